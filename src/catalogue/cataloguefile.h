@@ -1,0 +1,34 @@
+// The catalogue of lists, ListDefs.dat in the application folder: two lines
+// per entry, the name and then the location, each ended by CR LF.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace catalogue {
+
+struct CatalogueEntry {
+    std::string name;
+    std::string location;
+    bool operator==(const CatalogueEntry& o) const {
+        return name == o.name && location == o.location;
+    }
+};
+// Position 0 is the startup list.
+using ListCatalogue = std::vector<CatalogueEntry>;
+
+// AppDir + "ListDefs.dat".
+std::string CataloguePath(const std::string& appDir);
+
+// The entries of the file content by the text-file line rules.
+ListCatalogue ParseCatalogue(const std::string& content);
+std::string EncodeCatalogue(const ListCatalogue& entries);
+
+// Each throws platform::FileError with the system's reason.
+ListCatalogue ReadCatalogue(const std::string& path);
+// Fails when the file does not exist; replaces the file atomically.
+void AppendCatalogueEntry(const std::string& path, const std::string& name,
+                          const std::string& location);
+void WriteCatalogue(const std::string& path, const ListCatalogue& entries);
+
+} // namespace catalogue

@@ -1,0 +1,44 @@
+// Byte-text helpers shared by every layer. Texts are 8-bit (Windows-1252)
+// byte strings; every comparison is by unsigned byte value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace shared {
+
+// Removes leading and trailing bytes of value 32 or less (space and every
+// control character, CR and LF included); inner bytes are kept.
+std::string Trim(const std::string& s);
+bool IsTrimmedEmpty(const std::string& s);
+
+// Byte-by-byte comparison as unsigned values; a text that is a leading part
+// of the other is the smaller. Returns <0, 0 or >0.
+int CompareBytes(const std::string& a, const std::string& b);
+// The same, with only the 26 letters a..z turned into capitals first.
+int CompareBytesIgnoreCase(const std::string& a, const std::string& b);
+// Only a..z become A..Z; every other byte is kept.
+std::string UpperAscii(const std::string& s);
+
+// Pads s on the right with spaces to width, or cuts it to its first width bytes.
+std::string PadOrCut(const std::string& s, std::size_t width);
+// The first n bytes of s, or s itself when it is not longer.
+std::string LeftChars(const std::string& s, std::size_t n);
+// The last n bytes of s, or s itself when it is not longer.
+std::string RightChars(const std::string& s, std::size_t n);
+// True when part occurs in whole (exact bytes); an empty part is in every text.
+bool ContainsText(const std::string& part, const std::string& whole);
+
+// a / b rounded to the nearest integer, halves to even (b > 0).
+int64_t DivRoundHalfEven(int64_t a, int64_t b);
+
+struct Placement {
+    int left;
+    int top;
+};
+// Outer geometry of a dialog placed over its owner: each coordinate is
+// owner + (ownerSize - dialogSize) / 2, rounded with halves to even.
+Placement CentreOver(int dialogWidth, int dialogHeight, int ownerLeft, int ownerTop,
+                     int ownerWidth, int ownerHeight);
+
+} // namespace shared

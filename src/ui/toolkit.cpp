@@ -1,0 +1,118 @@
+#include "ui/toolkit.h"
+
+#include "shared/constants.h"
+#include "shared/cp1252.h"
+#include "shared/strings.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QMessageBox>
+#include <QValidator>
+#include <QWidget>
+
+#include <exception>
+
+namespace ui {
+
+namespace {
+
+MessageSink& Sink() {
+    static MessageSink sink;
+    return sink;
+}
+
+bool InCp1252(QChar c) {
+    return shared::Utf8ToCp1252(QString(c).toStdString()).has_value();
+}
+
+// Upper-cases every letter in place; a letter whose capital Windows-1252
+// cannot hold is kept as it is.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        for (QChar& c : input) {
+            QChar up = c.toUpper();
+            if (up != c && InCp1252(up))
+                c = up;
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
+
+QString FromBytes(const std::string& bytes) {
+    return QString::fromStdString(shared::Cp1252ToUtf8(bytes));
+}
+
+std::string ToBytes(const QString& text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (QChar c : text) {
+        auto b = shared::Utf8ToCp1252(QString(c).toStdString());
+        out += b && b->size() == 1 ? *b : std::string("?");
+    }
+    return out;
+}
+
+void ShowMessage(const QString& text) {
+    if (Sink()) {
+        Sink()(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(shared::ApplicationTitle), text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+void ShowMessage(const std::string& bytes) { ShowMessage(FromBytes(bytes)); }
+
+void SetMessageSink(MessageSink sink) { Sink() = std::move(sink); }
+
+void Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowMessage(FromBytes(e.what()));
+    } catch (...) {
+        ShowMessage(QStringLiteral("Unexpected error"));
+    }
+}
+
+HourglassGuard::HourglassGuard() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+
+HourglassGuard::~HourglassGuard() { Restore(); }
+
+void HourglassGuard::Restore() {
+    if (active_) {
+        active_ = false;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void RunPendingMessages() { QCoreApplication::processEvents(); }
+
+void CentreOver(QWidget* dialog, QWidget* owner) {
+    // A window not yet shown has no frame; its outer size is then taken as
+    // the client size plus the frame of the owner.
+    QRect o = owner->frameGeometry();
+    QRect d = dialog->frameGeometry();
+    int extraW = 0, extraH = 0;
+    if (!dialog->isVisible() && owner->isVisible()) {
+        extraW = o.width() - owner->width();
+        extraH = o.height() - owner->height();
+    }
+    shared::Placement p = shared::CentreOver(d.width() + extraW, d.height() + extraH, o.left(),
+                                             o.top(), o.width(), o.height());
+    dialog->move(p.left, p.top);
+}
+
+UpperCaseEdit::UpperCaseEdit(QWidget* parent, int maxLength) : QLineEdit(parent) {
+    setMaxLength(maxLength);
+    setValidator(new UpperCaseValidator(this));
+}
+
+} // namespace ui

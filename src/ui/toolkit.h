@@ -1,0 +1,62 @@
+// The form toolkit helpers every window uses: texts at the edge, the message
+// box, the handler guard, the hourglass, the pending-message run, modal
+// results, placing a dialog over its owner, and the upper-case edit.
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QDialog;
+class QWidget;
+
+namespace ui {
+
+// Texts of the cores are Windows-1252 bytes; the widgets speak Unicode.
+QString FromBytes(const std::string& bytes);
+// A character that Windows-1252 cannot hold becomes "?".
+std::string ToBytes(const QString& text);
+
+// A message box with the one text, the application title and OK. Tests set a
+// sink that records the texts instead, so nothing blocks.
+using MessageSink = std::function<void(const QString&)>;
+void ShowMessage(const QString& text);
+void ShowMessage(const std::string& bytes);
+void SetMessageSink(MessageSink sink); // an empty sink brings the box back
+
+// The general error report: runs a handler and, when it ends with an error,
+// shows the error's text; the program goes on with what was set so far.
+void Guarded(const std::function<void()>& handler);
+
+// The hourglass cursor for a scope; the previous cursor is back on every path.
+class HourglassGuard {
+public:
+    HourglassGuard();
+    ~HourglassGuard();
+    HourglassGuard(const HourglassGuard&) = delete;
+    HourglassGuard& operator=(const HourglassGuard&) = delete;
+    void Restore(); // gives the cursor back early
+private:
+    bool active_ = true;
+};
+
+// Lets the pending window messages run.
+void RunPendingMessages();
+
+// The results a modal dialog ends with (QDialog::done / exec values).
+enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+// Places the dialog over its owner by their outer geometry on the screen.
+void CentreOver(QWidget* dialog, QWidget* owner);
+
+// A single-line edit that turns every letter into upper case, typed or
+// pasted, and takes at most maxLength characters.
+class UpperCaseEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit UpperCaseEdit(QWidget* parent = nullptr, int maxLength = 32767);
+};
+
+} // namespace ui
