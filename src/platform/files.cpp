@@ -187,7 +187,7 @@ FileReplacement::FileReplacement(const std::string& target) : target_(target) {
     name.push_back('\0');
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0)
-        Fail("Cannot create file", tmpl, errno);
+        Fail("Cannot create file", target, errno);
     scratch_ = name.data();
     struct stat st;
     mode_t mode = 0644;
