@@ -66,7 +66,9 @@ TEST(WindowList, ListsWindowsInCreationOrderWithTheirTitlesAtThatMoment) {
     first->title = "Renamed";
     EXPECT_EQ(Listed(), (List{{h1, "Renamed"}, {h2, "Second"}}));
 
+    std::string firstSocket = first->endpoint.SocketPath();
     first.reset();
+    EXPECT_FALSE(fs::exists(firstSocket));
     EXPECT_EQ(Listed(), (List{{h2, "Second"}}));
     EXPECT_EQ(scope.Dir().Entries(), std::vector<std::string>{"windows"});
     EXPECT_EQ(fs::status(scope.Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
