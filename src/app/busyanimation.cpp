@@ -32,7 +32,9 @@ void BusyAnimation::Stop() {
     update();
 }
 
-bool BusyAnimation::Active() const { return timer_->isActive(); }
+bool BusyAnimation::Active() const {
+    return timer_->isActive();
+}
 
 void BusyAnimation::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -31,6 +31,10 @@ HintPauseStyle* InstalledStyle() {
 
 } // namespace
 
-void SetHintPause(int ms) { InstalledStyle()->pause = ms; }
+void SetHintPause(int ms) {
+    InstalledStyle()->pause = ms;
+}
 
-int HintPause() { return QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay); }
+int HintPause() {
+    return QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay);
+}

@@ -72,9 +72,13 @@ bool IsNavigationKey(int key) {
 
 // ---- window fill ----
 
-void Tphonebookform::UpdateNameWindow() { FillNameWindow(false); }
+void Tphonebookform::UpdateNameWindow() {
+    FillNameWindow(false);
+}
 
-void Tphonebookform::RefillNameWindow() { FillNameWindow(true); }
+void Tphonebookform::RefillNameWindow() {
+    FillNameWindow(true);
+}
 
 void Tphonebookform::FillNameWindow(bool alwaysRead) {
     shared::BrowserState& s = State;
@@ -127,9 +131,9 @@ int Tphonebookform::MarkedRow() const {
 // ---- card ----
 
 void Tphonebookform::ShowCard(int32_t index) {
-    QLabel* labels[store::FieldCount] = {detailsrname,    detailsrtype, detailsrphone,
-                                         detailsrfax,     detailsraddress, detailsrsite,
-                                         detailsremail,   detailsrnotes};
+    QLabel* labels[store::FieldCount] = {detailsrname,  detailsrtype,    detailsrphone,
+                                         detailsrfax,   detailsraddress, detailsrsite,
+                                         detailsremail, detailsrnotes};
     if (index >= 0 && index <= State.ListingCount - 1) {
         store::ListingFields fields = Store.ReadCard(index);
         for (int f = 0; f < store::FieldCount; ++f)
@@ -156,7 +160,9 @@ void Tphonebookform::SetResidentNameQuietly(const QString& text) {
 
 // ---- typed-name lookup ----
 
-void Tphonebookform::ResidentNameChange() { LookupTypedName(); }
+void Tphonebookform::ResidentNameChange() {
+    LookupTypedName();
+}
 
 void Tphonebookform::LookupTypedName() {
     if (ResidentNameTag == 1)
@@ -176,8 +182,8 @@ void Tphonebookform::LookupTypedName() {
     const int32_t end = Store.Index.last[c];
     // While the user keeps typing, the scan goes on from the previous match.
     // It only may when the text grew from the text of that match.
-    const bool grew = length > s.LastTypedLength &&
-                      typed.compare(0, lastTypedText_.size(), lastTypedText_) == 0;
+    const bool grew =
+        length > s.LastTypedLength && typed.compare(0, lastTypedText_.size(), lastTypedText_) == 0;
     if (grew && start < s.LastMatch)
         start = s.LastMatch;
     s.LastTypedLength = length;
@@ -294,7 +300,9 @@ void Tphonebookform::ResidentListClick() {
     SelectCurrent();
 }
 
-void Tphonebookform::ResidentListMouseDown() { ResidentListClick(); }
+void Tphonebookform::ResidentListMouseDown() {
+    ResidentListClick();
+}
 
 void Tphonebookform::FormMouseWheelDown() {
     if (busypanel->isVisibleTo(this))
@@ -325,7 +333,9 @@ bool Tphonebookform::WheelEventSeen(QEvent* event) {
     return true;
 }
 
-void Tphonebookform::wheelEvent(QWheelEvent* event) { WheelEventSeen(event); }
+void Tphonebookform::wheelEvent(QWheelEvent* event) {
+    WheelEventSeen(event);
+}
 
 bool Tphonebookform::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel && watched == ResidentList->viewport())
@@ -353,8 +363,14 @@ QPoint Tphonebookform::PopupPointFor(QWidget* button) const {
                   outer.top() + button->y() + button->height());
 }
 
-void Tphonebookform::searchbtnClick() { searchpopup->popup(PopupPointFor(searchbtn)); }
+void Tphonebookform::searchbtnClick() {
+    searchpopup->popup(PopupPointFor(searchbtn));
+}
 
-void Tphonebookform::filebtnClick() { filepopup->popup(PopupPointFor(filebtn)); }
+void Tphonebookform::filebtnClick() {
+    filepopup->popup(PopupPointFor(filebtn));
+}
 
-void Tphonebookform::helpbtnClick() { helppopup->popup(PopupPointFor(helpbtn)); }
+void Tphonebookform::helpbtnClick() {
+    helppopup->popup(PopupPointFor(helpbtn));
+}

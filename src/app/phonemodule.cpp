@@ -213,8 +213,9 @@ void Tphonebookform::BuildCard() {
         const char* text;
         int top;
     };
-    for (const Caption& c : {Caption{"Fax:", 128}, Caption{"Address:", 148}, Caption{"Website:", 196},
-                             Caption{"E-Mail:", 218}, Caption{"Notes:", 240}}) {
+    for (const Caption& c :
+         {Caption{"Fax:", 128}, Caption{"Address:", 148}, Caption{"Website:", 196},
+          Caption{"E-Mail:", 218}, Caption{"Notes:", 240}}) {
         QLabel* label = FixedLabel(Panel2, 6, c.top, 52, 14, captionFont, purple);
         label->setText(QString::fromUtf8(c.text));
     }
@@ -223,8 +224,8 @@ void Tphonebookform::BuildCard() {
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
     detailsrname = FixedLabel(Panel2, 7, 42, 237, 33, PixelFont("Arial", 13, true), Qt::red,
                               centred | Qt::AlignVCenter, true);
-    detailsrtype = FixedLabel(Panel2, 3, 77, 243, 13, PixelFont("Small Fonts", 9),
-                              QColor(128, 0, 0), centred);
+    detailsrtype =
+        FixedLabel(Panel2, 3, 77, 243, 13, PixelFont("Small Fonts", 9), QColor(128, 0, 0), centred);
     detailsrphone = FixedLabel(Panel2, 51, 97, 193, 27, PixelFont("Arial", 21, true),
                                QColor(0, 0, 160), topLeft | Qt::AlignVCenter);
     detailsrfax = FixedLabel(Panel2, 60, 125, 185, 20, PixelFont("Arial", 13, true), Qt::black);
@@ -314,7 +315,8 @@ void Tphonebookform::ConnectHandlers() {
     connect(ResidentList, &QListWidget::clicked, this,
             [this] { ui::Guarded([this] { ResidentListClick(); }); });
 
-    connect(addbtn, &QToolButton::clicked, this, [this] { ui::Guarded([this] { addbtnClick(); }); });
+    connect(addbtn, &QToolButton::clicked, this,
+            [this] { ui::Guarded([this] { addbtnClick(); }); });
     connect(editbtn, &QToolButton::clicked, this,
             [this] { ui::Guarded([this] { editbtnClick(); }); });
     connect(deletebtn, &QToolButton::clicked, this,
@@ -337,6 +339,10 @@ void Tphonebookform::ConnectHandlers() {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
-void Tphonebookform::ShowMessage(const std::string& text) { ui::ShowMessage(text); }
+void Tphonebookform::ShowMessage(const std::string& text) {
+    ui::ShowMessage(text);
+}
 
-void Tphonebookform::RunPending() { ui::RunPendingMessages(); }
+void Tphonebookform::RunPending() {
+    ui::RunPendingMessages();
+}

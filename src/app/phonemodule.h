@@ -40,7 +40,9 @@ struct HiddenList {
     }
 };
 
-class Tphonebookform : public QWidget, private store::StoreMessages, private store::PendingMessages {
+class Tphonebookform : public QWidget,
+                       private store::StoreMessages,
+                       private store::PendingMessages {
     Q_OBJECT
 public:
     // When false, the constructor leaves FormCreate to the caller (tests set

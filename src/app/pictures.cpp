@@ -103,7 +103,9 @@ void CircleMark(QPainter& p, QRectF r, const QColor& colour, const QString& mark
     p.drawText(r, Qt::AlignCenter, mark);
 }
 
-QIcon Icon(const std::function<void(QPainter&)>& paint) { return QIcon(Draw(16, 16, paint)); }
+QIcon Icon(const std::function<void(QPainter&)>& paint) {
+    return QIcon(Draw(16, 16, paint));
+}
 
 } // namespace
 

@@ -51,7 +51,8 @@ Tprefform::Tprefform(QWidget* parent)
     localdialbox =
         new QCheckBox(QStringLiteral("Don't dial area code - local call (Phone Dialer)"), Panel1);
     localdialbox->setGeometry(7, 49, 238, 17);
-    Label2 = TextLabel(Panel1, 57, 66, "Example:  (123) 456-7890 will dial as 456-7890 when dialing");
+    Label2 =
+        TextLabel(Panel1, 57, 66, "Example:  (123) 456-7890 will dial as 456-7890 when dialing");
     Label11 = TextLabel(Panel1, 9, 90, "Action for Escape Key (on main form):");
     minimizeaction = new QRadioButton(QStringLiteral("Minimize"), Panel1);
     minimizeaction->setGeometry(189, 90, 61, 17);
