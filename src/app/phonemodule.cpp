@@ -21,13 +21,16 @@ namespace {
 
 constexpr int ItemHeight = 14;
 
+// The designed typeface first, then one of the same metrics where it is missing.
 QFont PixelFont(const QString& family, int px, bool bold = false, bool italic = false) {
+    const bool serif = family.contains(QLatin1String("Times"));
     QFont f;
-    f.setFamilies({family});
+    f.setFamilies(
+        {family, serif ? QStringLiteral("Liberation Serif") : QStringLiteral("Liberation Sans")});
     f.setPixelSize(px);
     f.setBold(bold);
     f.setItalic(italic);
-    f.setStyleHint(family.contains("Times") ? QFont::Serif : QFont::SansSerif);
+    f.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
     return f;
 }
 

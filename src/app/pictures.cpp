@@ -236,8 +236,9 @@ QPixmap CardPicture(int width, int height) {
         p.drawRoundedRect(card, 6, 6);
         // Ruled lines under the fields, the margin rule beside the captions.
         p.setPen(QPen(QColor(170, 200, 235), 1));
-        for (int y = 95; y < height - 10; y += 22)
-            p.drawLine(QPointF(8, y + 0.5), QPointF(width - 8, y + 0.5));
+        for (int y : {93, 124, 145, 192, 214, 237, 287})
+            if (y < height - 8)
+                p.drawLine(QPointF(8, y + 0.5), QPointF(width - 8, y + 0.5));
         p.setPen(QPen(QColor(230, 150, 150), 1));
         p.drawLine(QPointF(56.5, 92), QPointF(56.5, height - 8));
         // The punched hole of an index card.

@@ -13,7 +13,7 @@ namespace {
 
 QFont DialogFont(int px = 11) {
     QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif")});
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(px);
     return f;
@@ -68,7 +68,8 @@ Tprefform::Tprefform(QWidget* parent)
     Panel2 = LoweredPanel(this, 2, 114, 356, 91);
     Label1 = TextLabel(Panel2, 5, 3, "Shortcuts...");
     QFont shortcutsFont;
-    shortcutsFont.setFamilies({QStringLiteral("Times New Roman")});
+    shortcutsFont.setFamilies(
+        {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
     shortcutsFont.setStyleHint(QFont::Serif);
     shortcutsFont.setPixelSize(13);
     Label1->setFont(shortcutsFont);
