@@ -1,6 +1,7 @@
 #include "store/listcheck.h"
 
 #include "platform/files.h"
+#include "shared/strings.h"
 #include "store/letterruns.h"
 #include "store/listcopy.h"
 #include "store/listformat.h"
@@ -14,20 +15,6 @@ namespace {
 
 // Out-of-order pairs reported one by one before the rest are only counted.
 constexpr int64_t ListedDisorders = 20;
-
-std::string Trimmed(const char* p, std::size_t n) {
-    std::size_t b = 0, e = n;
-    while (b < e && static_cast<unsigned char>(p[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(p[e - 1]) <= 32)
-        --e;
-    return std::string(p + b, e - b);
-}
-
-bool SortsBelow(const std::string& a, const std::string& b) {
-    int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-    return c < 0 || (c == 0 && a.size() < b.size());
-}
 
 } // namespace
 
@@ -65,9 +52,9 @@ std::vector<std::string> CheckList(const std::string& path) {
                 for (int k = 0; k < 40; ++k)
                     name[k] = static_cast<char>(static_cast<uint8_t>(rec[k]) ^ mask);
                 rule.Feed(static_cast<uint8_t>(name[0]));
-                std::string current = Trimmed(name, 40);
+                std::string current = shared::Trim(std::string(name, sizeof name));
                 const int64_t a = lo + r;
-                if (a > 0 && SortsBelow(current, previous)) {
+                if (a > 0 && shared::CompareBytes(current, previous) < 0) {
                     if (disorders < ListedDisorders)
                         problems.push_back("Record " + std::to_string(a) + " \"" + current +
                                            "\" sorts before record " + std::to_string(a - 1) +

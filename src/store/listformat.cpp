@@ -1,5 +1,7 @@
 #include "store/listformat.h"
 
+#include "shared/strings.h"
+
 #include <cstring>
 
 namespace store {
@@ -8,19 +10,6 @@ namespace {
 
 // One mask per field, in field order; none is 0x00 or 0x20 and no two are equal.
 constexpr std::array<uint8_t, FieldCount> Masks = {0xA5, 0x3C, 0x5A, 0xC3, 0x96, 0x69, 0x4B, 0xD2};
-
-bool IsTrimmed(unsigned char c) {
-    return c <= 32;
-}
-
-std::string TrimText(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsTrimmed(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && IsTrimmed(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
 
 void PutInt32(std::string& out, std::size_t at, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
@@ -90,9 +79,7 @@ std::string BuildPlainRecord(const ListingFields& fields, uint8_t marker) {
     std::string out;
     out.reserve(static_cast<std::size_t>(RecordSize));
     for (std::size_t f = 0; f < FieldCount; ++f) {
-        std::string v = fields.values[f];
-        v.resize(static_cast<std::size_t>(Fields[f].width), ' ');
-        out += v;
+        out += shared::PadOrCut(fields.values[f], static_cast<std::size_t>(Fields[f].width));
     }
     out += static_cast<char>(marker);
     out += '\0';
@@ -111,7 +98,7 @@ std::string FieldOf(const std::string& plain382, Field f) {
     const FieldLayout& l = Fields[static_cast<std::size_t>(f)];
     if (plain382.size() <= static_cast<std::size_t>(l.offset))
         return std::string();
-    return TrimText(
+    return shared::Trim(
         plain382.substr(static_cast<std::size_t>(l.offset), static_cast<std::size_t>(l.width)));
 }
 
@@ -131,7 +118,7 @@ std::string UnmaskLeading(const std::string& storedBytes, Field f) {
 }
 
 std::string DecodeLeading(const std::string& storedBytes, Field f) {
-    return TrimText(UnmaskLeading(storedBytes, f));
+    return shared::Trim(UnmaskLeading(storedBytes, f));
 }
 
 } // namespace store

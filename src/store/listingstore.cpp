@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "shared/constants.h"
+#include "shared/strings.h"
 #include "store/letterruns.h"
 #include "store/listcopy.h"
 
@@ -49,29 +50,6 @@ int CompareWithStored(const std::string& name, const char* stored, std::size_t n
     char decoded[NameWidth];
     auto e = DecodeNameInto(stored, n, decoded);
     return CompareSpan(name.data(), name.size(), e.first, e.second);
-}
-
-std::string TrimmedName(const std::string& plain) {
-    char copy[NameWidth];
-    std::size_t n = std::min(plain.size(), NameWidth);
-    std::memcpy(copy, plain.data(), n);
-    std::size_t b = 0, e = n;
-    while (b < e && IsTrimmed(static_cast<unsigned char>(copy[b])))
-        ++b;
-    while (e > b && IsTrimmed(static_cast<unsigned char>(copy[e - 1])))
-        --e;
-    return std::string(copy + b, e - b);
-}
-
-int64_t RoundHalfEven(int64_t a, int64_t b) {
-    int64_t q = a / b, r = a % b;
-    if (r < 0) {
-        r += b;
-        --q;
-    }
-    if (2 * r > b || (2 * r == b && (q & 1) != 0))
-        ++q;
-    return q;
 }
 
 [[noreturn]] void OutsideRecords(const std::string& path, int64_t i) {
@@ -182,7 +160,7 @@ void CopyView(ListCopy& copy, const View& view, int64_t a, int64_t b, bool known
 // whose first scanCount records the scan passes. One replacement of the file.
 int64_t PlaceRecord(const std::string& path, const std::string& plain, int64_t skip,
                     int64_t scanCount, ReadStats& stats, PendingMessages* pending) {
-    const std::string name = TrimmedName(plain);
+    const std::string name = shared::Trim(shared::LeftChars(plain, NameWidth));
     const std::size_t len = name.size();
 
     OpenFile source(path, OpenFile::Mode::ReadWrite);
@@ -198,7 +176,7 @@ int64_t PlaceRecord(const std::string& path, const std::string& plain, int64_t s
 
     // The size of the list as the insertion sees it, rounded to whole records.
     const int64_t listBytes = size - (skip >= 0 ? RecordSize : 0) - HeadSize;
-    const int64_t fileCount = RoundHalfEven(listBytes, RecordSize);
+    const int64_t fileCount = shared::DivRoundHalfEven(listBytes, RecordSize);
 
     Scan scan = ScanBackward(source, view, scanCount, name, stats);
     if (pending)
