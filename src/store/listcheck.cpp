@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 #include "shared/strings.h"
-#include "store/letterruns.h"
+#include "store/letterindexrule.h"
 #include "store/listcopy.h"
 #include "store/listformat.h"
 
@@ -40,15 +40,16 @@ std::vector<std::string> CheckList(const std::string& path) {
         LetterIndexRule rule;
         std::string previous;
         int64_t disorders = 0;
-        std::vector<char> buffer(static_cast<std::size_t>(BlockRecords * RecordSize));
+        BlockBuffer blocks;
+        char* buffer = blocks.Get(static_cast<std::size_t>(BlockRecords * RecordSize));
         const uint8_t mask = FieldMask(Name);
         char name[40];
         for (int64_t lo = 0; lo < count; lo += BlockRecords) {
             const int64_t n = std::min(BlockRecords, count - lo);
-            f.ReadAt(static_cast<uint64_t>(RecordOffset(lo)), buffer.data(),
+            f.ReadAt(static_cast<uint64_t>(RecordOffset(lo)), buffer,
                      static_cast<std::size_t>(n * RecordSize));
             for (int64_t r = 0; r < n; ++r) {
-                const char* rec = buffer.data() + r * RecordSize;
+                const char* rec = buffer + r * RecordSize;
                 for (int k = 0; k < 40; ++k)
                     name[k] = static_cast<char>(static_cast<uint8_t>(rec[k]) ^ mask);
                 rule.Feed(static_cast<uint8_t>(name[0]));

@@ -3,7 +3,7 @@
 #include "platform/files.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
-#include "store/letterruns.h"
+#include "store/letterindexrule.h"
 #include "store/listcopy.h"
 
 #include <algorithm>
@@ -20,6 +20,10 @@ constexpr std::size_t NameWidth = 40;
 
 bool IsTrimmed(unsigned char c) {
     return c <= 32;
+}
+
+char FirstNameByteOf(char stored) {
+    return static_cast<char>(FirstNameByte(stored));
 }
 
 // The stored bytes of a leading part of a name, decoded and trimmed, as a
@@ -47,6 +51,14 @@ int CompareSpan(const char* a, std::size_t na, const char* b, std::size_t nb) {
 // The typed or inserted name compared with the decoded, trimmed leading part
 // of a stored name.
 int CompareWithStored(const std::string& name, const char* stored, std::size_t n) {
+    // Most names differ from the stored one in the first byte; when that byte
+    // is not trimmed away it decides alone.
+    if (n > 0 && !name.empty()) {
+        const auto first = static_cast<unsigned char>(FirstNameByteOf(stored[0]));
+        const auto own = static_cast<unsigned char>(name[0]);
+        if (!IsTrimmed(first) && own != first)
+            return own < first ? -1 : 1;
+    }
     char decoded[NameWidth];
     auto e = DecodeNameInto(stored, n, decoded);
     return CompareSpan(name.data(), name.size(), e.first, e.second);
@@ -76,83 +88,51 @@ struct View {
     int64_t Old(int64_t v) const { return skip >= 0 && v >= skip ? v + 1 : v; }
 };
 
-// Where the backward scan stopped, and the runs of the records it passed.
-struct Scan {
-    int64_t place = 0;     // the new record's number in the view
-    int64_t knownFrom = 0; // records knownFrom .. scanned end have their runs in known
-    LetterRuns known;
-};
-
 // From the end of the first scanCount records of the view towards the start:
 // the first record whose leading name part sorts below the name ends the scan,
-// and the new record goes after it. Blocks grow from one record to about a
-// mebibyte, so that a name sorting last costs one small read.
-Scan ScanBackward(const OpenFile& f, const View& view, int64_t scanCount, const std::string& name,
-                  ReadStats& stats) {
-    Scan out;
-    out.knownFrom = scanCount;
+// and the new record goes after it; 0 when none does. Blocks grow from one
+// record to about a mebibyte, so that a name sorting last costs one small read
+// and one sorting first a few large ones.
+int64_t ScanBackward(const OpenFile& f, const View& view, int64_t scanCount,
+                     const std::string& name, ReadStats& stats) {
     const std::size_t len = name.size();
-    if (len == 0 || scanCount == 0) {
+    if (len == 0) {
         // No trimmed text sorts below the empty name.
         stats.scanned += scanCount;
-        out.place = 0;
-        return out;
+        return 0;
     }
-    std::vector<char> buffer;
+    BlockBuffer blocks;
     int64_t hi = scanCount;
     int64_t block = 1;
     while (hi > 0) {
         const int64_t lo = std::max<int64_t>(0, hi - block);
         const int64_t oldLo = view.Old(lo), oldHi = view.Old(hi - 1);
         const std::size_t span = static_cast<std::size_t>((oldHi - oldLo) * RecordSize) + len;
-        if (buffer.size() < span)
-            buffer.resize(span);
-        f.ReadAt(static_cast<uint64_t>(RecordOffset(oldLo)), buffer.data(), span);
+        char* buffer = blocks.Get(static_cast<std::size_t>((BlockRecords + 1) * RecordSize));
+        f.ReadAt(static_cast<uint64_t>(RecordOffset(oldLo)), buffer, span);
         stats.bytes += static_cast<int64_t>(span);
-        auto at = [&](int64_t v) {
-            return buffer.data() + static_cast<std::size_t>((view.Old(v) - oldLo) * RecordSize);
-        };
-        int64_t stop = -1;
         for (int64_t v = hi - 1; v >= lo; --v) {
             ++stats.scanned;
-            if (CompareWithStored(name, at(v), len) > 0) {
-                stop = v;
-                break;
-            }
-        }
-        const int64_t from = stop >= 0 ? stop + 1 : lo;
-        LetterRuns part;
-        for (int64_t v = from; v < hi; ++v)
-            part.Append(FirstNameByte(*at(v)));
-        out.known.JoinFront(part);
-        if (stop >= 0) {
-            out.place = out.knownFrom = stop + 1;
-            return out;
+            if (CompareWithStored(name, buffer + (view.Old(v) - oldLo) * RecordSize, len) > 0)
+                return v + 1;
         }
         hi = lo;
         block = std::min(block * 2, BlockRecords);
     }
-    out.place = out.knownFrom = 0;
-    return out;
+    return 0;
 }
 
-// Emits view records [a, b) as stretches of old records.
-void CopyView(ListCopy& copy, const View& view, int64_t a, int64_t b, bool known) {
+// Copies view records [a, b) as new records a + shift, ...
+void CopyView(ListCopy& copy, const View& view, int64_t a, int64_t b, int64_t shift) {
     if (a >= b)
         return;
-    auto emit = [&](int64_t from, int64_t to) {
-        if (known)
-            copy.KnownRecords(from, to);
-        else
-            copy.Records(from, to);
-    };
     if (view.skip < 0 || b <= view.skip) {
-        emit(a, b);
+        copy.Records(a, b, a + shift);
     } else if (a >= view.skip) {
-        emit(a + 1, b + 1);
+        copy.Records(a + 1, b + 1, a + shift);
     } else {
-        emit(a, view.skip);
-        emit(view.skip + 1, b + 1);
+        copy.Records(a, view.skip, a + shift);
+        copy.Records(view.skip + 1, b + 1, view.skip + shift);
     }
 }
 
@@ -173,16 +153,16 @@ int64_t PlaceRecord(const std::string& path, const std::string& plain, int64_t s
     if (scanCount > view.count)
         FewerRecords(path);
     platform::FileReplacement out(path);
+    ListCopy copy(source, out, stats);
 
     // The size of the list as the insertion sees it, rounded to whole records.
     const int64_t listBytes = size - (skip >= 0 ? RecordSize : 0) - HeadSize;
     const int64_t fileCount = shared::DivRoundHalfEven(listBytes, RecordSize);
 
-    Scan scan = ScanBackward(source, view, scanCount, name, stats);
+    int64_t place = ScanBackward(source, view, scanCount, name, stats);
     if (pending)
         pending->RunPending();
 
-    int64_t place = scan.place;
     if (scanCount > 0) {
         bool below = false;
         if (len > 0) {
@@ -195,16 +175,10 @@ int64_t PlaceRecord(const std::string& path, const std::string& plain, int64_t s
             place = 0;
     }
 
-    const std::string stored = ScrambleRecord(plain);
-    ListCopy copy(source, out, stats);
-    copy.Head();
-    CopyView(copy, view, 0, place, false);
-    copy.NewRecord(stored);
-    CopyView(copy, view, place, scan.knownFrom, false);
-    CopyView(copy, view, scan.knownFrom, scanCount, true);
-    copy.KnownRuns(scan.known);
-    CopyView(copy, view, scanCount, view.count, false);
-    copy.Finish(static_cast<uint64_t>(RecordOffset(count)));
+    CopyView(copy, view, 0, place, 0);
+    copy.NewRecord(ScrambleRecord(plain), place);
+    CopyView(copy, view, place, view.count, 1);
+    copy.Finish(view.count + 1);
     out.Commit();
     return place;
 }
@@ -268,10 +242,9 @@ bool ListingStore::DeleteListing(int32_t i) {
         OutsideRecords(CurrentListFile, i);
     platform::FileReplacement out(CurrentListFile);
     ListCopy copy(source, out, stats_);
-    copy.Head();
-    copy.Records(0, i);
-    copy.Records(int64_t{i} + 1, count);
-    copy.Finish(static_cast<uint64_t>(RecordOffset(count)));
+    copy.Records(0, i, 0);
+    copy.Records(int64_t{i} + 1, count, i);
+    copy.Finish(count - 1);
     out.Commit();
     return true;
 }
@@ -302,16 +275,15 @@ void ListingStore::RebuildLetterIndex(const std::string& path) {
     // Only the first byte of each name counts; whole blocks are read so that
     // the file passes in few large reads.
     LetterIndexRule rule;
-    std::vector<char> buffer;
+    BlockBuffer blocks;
+    char* buffer = blocks.Get(static_cast<std::size_t>(BlockRecords * RecordSize));
     for (int64_t lo = 0; lo < count; lo += BlockRecords) {
         const int64_t n = std::min(BlockRecords, count - lo);
         const std::size_t span = static_cast<std::size_t>((n - 1) * RecordSize + 4);
-        if (buffer.size() < span)
-            buffer.resize(span);
-        f.ReadAt(static_cast<uint64_t>(RecordOffset(lo)), buffer.data(), span);
+        f.ReadAt(static_cast<uint64_t>(RecordOffset(lo)), buffer, span);
         stats_.bytes += static_cast<int64_t>(span);
         for (int64_t r = 0; r < n; ++r)
-            rule.Feed(FirstNameByte(buffer[static_cast<std::size_t>(r * RecordSize)]));
+            rule.Feed(FirstNameByte(buffer[r * RecordSize]));
     }
     Index = rule.Finish();
 }

@@ -1,9 +1,7 @@
-#include "store/letterruns.h"
+#include "store/letterindexrule.h"
 #include "store/listingstore.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 using namespace store;
 
@@ -41,34 +39,4 @@ TEST(LetterIndexRule, RunsOfFirstBytes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(BuildLetterIndex(Bytes(c.firstBytes)), c.expected) << '"' << c.firstBytes << '"';
-}
-
-// Stretches joined in any order give the index of the whole sequence: this is
-// how a new copy of a list learns its index from the pieces it copies.
-TEST(LetterRuns, JoinedStretchesGiveTheRuleOfTheWhole) {
-    std::mt19937 rng(7);
-    const std::string alphabet = "  AAB";
-    for (int round = 0; round < 3000; ++round) {
-        std::vector<uint8_t> seq(rng() % 12);
-        for (auto& b : seq)
-            b = static_cast<uint8_t>(alphabet[rng() % alphabet.size()]);
-        // Cut into up to three stretches, joined back to front and front to back.
-        std::size_t cut1 = seq.empty() ? 0 : rng() % (seq.size() + 1);
-        std::size_t cut2 = cut1 + (seq.size() == cut1 ? 0 : rng() % (seq.size() - cut1 + 1));
-        LetterRuns parts[3];
-        for (std::size_t k = 0; k < seq.size(); ++k)
-            parts[k < cut1 ? 0 : (k < cut2 ? 1 : 2)].Append(seq[k]);
-        LetterRuns forward = parts[0];
-        forward.Join(parts[1]);
-        forward.Join(parts[2]);
-        LetterRuns backward = parts[2];
-        backward.JoinFront(parts[1]);
-        backward.JoinFront(parts[0]);
-        const LetterIndex expected = BuildLetterIndex(seq);
-        ASSERT_EQ(forward.ToIndex(), expected)
-            << std::string(seq.begin(), seq.end()) << " " << cut1 << " " << cut2;
-        ASSERT_EQ(backward.ToIndex(), expected)
-            << std::string(seq.begin(), seq.end()) << " " << cut1 << " " << cut2;
-        ASSERT_EQ(forward.Length(), static_cast<int64_t>(seq.size()));
-    }
 }
