@@ -3,6 +3,7 @@
 #include "app/phonemodule.h"
 
 #include "app/busyanimation.h"
+#include "app/clicklabel.h"
 #include "app/makerinfo.h"
 #include "app/pictures.h"
 #include "shared/constants.h"
@@ -49,10 +50,11 @@ QFrame* Panel(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow
 }
 
 // A label of fixed size that shows its text as it is (an ampersand stays).
-QLabel* FixedLabel(QWidget* parent, int x, int y, int w, int h, const QFont& font,
-                   const QColor& colour, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop,
-                   bool wrap = false) {
-    auto* label = new QLabel(parent);
+template <class Label = QLabel>
+Label* FixedLabel(QWidget* parent, int x, int y, int w, int h, const QFont& font,
+                  const QColor& colour, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop,
+                  bool wrap = false) {
+    auto* label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(x, y, w, h);
     label->setFont(font);
@@ -135,7 +137,6 @@ void Tphonebookform::BuildToolbar() {
         button->setFont(PixelFont("MS Sans Serif", 11));
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
         button->setEnabled(b.enabled);
         *b.target = button;
     }
@@ -171,7 +172,6 @@ void Tphonebookform::BuildListStrip() {
     citylistbtn->setText(QStringLiteral("Change &List"));
     citylistbtn->setFont(PixelFont("Times New Roman", 11));
     citylistbtn->setFocusPolicy(Qt::NoFocus);
-    citylistbtn->setCursor(Qt::PointingHandCursor);
 
     CityPopup = new QMenu(this);
     CityPopup->setObjectName("CityPopup");
@@ -229,20 +229,20 @@ void Tphonebookform::BuildCard() {
                               centred | Qt::AlignVCenter, true);
     detailsrtype =
         FixedLabel(Panel2, 3, 77, 243, 13, PixelFont("Small Fonts", 9), QColor(128, 0, 0), centred);
-    detailsrphone = FixedLabel(Panel2, 51, 97, 193, 27, PixelFont("Arial", 21, true),
-                               QColor(0, 0, 160), topLeft | Qt::AlignVCenter);
+    detailsrphone = FixedLabel<ClickLabel>(Panel2, 51, 97, 193, 27, PixelFont("Arial", 21, true),
+                                           QColor(0, 0, 160), topLeft | Qt::AlignVCenter);
     detailsrfax = FixedLabel(Panel2, 60, 125, 185, 20, PixelFont("Arial", 13, true), Qt::black);
     detailsraddress = FixedLabel(Panel2, 60, 147, 185, 44, PixelFont("Arial", 11, true), Qt::black,
                                  topLeft, true);
-    detailsrsite =
-        FixedLabel(Panel2, 60, 194, 185, 20, PixelFont("Times New Roman", 13), QColor(0, 0, 255));
-    detailsremail =
-        FixedLabel(Panel2, 60, 216, 185, 20, PixelFont("Times New Roman", 13), QColor(0, 0, 255));
-    detailsrnotes = FixedLabel(Panel2, 60, 239, 185, 47, PixelFont("Times New Roman", 11),
-                               Qt::black, topLeft, true);
+    detailsrsite = FixedLabel<ClickLabel>(Panel2, 60, 194, 185, 20,
+                                          PixelFont("Times New Roman", 13), QColor(0, 0, 255));
+    detailsremail = FixedLabel<ClickLabel>(Panel2, 60, 216, 185, 20,
+                                           PixelFont("Times New Roman", 13), QColor(0, 0, 255));
+    detailsrnotes = FixedLabel<ClickLabel>(
+        Panel2, 60, 239, 185, 47, PixelFont("Times New Roman", 11), Qt::black, topLeft, true);
 
     struct Hinted {
-        QLabel* label;
+        ClickLabel* label;
         const char* name;
         const char* hint;
     };

@@ -2,6 +2,7 @@
 // the list strip; the module's state (AppDir, the current list, the browser).
 #pragma once
 
+#include "app/clicklabel.h"
 #include "shared/browserstate.h"
 #include "store/listingstore.h"
 
@@ -129,12 +130,12 @@ public:
     QLabel* phoneimage = nullptr;
     QLabel* detailsrname = nullptr;
     QLabel* detailsrtype = nullptr;
-    QLabel* detailsrphone = nullptr;
+    ClickLabel* detailsrphone = nullptr; // clicked()
     QLabel* detailsrfax = nullptr;
     QLabel* detailsraddress = nullptr;
-    QLabel* detailsrsite = nullptr;
-    QLabel* detailsremail = nullptr;
-    QLabel* detailsrnotes = nullptr;
+    ClickLabel* detailsrsite = nullptr;  // clicked()
+    ClickLabel* detailsremail = nullptr; // clicked()
+    ClickLabel* detailsrnotes = nullptr; // clicked()
 
     QFrame* busypanel = nullptr;
     QLabel* busymessage = nullptr;
