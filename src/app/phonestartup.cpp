@@ -97,8 +97,6 @@ void Tphonebookform::OpenList(const std::string& path) {
         State.LastMatch = 0;
         State.FilledTop = 0;
         State.FilledCount = 0;
-        // The index of the list open before must not lead a lookup into this one.
-        Store.Index.Clear();
         SetListingButtonsEnabled(false);
         currentlist->setText(QString());
         currentlist->setToolTip(QString());
