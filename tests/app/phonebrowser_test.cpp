@@ -384,6 +384,19 @@ TEST_F(PhonebookTest, AGrowingTextScansOnFromTheLastMatch) {
     EXPECT_EQ(f->State.CurrentIndex, 0);
 }
 
+TEST_F(PhonebookTest, TypingOnAfterMovingScansTheWholeLetter) {
+    Tphonebookform* f = StartWith(Names({"ADAMS", "JOHN ADAMS", "JOHN ADAMSON", "JOHN SMITH"}));
+    QTest::keyClicks(f->ResidentName, "john s");
+    ASSERT_EQ(f->State.CurrentIndex, 3);
+    QTest::keyClick(f->ResidentName, Qt::Key_Up);
+    QTest::keyClick(f->ResidentName, Qt::Key_Up);
+    QTest::keyClick(f->ResidentName, Qt::Key_Right); // the caret to the end of JOHN ADAMS
+    QTest::keyClicks(f->ResidentName, "o");
+    EXPECT_EQ(f->ResidentName->text(), "JOHN ADAMSO");
+    EXPECT_EQ(f->State.CurrentIndex, 2);
+    EXPECT_EQ(f->detailsrname->text(), "JOHN ADAMSON");
+}
+
 TEST_F(PhonebookTest, AProgramSetTextStartsNoLookup) {
     Tphonebookform* f = StartWith(Names(People));
     f->SetResidentNameQuietly("SMITH");
