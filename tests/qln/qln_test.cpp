@@ -148,10 +148,11 @@ TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.out, c.out);
         EXPECT_EQ(o.err.substr(0, c.errHead.size()), c.errHead) << o.err;
-        if (c.errHead.empty())
+        if (c.errHead.empty()) {
             EXPECT_EQ(o.err, "");
-        else if (c.errHead.rfind("qln: ", 0) == 0)
+        } else if (c.errHead.rfind("qln: ", 0) == 0) {
             EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+        }
         if (c.status != 0) {
             EXPECT_EQ(ReadBytes(dir.File("l.qln")), list);
             EXPECT_EQ(ReadBytes(dir.File("u.qln")), unordered);
