@@ -7,8 +7,8 @@
 namespace bench {
 
 enum class Kind {
-    Ratio,     // cost / bound, at most the limit
-    ExtraMiB,  // cost - bound in MiB, at most the limit
+    Ratio,    // cost / bound, at most the limit
+    ExtraMiB, // cost - bound in MiB, at most the limit
 };
 
 // Records (or replaces) one result; costs in seconds, or in MiB for ExtraMiB.
