@@ -18,6 +18,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace qln {
 
@@ -41,7 +42,28 @@ std::size_t TrimmedLength(const char* s, std::size_t n) {
     return n;
 }
 
-// The trimmed name as a stored record of that name gives it back.
+// The mask of every byte of a record's fields, in record order.
+const std::array<char, store::MarkerOffset>& MaskPattern() {
+    static const std::array<char, store::MarkerOffset> pattern = [] {
+        std::array<char, store::MarkerOffset> p{};
+        for (int f = 0; f < store::FieldCount; ++f)
+            for (int k = 0; k < store::Fields[f].width; ++k)
+                p[static_cast<std::size_t>(store::Fields[f].offset + k)] =
+                    static_cast<char>(store::FieldMask(static_cast<store::Field>(f)));
+        return p;
+    }();
+    return pattern;
+}
+
+// UTF-8 and Windows-1252 agree on these texts.
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The count of leading bytes of value 32 or less.
 std::size_t LeadingTrim(const char* s, std::size_t n) {
     std::size_t i = 0;
     while (i < n && static_cast<unsigned char>(s[i]) <= 32)
@@ -53,15 +75,16 @@ std::size_t LeadingTrim(const char* s, std::size_t n) {
 // texts, already trimmed and cut to their widths.
 class NewRows {
 public:
-    void Add(const std::array<std::string, store::FieldCount>& values) {
+    // Adds a row of eight texts, each already trimmed and cut.
+    void Add(const std::array<std::string_view, store::FieldCount>& values) {
         Entry e;
         e.at = arena_.size();
         e.seq = static_cast<uint32_t>(entries_.size());
-        for (const std::string& v : values)
+        for (std::string_view v : values)
             arena_ += static_cast<char>(v.size());
-        for (const std::string& v : values)
-            arena_ += v;
-        const std::string& name = values[store::Name];
+        for (std::string_view v : values)
+            arena_.append(v.data(), v.size());
+        std::string_view name = values[store::Name];
         e.keyLength = static_cast<uint8_t>(TrimmedLength(name.data(), name.size()));
         e.prefix = 0;
         for (std::size_t i = 0; i < 8; ++i)
@@ -90,6 +113,9 @@ public:
     // The stored 382 bytes of row i, appended to out; returns the first byte
     // of its plain name.
     unsigned char AppendRecord(std::size_t i, std::string& out) const {
+        // The rows are taken in name order, not in the arena's: fetch ahead.
+        if (i + 8 < entries_.size())
+            __builtin_prefetch(arena_.data() + entries_[i + 8].at);
         const Entry& e = entries_[i];
         const char* p = arena_.data() + e.at;
         const char* text = p + store::FieldCount;
@@ -104,12 +130,9 @@ public:
         unsigned char first = static_cast<unsigned char>(rec[0]);
         rec[store::MarkerOffset] = 1;
         rec[store::MarkerOffset + 1] = 0;
-        for (int f = 0; f < store::FieldCount; ++f) {
-            char mask = static_cast<char>(store::FieldMask(static_cast<store::Field>(f)));
-            char* q = rec + store::Fields[f].offset;
-            for (int k = 0; k < store::Fields[f].width; ++k)
-                q[k] ^= mask;
-        }
+        const std::array<char, store::MarkerOffset>& masks = MaskPattern();
+        for (int k = 0; k < store::MarkerOffset; ++k)
+            rec[k] ^= masks[static_cast<std::size_t>(k)];
         return first;
     }
 
@@ -143,7 +166,8 @@ NewRows ParseRows(const std::string& csv) {
         throw Refusal(shared::Cp1252ToUtf8(csv) + ": the header row must be " +
                       CsvRow(CsvColumns).substr(0, CsvRow(CsvColumns).size() - 2));
     NewRows rows;
-    std::array<std::string, store::FieldCount> values;
+    std::array<std::string, store::FieldCount> converted;
+    std::array<std::string_view, store::FieldCount> values;
     auto where = [&] {
         return shared::Cp1252ToUtf8(csv) + " row " + std::to_string(reader.Row()) + " (line " +
                std::to_string(reader.Line()) + ")";
@@ -159,12 +183,20 @@ NewRows ParseRows(const std::string& csv) {
             throw Refusal(where() + ": " + std::to_string(fields.size()) + " fields, not " +
                           std::to_string(store::FieldCount));
         for (int f = 0; f < store::FieldCount; ++f) {
-            std::optional<std::string> bytes = shared::Utf8ToCp1252(fields[f]);
-            if (!bytes)
-                throw Refusal(where() + ": the " + CsvColumns[f] +
-                              " holds a character that Windows-1252 cannot hold");
-            values[f] = shared::LeftChars(shared::Trim(*bytes),
-                                          static_cast<std::size_t>(store::Fields[f].width));
+            std::string_view v = fields[f];
+            if (!IsAscii(v)) {
+                std::optional<std::string> bytes = shared::Utf8ToCp1252(fields[f]);
+                if (!bytes)
+                    throw Refusal(where() + ": the " + CsvColumns[f] +
+                                  " holds a character that Windows-1252 cannot hold");
+                converted[f] = std::move(*bytes);
+                v = converted[f];
+            }
+            // Trimmed as a read trims, then cut to the field's width.
+            std::size_t lead = LeadingTrim(v.data(), v.size());
+            v.remove_prefix(lead);
+            v = v.substr(0, TrimmedLength(v.data(), v.size()));
+            values[f] = v.substr(0, static_cast<std::size_t>(store::Fields[f].width));
         }
         if (values[store::Name].empty())
             throw Refusal(where() + ": the name is empty");
