@@ -1,6 +1,8 @@
 #include "results.h"
 
 #include <cstdio>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -50,8 +52,19 @@ void Record(const std::string& operation, const std::string& size, double cost, 
     Results().push_back({operation, size, cost, bound, limit, kind});
 }
 
+static std::string CpuModel() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("model name", 0) == 0 && line.find(':') != std::string::npos)
+            return line.substr(line.find(':') + 2);
+    return "unknown CPU";
+}
+
 bool PrintTable() {
     bool all = true;
+    std::printf("\nmachine: %u cores, %s\n", std::thread::hardware_concurrency(),
+                CpuModel().c_str());
     std::printf("\n| %-44s | %-12s | %-11s | %-11s | %-10s | %-9s | %-4s |\n", "operation", "size",
                 "cost", "bound", "ratio", "limit", "");
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(),
