@@ -132,27 +132,39 @@ void BM_RebuildLetterIndex(benchmark::State& st, int64_t n) {
     Report(st, "RebuildLetterIndex / read", n, ops, bounds, 1.5);
 }
 
-// The insertion scan alone: the insertion of a first-sorting name is stopped
-// at the first step of its replacement, which comes after the scan.
+// The insertion scan alone: an insertion stopped at the first step of its
+// replacement, which comes after the scan, of a first-sorting name (the scan
+// passes every record) less the same of a last-sorting name (one comparison),
+// so that opening the files is not counted.
+double StoppedInsertion(Store& s, const std::string& plain) {
+    return Seconds([&] {
+        platform::faults::FailAtStep(1);
+        try {
+            s.store.InsertListing(plain);
+        } catch (const platform::FileError&) {
+        }
+        platform::faults::ResetSteps();
+    });
+}
+
 void BM_InsertionScan(benchmark::State& st, int64_t n) {
     const std::string& path = PristineList(n);
     Store s(path, n);
     std::string first = PlainRecord(FirstName);
-    std::vector<double> ops, bounds;
+    std::string last = PlainRecord(LastName);
+    std::vector<double> full, one, bounds;
     for (auto _ : st) {
         bounds.push_back(Seconds([&] { PlainRead(path); }));
-        double t = Seconds([&] {
-            platform::faults::FailAtStep(1);
-            try {
-                s.store.InsertListing(first);
-            } catch (const platform::FileError&) {
-            }
-            platform::faults::ResetSteps();
-        });
-        ops.push_back(t);
-        st.SetIterationTime(t);
+        full.push_back(StoppedInsertion(s, first));
+        one.push_back(StoppedInsertion(s, last));
+        st.SetIterationTime(std::max(0.0, full.back() - one.back()));
     }
-    Report(st, "insertion scan, first-sorting name / read", n, ops, bounds, 1.5);
+    double cost = std::max(0.0, Median(full) - Median(one));
+    double bound = Median(bounds);
+    st.counters["bound_ms"] = bound * 1e3;
+    st.counters["ratio"] = bound > 0 ? cost / bound : 0;
+    Record("insertion scan, first-sorting name / read", SizeText(n) + " listings", cost, bound,
+           1.5);
 }
 
 // Direct reads, far apart in the list; their cost should not grow with it.
