@@ -47,7 +47,9 @@ void WriteAll(int fd, const char* p, std::size_t n, uint64_t offset, const std::
 
 // Paths are Windows-1252 texts like every other text of the program; the
 // operating system takes them in UTF-8.
-std::string Os(const std::string& path) { return shared::Cp1252ToUtf8(path); }
+std::string Os(const std::string& path) {
+    return shared::Cp1252ToUtf8(path);
+}
 
 } // namespace
 
@@ -56,7 +58,9 @@ void FailAtStep(int step) {
     armedStep = step;
     stepsTaken = 0;
 }
-int StepsTaken() { return stepsTaken; }
+int StepsTaken() {
+    return stepsTaken;
+}
 void ResetSteps() {
     armedStep = 0;
     stepsTaken = 0;
@@ -121,6 +125,12 @@ void CreateNewFile(const std::string& path, const std::string& content) {
         throw;
     }
     ::close(fd);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(Os(a).c_str(), &sa) == 0 && ::stat(Os(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -280,6 +290,13 @@ void ReplaceFile(const std::string& target, const std::string& bytes) {
     FileReplacement r(target);
     r.Write(bytes);
     r.Commit();
+}
+
+void CopyFileReplacing(const std::string& source, const std::string& target) {
+    OpenFile from(source, OpenFile::Mode::Read);
+    FileReplacement to(target);
+    to.CopyFrom(from, 0, from.Size());
+    to.Commit();
 }
 
 } // namespace platform
