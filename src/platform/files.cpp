@@ -191,13 +191,17 @@ void OpenFile::WriteAt(uint64_t offset, const void* data, std::size_t n) {
 }
 
 FileReplacement::FileReplacement(const std::string& target) : target_(target) {
+    // A file whose owner may not write it is not replaced, although a new
+    // copy could be renamed over it.
+    if (IsReadOnly(target))
+        Fail("Cannot write file", target, EACCES);
     std::string folder = FolderOf(target);
     std::string tmpl = Os(folder.empty() ? std::string("./") : folder) + ".quillon-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0)
-        Fail("Cannot create file", tmpl, errno);
+        Fail("Cannot create file", target, errno);
     scratch_ = name.data();
     struct stat st;
     mode_t mode = 0644;

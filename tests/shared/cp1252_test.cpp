@@ -12,8 +12,8 @@ TEST(Cp1252, EveryByteRoundTrips) {
 }
 
 TEST(Cp1252, MapsTheHighRangeAndRefusesWhatItCannotHold) {
-    EXPECT_EQ(shared::Cp1252ToUtf8("\x80"), "\xE2\x82\xAC"); // euro sign
-    EXPECT_EQ(shared::Utf8ToCp1252("\xC3\xA9").value(), "\xE9"); // e acute
+    EXPECT_EQ(shared::Cp1252ToUtf8("\x80"), "\xE2\x82\xAC");        // euro sign
+    EXPECT_EQ(shared::Utf8ToCp1252("\xC3\xA9").value(), "\xE9");    // e acute
     EXPECT_FALSE(shared::Utf8ToCp1252("\xE2\x98\x83").has_value()); // snowman
     EXPECT_FALSE(shared::Utf8ToCp1252("\xC3").has_value());         // cut short
     EXPECT_FALSE(shared::Utf8ToCp1252("\xC0\xAF").has_value());     // overlong

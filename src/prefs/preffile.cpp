@@ -1,0 +1,87 @@
+#include "prefs/preffile.h"
+
+#include "platform/files.h"
+#include "shared/constants.h"
+#include "shared/strings.h"
+#include "shared/textfile.h"
+
+namespace prefs {
+
+namespace {
+
+constexpr const char* AutoConvertKey = "AUTO-CONVERT";
+constexpr const char* EscapeActionKey = "ESCAPEACTION";
+constexpr const char* LocalDialKey = "LOCAL DIAL";
+
+const char* YesNo(bool on) {
+    return on ? "YES" : "NO";
+}
+
+const char* EscapeActionText(EscapeKeyAction action) {
+    switch (action) {
+    case EscapeKeyAction::Minimize:
+        return "MINIMIZE";
+    case EscapeKeyAction::None:
+        return "NONE";
+    case EscapeKeyAction::Close:
+        break;
+    }
+    return "CLOSE";
+}
+
+} // namespace
+
+std::string PreferencesPath(const std::string& appDir) {
+    return appDir + shared::PreferencesFileName;
+}
+
+void SetDefaultPreferences(Preferences& p) {
+    p.AutoConvert = true;
+    p.LocalDial = false;
+    p.EscapeAction = EscapeKeyAction::Close;
+}
+
+void ApplyPreferencesText(const std::string& content, Preferences& p) {
+    shared::TextLineReader reader(content);
+    while (!reader.AtEnd()) {
+        std::string key = shared::UpperAscii(reader.ReadLine());
+        if (key == AutoConvertKey) {
+            p.AutoConvert = shared::UpperAscii(reader.ReadLine()) == "YES";
+        } else if (key == EscapeActionKey) {
+            std::string value = shared::UpperAscii(reader.ReadLine());
+            if (value == "CLOSE")
+                p.EscapeAction = EscapeKeyAction::Close;
+            else if (value == "MINIMIZE")
+                p.EscapeAction = EscapeKeyAction::Minimize;
+            else if (value == "NONE")
+                p.EscapeAction = EscapeKeyAction::None;
+        } else if (key == LocalDialKey) {
+            std::string value = shared::UpperAscii(reader.ReadLine());
+            if (value == "YES")
+                p.LocalDial = true;
+            else if (value == "NO")
+                p.LocalDial = false;
+        }
+    }
+}
+
+std::string EncodePreferences(const Preferences& p) {
+    return shared::JoinTextLines({AutoConvertKey, YesNo(p.AutoConvert), EscapeActionKey,
+                                  EscapeActionText(p.EscapeAction), LocalDialKey,
+                                  YesNo(p.LocalDial)});
+}
+
+void LoadPreferences(const std::string& path, Preferences& p) {
+    SetDefaultPreferences(p);
+    if (!platform::FileExists(path)) {
+        SavePreferences(path, p);
+        return;
+    }
+    ApplyPreferencesText(platform::ReadWholeFile(path), p);
+}
+
+void SavePreferences(const std::string& path, const Preferences& p) {
+    platform::ReplaceFile(path, EncodePreferences(p));
+}
+
+} // namespace prefs

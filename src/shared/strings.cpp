@@ -1,0 +1,101 @@
+#include "shared/strings.h"
+
+#include <algorithm>
+
+namespace shared {
+
+namespace {
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+unsigned char UpperByte(char c) {
+    unsigned char b = static_cast<unsigned char>(c);
+    return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - ('a' - 'A')) : b;
+}
+
+template <typename Map> int CompareMapped(const std::string& a, const std::string& b, Map map) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = map(a[i]);
+        unsigned char y = map(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+} // namespace
+
+std::string Trim(const std::string& s) {
+    std::size_t first = 0;
+    std::size_t last = s.size();
+    while (first < last && IsBlank(s[first]))
+        ++first;
+    while (last > first && IsBlank(s[last - 1]))
+        --last;
+    return s.substr(first, last - first);
+}
+
+bool IsTrimmedEmpty(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), IsBlank);
+}
+
+int CompareBytes(const std::string& a, const std::string& b) {
+    return CompareMapped(a, b, [](char c) { return static_cast<unsigned char>(c); });
+}
+
+int CompareBytesIgnoreCase(const std::string& a, const std::string& b) {
+    return CompareMapped(a, b, UpperByte);
+}
+
+std::string UpperAscii(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        c = static_cast<char>(UpperByte(c));
+    return out;
+}
+
+std::string PadOrCut(const std::string& s, std::size_t width) {
+    std::string out = s.substr(0, std::min(s.size(), width));
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string LeftChars(const std::string& s, std::size_t n) {
+    return s.size() <= n ? s : s.substr(0, n);
+}
+
+std::string RightChars(const std::string& s, std::size_t n) {
+    return s.size() <= n ? s : s.substr(s.size() - n);
+}
+
+bool ContainsText(const std::string& part, const std::string& whole) {
+    return whole.find(part) != std::string::npos;
+}
+
+int64_t DivRoundHalfEven(int64_t a, int64_t b) {
+    // Floor division first, so that the remainder lies in [0, b) for any sign of a.
+    int64_t q = a / b;
+    int64_t r = a % b;
+    if (r < 0) {
+        q -= 1;
+        r += b;
+    }
+    int64_t rest = b - r;
+    if (r > rest || (r == rest && q % 2 != 0))
+        q += 1;
+    return q;
+}
+
+Placement CentreOver(int dialogWidth, int dialogHeight, int ownerLeft, int ownerTop, int ownerWidth,
+                     int ownerHeight) {
+    int64_t left = ownerLeft + DivRoundHalfEven(int64_t{ownerWidth} - dialogWidth, 2);
+    int64_t top = ownerTop + DivRoundHalfEven(int64_t{ownerHeight} - dialogHeight, 2);
+    return Placement{static_cast<int>(left), static_cast<int>(top)};
+}
+
+} // namespace shared
