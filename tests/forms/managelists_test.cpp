@@ -110,6 +110,8 @@ struct InstallCase {
     bool sourceInAppDir; // the chosen file is the one in the application folder
 };
 
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.title; }
+
 class Installing : public ManageLists, public ::testing::WithParamInterface<InstallCase> {};
 
 TEST_P(Installing, CopiesIntoTheAppDirUnlessLinkOnly) {
