@@ -2,7 +2,6 @@
 // answered as the user would, in a temporary application folder.
 #include "managefixture.h"
 
-
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,7 +109,9 @@ struct InstallCase {
     bool sourceInAppDir; // the chosen file is the one in the application folder
 };
 
-void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const InstallCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 class Installing : public ManageLists, public ::testing::WithParamInterface<InstallCase> {};
 
@@ -144,6 +145,7 @@ TEST_P(Installing, CopiesIntoTheAppDirUnlessLinkOnly) {
         Tinstallform* f = Forms().installform;
         EXPECT_TRUE(f->listname->text().isEmpty());
         EXPECT_TRUE(f->listlocation->text().isEmpty());
+        EXPECT_EQ(f->focusWidget(), f->Browsebtn);
         f->linkonly->setChecked(c.linkOnly);
         Click(f->Browsebtn);
         Click(f->installbtn);
