@@ -127,6 +127,12 @@ void CreateNewFile(const std::string& path, const std::string& content) {
     ::close(fd);
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(Os(a).c_str(), &sa) == 0 && ::stat(Os(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 std::string FolderOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -288,6 +294,13 @@ void ReplaceFile(const std::string& target, const std::string& bytes) {
     FileReplacement r(target);
     r.Write(bytes);
     r.Commit();
+}
+
+void CopyFileReplacing(const std::string& source, const std::string& target) {
+    OpenFile from(source, OpenFile::Mode::Read);
+    FileReplacement to(target);
+    to.CopyFrom(from, 0, from.Size());
+    to.Commit();
 }
 
 } // namespace platform

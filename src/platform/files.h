@@ -29,6 +29,9 @@ bool DeleteFile(const std::string& path);
 // Creates a new file with the given content; fails (FileError) when a file of
 // that name exists or it cannot be created. The content is flushed to disk.
 void CreateNewFile(const std::string& path, const std::string& content);
+// True when both paths name the same existing file (device and inode), by
+// whatever path each reaches it.
+bool SameFile(const std::string& a, const std::string& b);
 // The folder part of a path, up to and including the last "/" ("" when none).
 std::string FolderOf(const std::string& path);
 
@@ -88,6 +91,9 @@ private:
 
 // Replaces the target with exactly these bytes, through a FileReplacement.
 void ReplaceFile(const std::string& target, const std::string& bytes);
+// Copies the source file over the target through a FileReplacement: the
+// target is replaced only by a complete copy. Throws FileError.
+void CopyFileReplacing(const std::string& source, const std::string& target);
 
 namespace faults {
 // Test seam: every step of a replacement (each write, the flush, the rename)

@@ -1,10 +1,26 @@
-// The New Blank List dialog.
+// The New Blank List dialog: creates an empty list file under a given name.
 #pragma once
 
 #include <QDialog>
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
 
 class Tblankform : public QDialog {
     Q_OBJECT
 public:
     explicit Tblankform(QWidget* parent = nullptr);
+
+    QFrame* Panel1;
+    QLineEdit* listname;
+    QLineEdit* filename;
+    QPushButton* okbtn;
+    QPushButton* cancelbtn;
+
+    void okbtnClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
 };

@@ -1,6 +1,107 @@
 #include "catalogue/forms/installunit.h"
 
+#include "catalogue/forms/dialoglook.h"
+#include "catalogue/forms/listfields.h"
+#include "platform/files.h"
+#include "shared/constants.h"
+#include "ui/toolkit.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace catalogue::forms;
+
 Tinstallform::Tinstallform(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Install New List"));
-    setFixedSize(356, 109);
+    SetupListDialog(this, QStringLiteral("Install New List"), 356, 109);
+    Panel1 = LoweredPanel(this, 2, 1, 353, 82);
+    DialogLabel(Panel1, QStringLiteral("List Name:"), 6, 9);
+    listname = new QLineEdit(Panel1);
+    listname->setGeometry(60, 6, 225, 21);
+    InstallListnameKeyPress(listname);
+    DialogLabel(Panel1, QStringLiteral("Location:"), 6, 35);
+    listlocation = new QLineEdit(Panel1);
+    listlocation->setGeometry(55, 32, 231, 21);
+    Browsebtn = DialogButton(Panel1, QStringLiteral("&Browse"), 290, 10, 58, 39);
+    linkonly = new QCheckBox(
+        QStringLiteral("Create link only (Access file from its current location as on networks)"),
+        Panel1);
+    linkonly->setGeometry(6, 58, 341, 21);
+    installbtn = DialogButton(this, QStringLiteral("&Install"), 101, 86, 75, 21);
+    cancelbtn = DialogButton(this, QStringLiteral("&Cancel"), 180, 86, 75, 21);
+
+    connect(Browsebtn, &QPushButton::clicked, this,
+            [this] { ui::Guarded([this] { BrowsebtnClick(); }); });
+    connect(installbtn, &QPushButton::clicked, this,
+            [this] { ui::Guarded([this] { installbtnClick(); }); });
+    connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
+}
+
+void Tinstallform::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Browsebtn->setFocus();
+}
+
+void Tinstallform::reject() {
+    done(ui::mrCancel);
+}
+
+void Tinstallform::BrowsebtnClick() {
+    catalogue::forms::BrowsebtnClick(this, appDir_, listname, listlocation);
+}
+
+void Tinstallform::installbtnClick() {
+    if (!CheckListFields(listname, listlocation))
+        return;
+    if (!linkonly->isChecked() && !CopyIntoAppDir())
+        return;
+    done(ui::mrOk);
+}
+
+namespace {
+
+constexpr const char* ErrorCopying = "Error copying file! ";
+
+// Puts a window's caption back when the scope ends.
+class CaptionGuard {
+public:
+    explicit CaptionGuard(QWidget* window) : window_(window), caption_(window->windowTitle()) {}
+    ~CaptionGuard() { window_->setWindowTitle(caption_); }
+    CaptionGuard(const CaptionGuard&) = delete;
+    CaptionGuard& operator=(const CaptionGuard&) = delete;
+
+private:
+    QWidget* window_;
+    QString caption_;
+};
+
+} // namespace
+
+bool Tinstallform::CopyIntoAppDir() {
+    const std::string source = ui::ToBytes(listlocation->text());
+    const std::string target = appDir_ + FileNamePart(source);
+    // A file that already lies in the application folder is used as it is.
+    if (!platform::SameFile(source, target)) {
+        if (platform::FileExists(target))
+            platform::ClearReadOnly(target);
+        std::string failure;
+        {
+            CaptionGuard caption(this);
+            setWindowTitle(QString::fromLatin1(shared::msg::CopyingFile));
+            ui::HourglassGuard hourglass;
+            try {
+                // The copy replaces the target only once it is complete.
+                platform::CopyFileReplacing(source, target);
+            } catch (const platform::FileError& e) {
+                failure = e.what();
+            }
+        }
+        if (!failure.empty()) {
+            ui::ShowMessage(ErrorCopying + failure);
+            return false;
+        }
+    }
+    listlocation->setText(ui::FromBytes(target));
+    return true;
 }

@@ -1,10 +1,73 @@
-// The Manage Lists dialog: the catalogue as a tree and its commands.
+// The Manage Lists dialog: the catalogue as a tree, and the commands that
+// install, create, edit, remove and reorder its lists. Every command writes
+// ListDefs.dat at once and reloads the tree from it.
 #pragma once
 
 #include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
 
 class Tmanageform : public QDialog {
     Q_OBJECT
 public:
     explicit Tmanageform(QWidget* parent = nullptr);
+
+    // What the dialog needs of the main window: the application folder, the
+    // window itself (hidden while the dialog is open) and its start-up
+    // sequence, run again when the dialog closes (CurrentIndex and TopIndex
+    // set to 0, then FormCreate).
+    void SetHost(const std::string& appDir, QWidget* mainWindow,
+                 std::function<void()> restartMainWindow);
+
+    // The "Manage Lists" item of the main window's Options popup: hides the
+    // main window and shows this dialog, not modal, over it. Without a window
+    // given, the host's main window.
+    void OpenFrom(QWidget* mainWindow = nullptr);
+
+    QFrame* Panel4;
+    QLabel* Image1;
+    QFrame* Panel1;
+    QTreeWidget* treelist;
+    QFrame* Panel2;
+    QPushButton* installbtn;
+    QPushButton* blanklistbtn;
+    QPushButton* editbtn;
+    QPushButton* removebtn;
+    QPushButton* orderbtn;
+    QPushButton* closebtn;
+    // The catalogue as last loaded, every entry, names and locations as stored.
+    std::vector<std::string> listnames;
+    std::vector<std::string> listlocations;
+
+    void LoadListTree();
+    std::optional<int> SelectedListPosition() const;
+
+    void installbtnClick();
+    void blanklistbtnClick();
+    void editbtnClick();
+    void removebtnClick();
+    void orderbtnClick();
+    void closebtnClick();
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void MenuItem1Click(QWidget* mainWindow);
+    std::string CataloguePath() const;
+    void Handle(void (Tmanageform::*handler)());
+
+    std::string appDir_;
+    QWidget* mainWindow_ = nullptr;
+    std::function<void()> restartMainWindow_;
 };

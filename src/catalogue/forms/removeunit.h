@@ -1,10 +1,25 @@
-// The Remove List dialog.
+// The Remove List dialog: asks before a list leaves the catalogue, and whether
+// its file goes too.
 #pragma once
 
 #include <QDialog>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
 
 class Tremoveform : public QDialog {
     Q_OBJECT
 public:
     explicit Tremoveform(QWidget* parent = nullptr);
+
+    QFrame* Panel1;
+    QLabel* mymessage;
+    QCheckBox* FileCheckBox;
+    QPushButton* YesBtn;
+    QPushButton* NoBtn;
+
+protected:
+    void reject() override;
 };

@@ -1,0 +1,349 @@
+// The costs of the list store and of qln import, each beside the plain file
+// operation that bounds it, measured in the same run.
+#include "benchlists.h"
+#include "results.h"
+
+#include "platform/files.h"
+#include "shared/browserstate.h"
+#include "store/listformat.h"
+#include "store/listingstore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace bench {
+
+namespace {
+
+class QuietMessages : public store::StoreMessages {
+public:
+    void ShowMessage(const std::string& text) override {
+        std::fprintf(stderr, "store: %s\n", text.c_str());
+    }
+};
+
+// One store on one list file.
+struct Store {
+    shared::BrowserState state;
+    QuietMessages messages;
+    store::ListingStore store{state, messages};
+    Store(const std::string& path, int64_t count) {
+        store.CurrentListFile = path;
+        state.ListingCount = static_cast<int32_t>(count);
+    }
+};
+
+std::string PlainRecord(const std::string& name) {
+    store::ListingFields f;
+    f.values[store::Name] = name;
+    f.values[store::Phone] = "555-0000";
+    return store::BuildPlainRecord(f, 1);
+}
+
+// Names that sort before and after every generated name.
+const char* const FirstName = "A";
+const char* const LastName = "~LAST";
+
+std::string SizeText(int64_t n) {
+    if (n >= 1000000 && n % 1000000 == 0)
+        return std::to_string(n / 1000000) + "M";
+    if (n >= 1000 && n % 1000 == 0)
+        return std::to_string(n / 1000) + "k";
+    return std::to_string(n);
+}
+
+int64_t HeavyIterations(int64_t n) {
+    return n <= 100000 ? 15 : (n <= 1000000 ? 5 : 3);
+}
+
+void Report(benchmark::State& st, const std::string& operation, int64_t n,
+            const std::vector<double>& ops, const std::vector<double>& bounds, double limit) {
+    double cost = Median(ops);
+    double bound = Median(bounds);
+    st.counters["bound_ms"] = bound * 1e3;
+    st.counters["ratio"] = bound > 0 ? cost / bound : 0;
+    Record(operation, SizeText(n) + " listings", cost, bound, limit);
+}
+
+// A change of the list against a plain copy of the same file; the order of
+// the two alternates so that neither always runs on a warmer cache.
+enum class Change { InsertLast, InsertFirst, DeleteFirst };
+
+void BM_Change(benchmark::State& st, int64_t n, Change change) {
+    std::string path = WorkingCopy(n);
+    Store s(path, n);
+    std::string last = PlainRecord(LastName);
+    std::string first = PlainRecord(FirstName);
+    std::vector<double> ops, bounds;
+    bool copyFirst = true;
+    for (auto _ : st) {
+        if (copyFirst)
+            bounds.push_back(Seconds([&] { PlainCopy(path); }));
+        double t = Seconds([&] {
+            switch (change) {
+            case Change::InsertLast:
+                s.store.InsertListing(last);
+                s.state.ListingCount += 1;
+                break;
+            case Change::InsertFirst:
+                s.store.InsertListing(first);
+                s.state.ListingCount += 1;
+                break;
+            case Change::DeleteFirst:
+                s.store.DeleteListing(0);
+                s.state.ListingCount -= 1;
+                break;
+            }
+        });
+        if (!copyFirst)
+            bounds.push_back(Seconds([&] { PlainCopy(path); }));
+        copyFirst = !copyFirst;
+        ops.push_back(t);
+        st.SetIterationTime(t);
+    }
+    const char* name = change == Change::InsertLast    ? "InsertListing, last-sorting name"
+                       : change == Change::InsertFirst ? "InsertListing, first-sorting name"
+                                                       : "DeleteListing, first listing";
+    Report(st, std::string(name) + " / copy", n, ops, bounds,
+           change == Change::InsertFirst ? 1.6 : 1.3);
+}
+
+void BM_RebuildLetterIndex(benchmark::State& st, int64_t n) {
+    const std::string& path = PristineList(n);
+    Store s(path, n);
+    std::vector<double> ops, bounds;
+    for (auto _ : st) {
+        bounds.push_back(Seconds([&] { PlainRead(path); }));
+        double t = Seconds([&] { s.store.RebuildLetterIndex(path); });
+        ops.push_back(t);
+        st.SetIterationTime(t);
+    }
+    Report(st, "RebuildLetterIndex / read", n, ops, bounds, 1.5);
+}
+
+// The insertion scan alone: an insertion stopped at the first step of its
+// replacement, which comes after the scan, of a first-sorting name (the scan
+// passes every record) less the same of a last-sorting name (one comparison),
+// so that opening the files is not counted.
+double StoppedInsertion(Store& s, const std::string& plain) {
+    return Seconds([&] {
+        platform::faults::FailAtStep(1);
+        try {
+            s.store.InsertListing(plain);
+        } catch (const platform::FileError&) {
+        }
+        platform::faults::ResetSteps();
+    });
+}
+
+void BM_InsertionScan(benchmark::State& st, int64_t n) {
+    const std::string& path = PristineList(n);
+    Store s(path, n);
+    std::string first = PlainRecord(FirstName);
+    std::string last = PlainRecord(LastName);
+    std::vector<double> full, one, bounds;
+    for (auto _ : st) {
+        bounds.push_back(Seconds([&] { PlainRead(path); }));
+        full.push_back(StoppedInsertion(s, first));
+        one.push_back(StoppedInsertion(s, last));
+        st.SetIterationTime(std::max(0.0, full.back() - one.back()));
+    }
+    double cost = std::max(0.0, Median(full) - Median(one));
+    double bound = Median(bounds);
+    st.counters["bound_ms"] = bound * 1e3;
+    st.counters["ratio"] = bound > 0 ? cost / bound : 0;
+    Record("insertion scan, first-sorting name / read", SizeText(n) + " listings", cost, bound,
+           1.5);
+}
+
+// Direct reads, far apart in the list; their cost should not grow with it.
+enum class Read { NameWindow, Card };
+
+void BM_Read(benchmark::State& st, int64_t n, Read read) {
+    const std::string& path = PristineList(n);
+    Store s(path, n);
+    int64_t span = std::max<int64_t>(1, n - 18);
+    int64_t at = n / 2;
+    int64_t done = 0;
+    double t = Seconds([&] {
+        for (auto _ : st) {
+            if (read == Read::NameWindow)
+                benchmark::DoNotOptimize(s.store.ReadNameWindow(static_cast<int32_t>(at), 18));
+            else
+                benchmark::DoNotOptimize(s.store.ReadCard(static_cast<int32_t>(at)));
+            at = (at + 104729) % span;
+            ++done;
+        }
+    });
+    double each = done > 0 ? t / static_cast<double>(done) : 0;
+    static double smallCost[2] = {0, 0};
+    const Sizes& sizes = RunSizes();
+    int slot = read == Read::NameWindow ? 0 : 1;
+    if (n == sizes.small)
+        smallCost[slot] = each;
+    else if (smallCost[slot] > 0)
+        Record(read == Read::NameWindow ? "ReadNameWindow, 18 names / same at small"
+                                        : "ReadCard / same at small",
+               SizeText(n) + " vs " + SizeText(sizes.small), each, smallCost[slot], 2.0);
+}
+
+// Runs qln with these arguments; its standard output goes nowhere.
+int RunQln(const std::vector<std::string>& args) {
+    std::vector<std::string> copies = args;
+    std::string program = QLN_PATH;
+    std::vector<char*> argv = {program.data()};
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_QlnImport(benchmark::State& st, int64_t rows) {
+    const std::string& csv = ImportCsv(rows);
+    std::string list = Folder() + "imported.qln";
+    std::vector<double> ops, bounds;
+    for (auto _ : st) {
+        platform::DeleteFile(list);
+        platform::CreateNewFile(list, store::BlankFileImage());
+        double t = Seconds([&] {
+            if (RunQln({"import", list, csv}) != 0)
+                throw std::runtime_error("qln import failed");
+        });
+        uint64_t size = platform::FileSize(list);
+        bounds.push_back(Seconds([&] { PlainWrite(Folder() + "plain-write.bin", size); }));
+        ops.push_back(t);
+        st.SetIterationTime(t);
+    }
+    platform::DeleteFile(list);
+    platform::DeleteFile(Folder() + "plain-write.bin");
+    double cost = Median(ops), bound = Median(bounds);
+    st.counters["bound_ms"] = bound * 1e3;
+    st.counters["ratio"] = bound > 0 ? cost / bound : 0;
+    Record("qln import / write of the result", SizeText(rows) + " rows", cost, bound, 3.0);
+}
+
+// A value of /proc/self/status in KiB.
+long StatusKiB(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    std::size_t k = std::string(key).size();
+    while (std::getline(in, line))
+        if (line.compare(0, k, key) == 0 && line.size() > k && line[k] == ':')
+            return std::strtol(line.c_str() + k + 1, nullptr, 10);
+    return -1;
+}
+
+// The growth of the peak resident memory over one insertion, in a child so
+// that nothing of the benchmark's own memory counts.
+double InsertionPeakMiB(const std::string& path, int64_t count) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("pipe");
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        long grown = -1;
+        {
+            // Free memory inherited from the benchmark goes back to the system
+            // first, so that memory the insertion reuses counts as well.
+            ::malloc_trim(0);
+            std::ofstream("/proc/self/clear_refs") << "5";
+            long before = StatusKiB("VmHWM");
+            Store s(path, count);
+            s.store.InsertListing(PlainRecord(FirstName));
+            grown = StatusKiB("VmHWM") - before;
+        }
+        ssize_t w = ::write(fds[1], &grown, sizeof grown);
+        ::_exit(w == sizeof grown ? 0 : 1);
+    }
+    ::close(fds[1]);
+    long grown = -1;
+    ssize_t r = ::read(fds[0], &grown, sizeof grown);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (r != sizeof grown || grown < 0)
+        throw std::runtime_error("the measuring child failed");
+    return static_cast<double>(grown) / 1024.0;
+}
+
+void BM_InsertionMemory(benchmark::State& st, int64_t n) {
+    std::string blank = Folder() + "blank.qln";
+    double large = 0, small = 0;
+    for (auto _ : st) {
+        platform::DeleteFile(blank);
+        platform::CreateNewFile(blank, store::BlankFileImage());
+        small = InsertionPeakMiB(blank, 0);
+        large = InsertionPeakMiB(WorkingCopy(n), n);
+    }
+    st.counters["blank_MiB"] = small;
+    st.counters["large_MiB"] = large;
+    Record("peak memory of InsertListing / into blank", SizeText(n) + " listings", large, small,
+           16.0, Kind::ExtraMiB);
+}
+
+} // namespace
+
+void RegisterAll() {
+    const Sizes& z = RunSizes();
+    for (int64_t n : {z.small, z.medium, z.large}) {
+        const std::pair<const char*, Change> changes[] = {{"InsertLast", Change::InsertLast},
+                                                          {"InsertFirst", Change::InsertFirst},
+                                                          {"DeleteFirst", Change::DeleteFirst}};
+        for (const auto& [label, change] : changes)
+            benchmark::RegisterBenchmark((std::string(label) + "/" + SizeText(n)).c_str(),
+                                         BM_Change, n, change)
+                ->Iterations(HeavyIterations(n))
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RebuildLetterIndex/" + SizeText(n)).c_str(),
+                                     BM_RebuildLetterIndex, n)
+            ->Iterations(HeavyIterations(n) * 2)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("InsertionScan/" + SizeText(n)).c_str(), BM_InsertionScan, n)
+            ->Iterations(HeavyIterations(n) * 2)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (int64_t n : {z.small, z.large}) {
+        benchmark::RegisterBenchmark(("ReadNameWindow/" + SizeText(n)).c_str(), BM_Read, n,
+                                     Read::NameWindow)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("ReadCard/" + SizeText(n)).c_str(), BM_Read, n, Read::Card)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark(("QlnImport/" + SizeText(z.importRows)).c_str(), BM_QlnImport,
+                                 z.importRows)
+        ->Iterations(2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("InsertionMemory/" + SizeText(z.large)).c_str(),
+                                 BM_InsertionMemory, z.large)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace bench

@@ -1,0 +1,101 @@
+#include "catalogue/forms/listfields.h"
+
+#include "platform/files.h"
+#include "shared/constants.h"
+#include "shared/strings.h"
+#include "ui/toolkit.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QObject>
+
+namespace catalogue::forms {
+
+namespace {
+
+class ListnameKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text();
+        if (!edit || typed.isEmpty() || !typed.at(0).isPrint())
+            return false;
+        if (typed == QStringLiteral("&"))
+            return true;
+        const int kept = edit->text().size() - edit->selectedText().size();
+        return kept + typed.size() > ListNameTypedLimit;
+    }
+};
+
+ListFileChooser& Chooser() {
+    static ListFileChooser chooser;
+    return chooser;
+}
+
+std::string RunOpenDialog(QWidget* parent, const std::string& startFolder) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDirectory(ui::FromBytes(startFolder));
+    dialog.setNameFilter(QStringLiteral("Quillon List (*.qln)"));
+    dialog.setDefaultSuffix(QStringLiteral("qln"));
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::string();
+    return ui::ToBytes(dialog.selectedFiles().constFirst());
+}
+
+} // namespace
+
+void InstallListnameKeyPress(QLineEdit* listname) {
+    listname->installEventFilter(new ListnameKeyFilter(listname));
+}
+
+void SetListFileChooser(ListFileChooser chooser) {
+    Chooser() = std::move(chooser);
+}
+
+namespace {
+
+bool Refuse(const char* message, QLineEdit* edit) {
+    ui::ShowMessage(std::string(message));
+    edit->selectAll();
+    edit->setFocus();
+    return false;
+}
+
+} // namespace
+
+bool CheckListFields(QLineEdit* listname, QLineEdit* listlocation) {
+    if (!platform::FileExists(ui::ToBytes(listlocation->text())))
+        return Refuse(shared::msg::FileNameInvalid, listlocation);
+    if (shared::IsTrimmedEmpty(ui::ToBytes(listname->text())))
+        return Refuse(shared::msg::ListNameRequired, listname);
+    return true;
+}
+
+std::string FileNamePart(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void BrowsebtnClick(QWidget* dialog, const std::string& appDir, QLineEdit* listname,
+                    QLineEdit* listlocation) {
+    const std::string chosen =
+        Chooser() ? Chooser()(dialog, appDir) : RunOpenDialog(dialog, appDir);
+    if (chosen.empty())
+        return;
+    const std::string file = FileNamePart(chosen);
+    listname->setText(ui::FromBytes(file.size() > 4 ? file.substr(0, file.size() - 4) : ""));
+    listlocation->setText(ui::FromBytes(chosen));
+}
+
+} // namespace catalogue::forms

@@ -1,0 +1,573 @@
+// The Manage Lists dialog driven through its buttons, with its dialogs
+// answered as the user would, in a temporary application folder.
+#include "managefixture.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::AnswerNextModal;
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
+
+class ManageLists : public ManageFixture {
+protected:
+    // Three present lists A, B, C with 1, 2 and 3 listings.
+    void ThreeLists() {
+        WriteCatalogue({{"A", WriteList("a.qln", 1)},
+                        {"B", WriteList("b.qln", 2)},
+                        {"C", WriteList("c.qln", 3)}});
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : ReadCatalogue())
+            names.push_back(e.name);
+        return names;
+    }
+
+    // Answers the install dialog with these texts; a refused install is
+    // cancelled after its message.
+    void Install(const std::string& name, const std::string& location, bool linkOnly) {
+        AnswerNextModal([=](QDialog* d) {
+            Tinstallform* f = Forms().installform;
+            ASSERT_EQ(d, f);
+            f->listname->setText(ui::FromBytes(name));
+            f->listlocation->setText(ui::FromBytes(location));
+            f->linkonly->setChecked(linkOnly);
+            Click(f->installbtn);
+            if (f->isVisible())
+                Click(f->cancelbtn);
+        });
+        Click(manage->installbtn);
+    }
+};
+
+TEST_F(ManageLists, TreeShowsPresentAndMissingLists) {
+    const std::string shortFile = app.File("short.qln");
+    WriteBytes(shortFile, std::string(100, 'x'));
+    fs::create_directory(app.File("folder.qln"));
+    const catalogue::ListCatalogue entries = {{"Home", WriteList("home.qln", 3)},
+                                              {"Gone", app.File("gone.qln")},
+                                              {"One", WriteList("one.qln", 1)},
+                                              {" Short ", shortFile},
+                                              {"Dir", app.File("folder.qln")}};
+    WriteCatalogue(entries);
+    Open();
+    EXPECT_FALSE(mainWindow->isVisible());
+    EXPECT_TRUE(manage->isVisible());
+    EXPECT_EQ(
+        Tree(),
+        (std::vector<std::string>{
+            "Home (Startup List)", "  File: " + app.File("home.qln"), "  3 Listings", "<<Gone>>",
+            "  File: " + app.File("gone.qln"), "  Unknown List Count - File not found!", "One",
+            "  File: " + app.File("one.qln"), "  1 Listings", " Short ", "  File: " + shortFile,
+            "  Unknown List Count - Not a list file!", "<<Dir>>",
+            "  File: " + app.File("folder.qln"), "  Unknown List Count - File not found!"}));
+    std::vector<std::string> names, locations;
+    for (const auto& e : entries) {
+        names.push_back(e.name);
+        locations.push_back(e.location);
+    }
+    EXPECT_EQ(manage->listnames, names);
+    EXPECT_EQ(manage->listlocations, locations);
+    for (int i = 0; i < manage->treelist->topLevelItemCount(); ++i)
+        EXPECT_FALSE(manage->treelist->topLevelItem(i)->isExpanded());
+}
+
+TEST_F(ManageLists, MissingStartupListAndUnreadableListKeepEveryEntry) {
+    const std::string locked = WriteList("locked.qln", 2);
+    ::chmod(locked.c_str(), 0);
+    WriteCatalogue(
+        {{"Gone", app.File("gone.qln")}, {"Locked", locked}, {"Last", WriteList("z.qln", 0)}});
+    Open();
+    std::vector<std::string> tree = Tree();
+    ASSERT_EQ(tree.size(), 9u);
+    EXPECT_EQ(tree[0], "<<Gone (Startup List)>>");
+    EXPECT_EQ(tree[8], "  0 Listings");
+    EXPECT_EQ(manage->listnames, (std::vector<std::string>{"Gone", "Locked", "Last"}));
+    if (::geteuid() != 0) { // the superuser reads every file
+        EXPECT_EQ(tree[5], "  Unknown List Count - File cannot be read!");
+    }
+}
+
+TEST_F(ManageLists, UnreadableCatalogueGivesTheMainWindowBack) {
+    Open(); // no ListDefs.dat
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("ListDefs.dat"), std::string::npos);
+    EXPECT_TRUE(mainWindow->isVisible());
+    EXPECT_FALSE(manage->isVisible());
+}
+
+struct InstallCase {
+    const char* title;
+    bool linkOnly;
+    bool readOnlyTarget; // a file of that name lies in the application folder, read-only
+    bool sourceInAppDir; // the chosen file is the one in the application folder
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class Installing : public ManageLists, public ::testing::WithParamInterface<InstallCase> {};
+
+TEST_P(Installing, CopiesIntoTheAppDirUnlessLinkOnly) {
+    const InstallCase& c = GetParam();
+    testsupport::TempDir elsewhere;
+    WriteCatalogue({{"Home", WriteList("home.qln", 1)}});
+    const std::string inApp = app.File("Business.qln");
+    std::string source = elsewhere.File("Business.qln");
+    WriteBytes(source, ListBytes(2));
+    if (c.readOnlyTarget) {
+        WriteBytes(inApp, ListBytes(5));
+        ::chmod(inApp.c_str(), 0444);
+    }
+    if (c.sourceInAppDir) {
+        WriteBytes(inApp, ListBytes(2));
+        fs::create_directory_symlink(fs::path(app.Path()), elsewhere.File("link"));
+        source = elsewhere.File("link/Business.qln");
+    }
+    const struct stat before = [&] {
+        struct stat st {};
+        ::stat(inApp.c_str(), &st);
+        return st;
+    }();
+    catalogue::forms::SetListFileChooser([&](QWidget*, const std::string& start) {
+        EXPECT_EQ(start, app.Path());
+        return source;
+    });
+    Open();
+    AnswerNextModal([&](QDialog*) {
+        Tinstallform* f = Forms().installform;
+        EXPECT_TRUE(f->listname->text().isEmpty());
+        EXPECT_TRUE(f->listlocation->text().isEmpty());
+        EXPECT_EQ(f->focusWidget(), f->Browsebtn);
+        f->linkonly->setChecked(c.linkOnly);
+        Click(f->Browsebtn);
+        Click(f->installbtn);
+        if (f->isVisible())
+            Click(f->cancelbtn);
+    });
+    Click(manage->installbtn);
+
+    const std::string location = c.linkOnly ? source : inApp;
+    EXPECT_EQ(ReadCatalogue(),
+              (catalogue::ListCatalogue{{"Home", app.File("home.qln")}, {"Business", location}}));
+    EXPECT_EQ(Tree().back(), "  2 Listings");
+    EXPECT_EQ(manage->listlocations.back(), location);
+    EXPECT_TRUE(messages.empty());
+    if (c.linkOnly) {
+        EXPECT_FALSE(testsupport::Exists(inApp));
+    } else {
+        EXPECT_EQ(ReadBytes(inApp), ListBytes(2));
+        EXPECT_FALSE(platform::IsReadOnly(inApp));
+    }
+    if (c.sourceInAppDir) {
+        struct stat after {};
+        ::stat(inApp.c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino); // not replaced
+    }
+    EXPECT_EQ(app.Entries(),
+              c.linkOnly ? (std::vector<std::string>{"ListDefs.dat", "home.qln"})
+                         : (std::vector<std::string>{"Business.qln", "ListDefs.dat", "home.qln"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, Installing,
+                         ::testing::Values(InstallCase{"Copy", false, false, false},
+                                           InstallCase{"LinkOnly", true, false, false},
+                                           InstallCase{"OverReadOnlyFile", false, true, false},
+                                           InstallCase{"FileAlreadyInAppDir", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+TEST_F(ManageLists, InstallingTheSameFileTwiceGivesTwoEntries) {
+    WriteCatalogue({});
+    const std::string file = WriteList("x.qln", 0);
+    Open();
+    Install("X", file, true);
+    Install("X", file, false); // the copy lands on the file itself
+    EXPECT_EQ(ReadCatalogue(), (catalogue::ListCatalogue{{"X", file}, {"X", file}}));
+    EXPECT_EQ(ReadBytes(file), ListBytes(0));
+    EXPECT_EQ(manage->treelist->topLevelItemCount(), 2);
+}
+
+TEST_F(ManageLists, RefusedInstallStaysOpenAndAddsNothing) {
+    testsupport::TempDir elsewhere;
+    const std::string good = elsewhere.File("Business.qln");
+    WriteBytes(good, ListBytes(2));
+    fs::create_directory(app.File("folder"));
+    WriteCatalogue({{"Home", WriteList("home.qln", 1)}});
+    const std::string catalogueBefore = ReadBytes(CatalogueFile());
+    enum Focus { Location, Name, Neither };
+    struct Case {
+        std::string name;
+        std::string location;
+        std::string message;
+        Focus focus;
+        int failAtStep;
+    } cases[] = {
+        {"X", app.File("none.qln"), "File name is invalid!", Location, 0},
+        {"X", app.File("folder"), "File name is invalid!", Location, 0},
+        {"", good, "You must give the list a name!", Name, 0},
+        {" \t ", good, "You must give the list a name!", Name, 0},
+        // The copy fails part way, over a good file of the same name.
+        {"X", good, "Error copying file! ", Neither, 1},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location + "|" + c.name);
+        WriteBytes(app.File("Business.qln"), ListBytes(7));
+        messages.clear();
+        AnswerNextModal([&](QDialog*) {
+            Tinstallform* f = Forms().installform;
+            f->listname->setText(ui::FromBytes(c.name));
+            f->listlocation->setText(ui::FromBytes(c.location));
+            f->linkonly->setChecked(false);
+            platform::faults::FailAtStep(c.failAtStep);
+            Click(f->installbtn);
+            platform::faults::ResetSteps();
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(f->windowTitle(), QStringLiteral("Install New List"));
+            EXPECT_EQ(ui::ToBytes(f->listname->text()), c.name);
+            EXPECT_EQ(ui::ToBytes(f->listlocation->text()), c.location);
+            QLineEdit* edit = c.focus == Location ? f->listlocation : f->listname;
+            if (c.focus != Neither) {
+                EXPECT_EQ(f->focusWidget(), edit);
+                EXPECT_EQ(edit->selectedText(), edit->text());
+            }
+            Click(f->cancelbtn);
+        });
+        Click(manage->installbtn);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << messages[0];
+        EXPECT_EQ(ReadBytes(CatalogueFile()), catalogueBefore);
+        EXPECT_EQ(ReadBytes(app.File("Business.qln")), ListBytes(7));
+        EXPECT_EQ(manage->treelist->topLevelItemCount(), 1);
+    }
+    EXPECT_EQ(app.Entries(),
+              (std::vector<std::string>{"Business.qln", "ListDefs.dat", "folder", "home.qln"}));
+}
+
+TEST_F(ManageLists, NewBlankListOffersTheFirstFreeNumber) {
+    WriteCatalogue({});
+    WriteList("Personal List1.qln", 0);
+    WriteList("Personal List3.qln", 0);
+    Open();
+    AnswerNextModal([&](QDialog*) {
+        Tblankform* f = Forms().blankform;
+        EXPECT_EQ(ui::ToBytes(f->listname->text()), "Personal List2");
+        EXPECT_EQ(ui::ToBytes(f->filename->text()), app.File("Personal List2.qln"));
+        Click(f->okbtn);
+    });
+    Click(manage->blanklistbtn);
+    EXPECT_EQ(ReadBytes(app.File("Personal List2.qln")), store::BlankFileImage());
+    EXPECT_EQ(store::BlankFileImage().size(), 2066u);
+    EXPECT_EQ(ReadCatalogue(),
+              (catalogue::ListCatalogue{{"Personal List2", app.File("Personal List2.qln")}}));
+    EXPECT_EQ(Tree(), (std::vector<std::string>{"Personal List2 (Startup List)",
+                                                "  File: " + app.File("Personal List2.qln"),
+                                                "  0 Listings"}));
+}
+
+TEST_F(ManageLists, RefusedBlankListStaysOpenAndCreatesNothing) {
+    WriteCatalogue({});
+    const std::string taken = WriteList("taken.qln", 4);
+    struct Case {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {taken, "File already exists!"},
+        {app.File("nofolder/new.qln"), "Not a valid file name!"},
+        {"", "Not a valid file name!"},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        messages.clear();
+        AnswerNextModal([&](QDialog*) {
+            Tblankform* f = Forms().blankform;
+            f->filename->setText(ui::FromBytes(c.file));
+            Click(f->okbtn);
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(f->focusWidget(), f->filename);
+            EXPECT_EQ(ui::ToBytes(f->filename->text()), c.file);
+            Click(f->cancelbtn);
+        });
+        Click(manage->blanklistbtn);
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    }
+    EXPECT_EQ(ReadBytes(CatalogueFile()), "");
+    EXPECT_EQ(ReadBytes(taken), ListBytes(4));
+    EXPECT_EQ(app.Entries(), (std::vector<std::string>{"ListDefs.dat", "taken.qln"}));
+}
+
+TEST_F(ManageLists, NoFreeBlankListNumberOpensNoDialog) {
+    WriteCatalogue({});
+    for (int n = 1; n <= 999; ++n)
+        WriteBytes(app.File("Personal List" + std::to_string(n) + ".qln"), "");
+    Open();
+    bool opened = false;
+    AnswerNextModal([&](QDialog* d) {
+        opened = true;
+        d->reject();
+    });
+    Click(manage->blanklistbtn);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(messages, std::vector<std::string>{"Error! Cannot create a new list!"});
+}
+
+TEST_F(ManageLists, EditAndRemoveNeedASelectedList) {
+    ThreeLists();
+    const std::string before = ReadBytes(CatalogueFile());
+    Open();
+    for (auto [button, message] :
+         {std::pair{manage->editbtn, "No list is selected to edit!"},
+          std::pair{manage->removebtn, "No list is selected to remove!"}}) {
+        messages.clear();
+        Click(button);
+        EXPECT_EQ(messages, std::vector<std::string>{message});
+    }
+    EXPECT_EQ(ReadBytes(CatalogueFile()), before);
+}
+
+TEST_F(ManageLists, EditSavesTheEntryInItsPlace) {
+    ThreeLists();
+    const std::string other = WriteList("other.qln", 6);
+    Open();
+    Select(1, 1); // the count node of B
+    AnswerNextModal([&](QDialog*) {
+        Teditform* f = Forms().editform;
+        EXPECT_EQ(ui::ToBytes(f->listname->text()), "B");
+        EXPECT_EQ(ui::ToBytes(f->listlocation->text()), app.File("b.qln"));
+        f->listname->setText(QStringLiteral("  Renamed"));
+        f->listlocation->setText(ui::FromBytes(other));
+        Click(f->installbtn);
+    });
+    Click(manage->editbtn);
+    EXPECT_EQ(ReadCatalogue(),
+              (catalogue::ListCatalogue{
+                  {"A", app.File("a.qln")}, {"  Renamed", other}, {"C", app.File("c.qln")}}));
+    EXPECT_EQ(Tree()[3], "  Renamed");
+    EXPECT_EQ(Tree()[5], "  6 Listings");
+}
+
+TEST_F(ManageLists, EditOfAMissingListThenCancelLeavesTheFileToTheByte) {
+    // Stored texts with spaces and a lone LF, and no end of line at the end.
+    const std::string bytes =
+        " Gone \r\n" + app.File("gone.qln") + "\r\nB\nx\r\n" + WriteList("b.qln", 2);
+    WriteBytes(CatalogueFile(), bytes);
+    Open();
+    Select(0);
+    AnswerNextModal([&](QDialog*) {
+        Teditform* f = Forms().editform;
+        EXPECT_EQ(ui::ToBytes(f->listname->text()), " Gone ");
+        f->listname->setText(QStringLiteral("Changed"));
+        Click(f->installbtn); // the location still names no file
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->focusWidget(), f->listlocation);
+        Click(f->cancelbtn);
+    });
+    Click(manage->editbtn);
+    EXPECT_EQ(messages, std::vector<std::string>{"File name is invalid!"});
+    EXPECT_EQ(ReadBytes(CatalogueFile()), bytes);
+}
+
+TEST_F(ManageLists, RemoveTakesTheListOfTheSelectedNode) {
+    struct Case {
+        int top;
+        int child;
+        std::string message;
+        std::vector<std::string> left;
+        std::string firstNode;
+    } cases[] = {
+        {1, 0, "Delete list: B?", {"A", "C"}, "A (Startup List)"},
+        {0, -1, "Delete list: A?", {"B", "C"}, "B (Startup List)"},
+        {2, 1, "Delete list: C?", {"A", "B"}, "A (Startup List)"},
+    };
+    ThreeLists();
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ThreeLists();
+        manage->LoadListTree();
+        Select(c.top, c.child);
+        AnswerNextModal([&](QDialog*) {
+            Tremoveform* f = Forms().removeform;
+            EXPECT_EQ(ui::ToBytes(f->mymessage->text()), c.message);
+            EXPECT_FALSE(f->FileCheckBox->isChecked());
+            Click(f->YesBtn);
+        });
+        Click(manage->removebtn);
+        EXPECT_EQ(Names(), c.left);
+        EXPECT_EQ(Tree()[0], c.firstNode);
+        EXPECT_EQ(manage->listnames, c.left);
+    }
+    // The files stay where they were.
+    EXPECT_EQ(ReadBytes(app.File("b.qln")), ListBytes(2));
+    EXPECT_EQ(ReadBytes(app.File("a.qln")), ListBytes(1));
+}
+
+TEST_F(ManageLists, RemoveWithTheDeleteBoxDeletesASharedFile) {
+    const std::string shared = WriteList("shared.qln", 2);
+    WriteCatalogue({{"A", shared}, {"B", shared}, {"C", WriteList("c.qln", 1)}});
+    Open();
+    Select(0);
+    AnswerNextModal([&](QDialog*) {
+        Forms().removeform->FileCheckBox->setChecked(true);
+        Click(Forms().removeform->YesBtn);
+    });
+    Click(manage->removebtn);
+    EXPECT_FALSE(testsupport::Exists(shared));
+    EXPECT_EQ(Tree()[0], "<<B (Startup List)>>");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
+
+    // The box keeps its state; No changes nothing; Enter answers Yes.
+    Select(1);
+    AnswerNextModal([&](QDialog*) {
+        EXPECT_TRUE(Forms().removeform->FileCheckBox->isChecked());
+        Click(Forms().removeform->NoBtn);
+    });
+    Click(manage->removebtn);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
+    Select(0);
+    AnswerNextModal([&](QDialog* d) {
+        Forms().removeform->NoBtn->setFocus();
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    Click(manage->removebtn); // the missing file is passed over
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Names(), std::vector<std::string>{"C"});
+}
+
+TEST_F(ManageLists, RemovingEveryEntryLeavesAnEmptyFile) {
+    ThreeLists();
+    Open();
+    Forms().removeform->FileCheckBox->setChecked(false);
+    while (manage->treelist->topLevelItemCount() > 0) {
+        Select(0);
+        AnswerNextModal([](QDialog* d) { QTest::keyClick(d, Qt::Key_Enter); });
+        Click(manage->removebtn);
+    }
+    EXPECT_EQ(ReadBytes(CatalogueFile()), "");
+    EXPECT_TRUE(manage->listnames.empty());
+}
+
+TEST_F(ManageLists, ChangeOrderMovesTheThirdListToTheTop) {
+    ThreeLists();
+    Open();
+    AnswerNextModal([&](QDialog*) {
+        Torderform* f = Forms().orderform;
+        EXPECT_EQ(ui::ToBytes(f->orderlist->item(0)->text()), "A (Startup List)");
+        f->orderlist->setCurrentRow(2);
+        Click(f->upbtn);
+        Click(f->upbtn);
+        EXPECT_EQ(ui::ToBytes(f->orderlist->item(0)->text()), "C (Startup List)");
+        EXPECT_EQ(ui::ToBytes(f->orderlist->item(1)->text()), "A");
+        Click(f->savebtn);
+    });
+    Click(manage->orderbtn);
+    EXPECT_EQ(ReadCatalogue(),
+              (catalogue::ListCatalogue{
+                  {"C", app.File("c.qln")}, {"A", app.File("a.qln")}, {"B", app.File("b.qln")}}));
+    EXPECT_EQ(Tree()[0], "C (Startup List)");
+    EXPECT_EQ(Tree()[3], "A");
+}
+
+TEST_F(ManageLists, ChangeOrderCancelledOrSavedUnmovedKeepsTheEntries) {
+    ThreeLists();
+    const std::string before = ReadBytes(CatalogueFile());
+    Open();
+    for (bool save : {false, true}) {
+        AnswerNextModal([&](QDialog* d) {
+            Torderform* f = Forms().orderform;
+            f->orderlist->setCurrentRow(1);
+            Click(f->downbtn);
+            if (save) {
+                Click(f->upbtn);
+                Click(f->savebtn);
+            } else {
+                QTest::keyClick(d, Qt::Key_Escape);
+            }
+        });
+        Click(manage->orderbtn);
+        EXPECT_EQ(ReadBytes(CatalogueFile()), before);
+    }
+}
+
+TEST_F(ManageLists, FailedCatalogueWriteLeavesTheFileAndIsReported) {
+    ThreeLists();
+    const std::string before = ReadBytes(CatalogueFile());
+    const std::vector<std::string> tree = [&] {
+        Open();
+        return Tree();
+    }();
+    struct Case {
+        const char* title;
+        QPushButton* button;
+        std::function<void()> answer;
+    } cases[] = {
+        {"edit", manage->editbtn,
+         [] {
+             Forms().editform->listname->setText(QStringLiteral("New"));
+             Click(Forms().editform->installbtn);
+         }},
+        {"remove", manage->removebtn, [] { Click(Forms().removeform->YesBtn); }},
+        {"order", manage->orderbtn,
+         [] {
+             Forms().orderform->orderlist->setCurrentRow(1);
+             Click(Forms().orderform->upbtn);
+             Click(Forms().orderform->savebtn);
+         }},
+        {"install", manage->installbtn,
+         [this] {
+             Tinstallform* f = Forms().installform;
+             f->listname->setText(QStringLiteral("D"));
+             f->listlocation->setText(ui::FromBytes(app.File("a.qln")));
+             f->linkonly->setChecked(true);
+             Click(f->installbtn);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        messages.clear();
+        Select(1);
+        AnswerNextModal([&](QDialog*) {
+            platform::faults::FailAtStep(1);
+            c.answer();
+        });
+        Click(c.button);
+        platform::faults::ResetSteps();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("ListDefs.dat"), std::string::npos) << messages[0];
+        EXPECT_EQ(ReadBytes(CatalogueFile()), before);
+        EXPECT_EQ(Tree(), tree);
+        EXPECT_EQ(manage->listnames, (std::vector<std::string>{"A", "B", "C"}));
+    }
+    EXPECT_EQ(app.Entries(), (std::vector<std::string>{"ListDefs.dat", "a.qln", "b.qln", "c.qln"}));
+}
+
+TEST_F(ManageLists, CloseHidesTheDialogAndRestartsTheMainWindow) {
+    ThreeLists();
+    struct Case {
+        const char* title;
+        std::function<void()> close;
+    } cases[] = {
+        {"button", [this] { Click(manage->closebtn); }},
+        {"escape", [this] { QTest::keyClick(manage, Qt::Key_Escape); }},
+        {"close box", [this] { manage->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        restarts = 0;
+        Open();
+        ASSERT_TRUE(manage->isVisible());
+        c.close();
+        EXPECT_FALSE(manage->isVisible());
+        EXPECT_EQ(restarts, 1);
+    }
+}
+
+} // namespace

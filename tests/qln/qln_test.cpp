@@ -1,0 +1,282 @@
+// qln run as a separate program on list files in a temporary folder.
+#include "store/listformat.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Starts qln with exactly these arguments (no shell), its output into files
+// of the folder.
+Outcome RunQln(const TempDir& dir, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string program = QLN_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string outPath = dir.File(".qln-out");
+    std::string errPath = dir.File(".qln-err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    Outcome o;
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return o;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = ReadBytes(outPath);
+    o.err = ReadBytes(errPath);
+    ::unlink(outPath.c_str());
+    ::unlink(errPath.c_str());
+    return o;
+}
+
+std::string Record(const std::string& name) {
+    store::ListingFields f;
+    f.values[store::Name] = name;
+    return store::EncodeListing(f, 1);
+}
+
+const char* const Header = "name,type,phone,fax,address,website,email,notes\r\n";
+
+// A list made by qln itself: ADAMS, CLARK, TAYLOR.
+std::string MakeList(const TempDir& dir, const std::string& name) {
+    std::string path = dir.File(name);
+    EXPECT_EQ(RunQln(dir, {"new", path}).status, 0);
+    for (const char* n : {"TAYLOR", "ADAMS", "CLARK"})
+        EXPECT_EQ(RunQln(dir, {"add", path, n}).status, 0);
+    return path;
+}
+
+struct CommandCase {
+    std::vector<std::string> args; // {list}, {short}, {unordered}, {missing}, {csv} are files
+    int status;
+    std::string out;     // exact standard output
+    std::string errHead; // standard error starts with this
+};
+
+TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
+    TempDir dir;
+    const std::string list = ReadBytes(MakeList(dir, "template.qln"));
+    const std::string unordered = store::BlankFileImage() + Record("ZED") + Record("ADAMS");
+    const CommandCase cases[] = {
+        {{}, 2, "", "usage: qln"},
+        {{"frobnicate", "{list}"}, 2, "", "qln: unknown command"},
+        {{"new", "{list}"}, 2, "", "qln: "},
+        {{"new"}, 2, "", "qln: wrong number"},
+        {{"add", "{list}"}, 2, "", "qln: wrong number"},
+        {{"add", "{list}", "A", "2", "3", "4", "5", "6", "7", "8", "9"},
+         2,
+         "",
+         "qln: wrong number"},
+        {{"add", "{list}", " \t "}, 2, "", "qln: the name is empty"},
+        {{"add", "{list}", "\xCE\xA9MEGA"}, 2, "", "qln: the name holds"},
+        {{"add", "{list}", "X", "T", "P", "F", "A", "W", "E", "\xE2\x86\x92"},
+         2,
+         "",
+         "qln: the notes"},
+        {{"add", "{short}", "X"}, 2, "", "qln: "},
+        {{"add", "{missing}", "X"}, 2, "", "qln: "},
+        {{"add", "{list}", "BAKER"}, 0, "1\n", ""},
+        {{"add", "{list}", "ZZZ", "T", "P", "F", "A", "W", "E", "N"}, 0, "3\n", ""},
+        {{"add", "{list}", "CLARK"}, 0, "1\n", ""},
+        {{"delete", "{list}", "x1"}, 2, "", "qln: record number"},
+        {{"delete", "{list}", ""}, 2, "", "qln: record number"},
+        {{"delete", "{list}", "-1"}, 2, "", "qln: record number -1 is negative"},
+        {{"delete", "{list}", "3"}, 2, "", "qln: record number 3"},
+        {{"delete", "{list}", "99999999999999999999"}, 2, "", "qln: record number"},
+        {{"delete", "{short}", "0"}, 2, "", "qln: "},
+        {{"delete", "{list}", "2"}, 0, "", ""},
+        {{"export", "{missing}"}, 2, "", "qln: "},
+        {{"export", "{list}"},
+         0,
+         std::string(Header) + "ADAMS,,,,,,,\r\nCLARK,,,,,,,\r\nTAYLOR,,,,,,,\r\n",
+         ""},
+        {{"import", "{list}", "{missing}"}, 2, "", "qln: "},
+        {{"import", "{short}", "{csv}"}, 2, "", "qln: "},
+        {{"import", "{unordered}", "{csv}"}, 2, "", "qln: "},
+        {{"check", "{list}"}, 0, "ok\n", ""},
+        {{"check", "{missing}"}, 2, "", "qln: "},
+    };
+    for (const CommandCase& c : cases) {
+        std::vector<std::string> args;
+        for (const std::string& a : c.args)
+            args.push_back(a == "{list}"        ? dir.File("l.qln")
+                           : a == "{short}"     ? dir.File("short.qln")
+                           : a == "{unordered}" ? dir.File("u.qln")
+                           : a == "{missing}"   ? dir.File("missing.qln")
+                           : a == "{csv}"       ? dir.File("in.csv")
+                                                : a);
+        std::string trace;
+        for (const std::string& a : c.args)
+            trace += a + " ";
+        SCOPED_TRACE(trace);
+        WriteBytes(dir.File("l.qln"), list);
+        WriteBytes(dir.File("short.qln"), store::BlankFileImage().substr(0, 2065));
+        WriteBytes(dir.File("u.qln"), unordered);
+        WriteBytes(dir.File("in.csv"), std::string(Header) + "NEW,,,,,,,\r\n");
+        Outcome o = RunQln(dir, args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.err.substr(0, c.errHead.size()), c.errHead) << o.err;
+        if (c.errHead.empty()) {
+            EXPECT_EQ(o.err, "");
+        } else if (c.errHead.rfind("qln: ", 0) == 0) {
+            EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+        }
+        if (c.status != 0) {
+            EXPECT_EQ(ReadBytes(dir.File("l.qln")), list);
+            EXPECT_EQ(ReadBytes(dir.File("u.qln")), unordered);
+            EXPECT_FALSE(testsupport::Exists(dir.File("missing.qln")));
+        }
+    }
+}
+
+TEST(QlnCommands, NewWritesTheBlankListAndCheckFindsDisorder) {
+    TempDir dir;
+    Outcome o = RunQln(dir, {"new", dir.File("b.qln")});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(ReadBytes(dir.File("b.qln")), store::BlankFileImage());
+
+    WriteBytes(dir.File("u.qln"), store::BlankFileImage() + Record("ZED") + Record("ADAMS"));
+    o = RunQln(dir, {"check", dir.File("u.qln")});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.out, "");
+}
+
+// The rows of the import test as qln add takes them: every value already
+// trimmed, the name longer than its field only where the test says so.
+const std::vector<std::vector<std::string>> ImportRows = {
+    {"SMITH", "PLUMBER", "555-0101", "", "1 High St\r\nSpringfield", "", "", "first smith"},
+    {"JONES, \"JJ\"", "", "555-0102", "555-0103", "", "jj.example", "jj@example.com", ""},
+    {"SMITH", "", "", "", "2 Low St", "", "", "second smith"},
+    {"ADAMS", "", "", "", "", "", "", "caf\xC3\xA9 \xE2\x82\xAC"},
+    {"A NAME THAT IS LONGER THAN FORTY CHARACTERS IN ALL", "", "", "", "", "", "", ""},
+    {"SMITH", "", "", "", "", "", "", "third smith"},
+    {"ZETA", "", "", "", "", "", "", ""},
+};
+
+std::string Quote(const std::string& v) {
+    std::string q = "\"";
+    for (char c : v)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+TEST(QlnImport, EqualsAddingTheRowsOneByOne) {
+    TempDir dir;
+    std::string csv = Header;
+    for (const auto& row : ImportRows) {
+        for (std::size_t f = 0; f < row.size(); ++f) {
+            // Surrounding spaces go, as a read of the field would trim them.
+            std::string v = f == 7 && !row[f].empty() ? "  " + row[f] + " " : row[f];
+            csv +=
+                (f ? "," : "") + (v.find_first_of(",\"\r\n ") != std::string::npos ? Quote(v) : v);
+        }
+        csv += "\r\n";
+    }
+    WriteBytes(dir.File("in.csv"), csv);
+
+    std::string imported = MakeList(dir, "i.qln");
+    std::string added = MakeList(dir, "a.qln");
+    Outcome o = RunQln(dir, {"import", imported, dir.File("in.csv")});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    for (const auto& row : ImportRows) {
+        std::vector<std::string> args = {"add", added};
+        args.insert(args.end(), row.begin(), row.end());
+        ASSERT_EQ(RunQln(dir, args).status, 0);
+    }
+    EXPECT_EQ(ReadBytes(imported), ReadBytes(added));
+    EXPECT_EQ(RunQln(dir, {"check", imported}).status, 0);
+}
+
+TEST(QlnImport, RefusesBadRowsNamingThem) {
+    struct Case {
+        std::string csv;
+        std::string errPart;
+    };
+    const Case cases[] = {
+        {"", "header"},
+        {"name,type,phone\r\nA,B,C\r\n", "header"},
+        {std::string(Header) + "A,,,,,,,\r\nB,,,,,,\r\n", "row 3"},
+        {std::string(Header) + "A,,,,,,,\r\n\"B,,,,,,,\r\n", "row 3"},
+        {std::string(Header) + "A,,,,,,,\r\nB,x\"y,,,,,,\r\n", "row 3"},
+        {std::string(Header) + "A,,,,,,,\r\n\"B\"x,,,,,,,\r\n", "row 3"},
+        {std::string(Header) + "A,,,,,,,\r\n  ,,,,,,,\r\n", "row 3"},
+        {std::string(Header) + "A,,,,\"1 Road\r\nTown\",,,\r\nB,,,,,,,\xCE\xA9\r\n",
+         "row 3 (line 4)"},
+    };
+    TempDir dir;
+    const std::string list = ReadBytes(MakeList(dir, "l.qln"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.csv);
+        WriteBytes(dir.File("in.csv"), c.csv);
+        Outcome o = RunQln(dir, {"import", dir.File("l.qln"), dir.File("in.csv")});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err.rfind("qln: ", 0), 0u) << o.err;
+        EXPECT_NE(o.err.find(c.errPart), std::string::npos) << o.err;
+        EXPECT_EQ(ReadBytes(dir.File("l.qln")), list);
+    }
+}
+
+TEST(QlnImport, ExportThenImportIntoANewListRoundTrips) {
+    TempDir dir;
+    std::string path = dir.File("src.qln");
+    ASSERT_EQ(RunQln(dir, {"new", path}).status, 0);
+    const std::vector<std::vector<std::string>> rows = {
+        {"O'BRIEN, \"OB\"", "PUB", "555 0100", "", "Quay 1\r\nCork", "ob.example", "",
+         "caf\xC3\xA9"},
+        {"ADAMS", "", "", "", "", "", "", "line one\r\nline two"},
+        {"ZULU", "T", "", "", "", "", "", ""},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = {"add", path};
+        args.insert(args.end(), row.begin(), row.end());
+        ASSERT_EQ(RunQln(dir, args).status, 0);
+    }
+    Outcome exported = RunQln(dir, {"export", path});
+    ASSERT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.out.substr(0, exported.out.find("\r\n") + 2), Header);
+    EXPECT_NE(exported.out.find("\"O'BRIEN, \"\"OB\"\"\",PUB,"), std::string::npos);
+    EXPECT_NE(exported.out.find("\"Quay 1\r\nCork\""), std::string::npos);
+    WriteBytes(dir.File("out.csv"), exported.out);
+
+    std::string copy = dir.File("copy.qln");
+    ASSERT_EQ(RunQln(dir, {"new", copy}).status, 0);
+    Outcome o = RunQln(dir, {"import", copy, dir.File("out.csv")});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadBytes(copy), ReadBytes(path));
+    EXPECT_EQ(RunQln(dir, {"export", copy}).out, exported.out);
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "commands.h"
+
+#include "csv.h"
+#include "refusal.h"
+
+#include "platform/files.h"
+#include "shared/browserstate.h"
+#include "shared/cp1252.h"
+#include "shared/strings.h"
+#include "store/listcheck.h"
+#include "store/listformat.h"
+#include "store/listingstore.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+namespace qln {
+
+namespace {
+
+// The rows of the program's name list at its designed size.
+constexpr int32_t VisibleRows = 18;
+// Records read by one call when a whole list is read.
+constexpr int64_t ChunkRecords = 8192;
+
+const char* const FieldNames[store::FieldCount] = {"name",    "type",    "phone", "fax",
+                                                   "address", "website", "email", "notes"};
+
+// The store reports its messages on standard error.
+class StderrMessages : public store::StoreMessages {
+public:
+    void ShowMessage(const std::string& text) override {
+        std::fprintf(stderr, "qln: %s\n", shared::Cp1252ToUtf8(text).c_str());
+    }
+};
+
+struct OpenStore {
+    shared::BrowserState state;
+    StderrMessages messages;
+    store::ListingStore store{state, messages};
+
+    explicit OpenStore(const std::string& file) {
+        state.ListingCount = CountListings(file);
+        store.CurrentListFile = file;
+    }
+};
+
+} // namespace
+
+std::string ToBytes(const std::string& utf8, const std::string& what) {
+    std::optional<std::string> bytes = shared::Utf8ToCp1252(utf8);
+    if (!bytes)
+        throw Refusal(what + " holds a character that Windows-1252 cannot hold");
+    return *bytes;
+}
+
+int32_t CountListings(const std::string& file) {
+    if (!platform::FileExists(file))
+        throw Refusal(shared::Cp1252ToUtf8(file) + ": no such list file");
+    uint64_t size = platform::FileSize(file);
+    if (size < static_cast<uint64_t>(store::HeadSize))
+        throw Refusal(shared::Cp1252ToUtf8(file) + ": not a list file (shorter than " +
+                      std::to_string(store::HeadSize) + " bytes)");
+    int64_t count = store::RecordCount(static_cast<int64_t>(size));
+    if (count >= std::numeric_limits<int32_t>::max())
+        throw Refusal(shared::Cp1252ToUtf8(file) + ": too many listings");
+    return static_cast<int32_t>(count);
+}
+
+void WriteOut(const std::string& bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+        throw Refusal("cannot write to standard output");
+}
+
+void NewList(const std::string& file) {
+    if (platform::FileExists(file))
+        throw Refusal(shared::Cp1252ToUtf8(file) + ": file already exists");
+    platform::CreateNewFile(file, store::BlankFileImage());
+}
+
+int32_t AddListing(const std::string& file, const std::vector<std::string>& values) {
+    store::ListingFields fields;
+    for (std::size_t f = 0; f < values.size() && f < store::FieldCount; ++f)
+        fields.values[f] = ToBytes(values[f], std::string("the ") + FieldNames[f]);
+    if (shared::IsTrimmedEmpty(fields.values[store::Name]))
+        throw Refusal("the name is empty");
+    OpenStore list(file);
+    int32_t at = list.store.InsertListing(store::BuildPlainRecord(fields, 1));
+    list.state.ListingCount += 1;
+    list.store.ReindexList(file, VisibleRows);
+    return at;
+}
+
+void DeleteListing(const std::string& file, const std::string& n) {
+    OpenStore list(file);
+    int64_t i = -1;
+    const char* end = n.data() + n.size();
+    auto [ptr, ec] = std::from_chars(n.data(), end, i);
+    if (n.empty() || ec == std::errc::invalid_argument || ptr != end)
+        throw Refusal("record number \"" + n + "\" is not a number");
+    if (ec == std::errc::result_out_of_range && n[0] == '-')
+        i = -1;
+    else if (ec == std::errc::result_out_of_range || i >= list.state.ListingCount)
+        throw Refusal("record number " + n + " is not below the count of listings (" +
+                      std::to_string(list.state.ListingCount) + ")");
+    if (i < 0)
+        throw Refusal("record number " + n + " is negative");
+    list.store.DeleteListing(static_cast<int32_t>(i));
+    list.state.ListingCount -= 1;
+    list.store.ReindexList(file, VisibleRows);
+}
+
+void ExportList(const std::string& file) {
+    int32_t count = CountListings(file);
+    platform::OpenFile src(file, platform::OpenFile::Mode::Read);
+    std::string chunk;
+    std::string out = CsvRow(CsvColumns);
+    std::vector<std::string> row(store::FieldCount);
+    for (int64_t at = 0; at < count; at += ChunkRecords) {
+        int64_t n = std::min<int64_t>(ChunkRecords, count - at);
+        chunk.resize(static_cast<std::size_t>(n * store::RecordSize));
+        src.ReadAt(static_cast<uint64_t>(store::RecordOffset(at)), chunk.data(), chunk.size());
+        for (int64_t r = 0; r < n; ++r) {
+            std::string plain =
+                store::DecodeRecord(chunk.substr(static_cast<std::size_t>(r * store::RecordSize),
+                                                 static_cast<std::size_t>(store::RecordSize)));
+            store::ListingFields fields = store::FieldsOf(plain);
+            for (int f = 0; f < store::FieldCount; ++f)
+                row[f] = shared::Cp1252ToUtf8(fields.values[f]);
+            out += CsvRow(row);
+        }
+        WriteOut(out);
+        out.clear();
+    }
+    WriteOut(out);
+    if (std::fflush(stdout) != 0)
+        throw Refusal("cannot write to standard output");
+}
+
+std::size_t CheckListFile(const std::string& file) {
+    if (!platform::FileExists(file))
+        throw Refusal(shared::Cp1252ToUtf8(file) + ": no such list file");
+    std::vector<std::string> problems = store::CheckList(file);
+    for (const std::string& p : problems)
+        WriteOut(shared::Cp1252ToUtf8(p) + "\n");
+    return problems.size();
+}
+
+} // namespace qln

@@ -1,0 +1,33 @@
+// The commands of qln. Texts arrive in UTF-8 and are kept in Windows-1252
+// inside; every command either does its whole work or throws Refusal (bad
+// input) or platform::FileError, leaving the list file as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qln {
+
+// Writes a blank list file; refuses an existing file.
+void NewList(const std::string& file);
+// Adds one listing as the program's Add command does; returns its number.
+int32_t AddListing(const std::string& file, const std::vector<std::string>& values);
+// Removes listing n, given as typed.
+void DeleteListing(const std::string& file, const std::string& n);
+// Writes every listing as CSV to standard output.
+void ExportList(const std::string& file);
+// Adds every row of a CSV file; the result equals adding them one by one.
+void ImportCsv(const std::string& file, const std::string& csv);
+// Prints the problems of a list file; returns how many there are.
+std::size_t CheckListFile(const std::string& file);
+
+// Helpers shared by the commands.
+// A UTF-8 text in Windows-1252, or Refusal naming what it is.
+std::string ToBytes(const std::string& utf8, const std::string& what);
+// The number of listings of a list file; Refusal when it is no list.
+int32_t CountListings(const std::string& file);
+// All of bytes to standard output.
+void WriteOut(const std::string& bytes);
+
+} // namespace qln

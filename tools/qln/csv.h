@@ -1,0 +1,40 @@
+// Comma-separated values as spreadsheets exchange them: UTF-8, fields
+// separated by commas, rows ended by CR LF, a field quoted when it holds a
+// comma, a quote, a CR or an LF, and a quote inside a quoted field doubled.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qln {
+
+// The columns of a listing, in record order, as the header row names them.
+extern const std::vector<std::string> CsvColumns;
+
+// One row, CR LF included.
+std::string CsvRow(const std::vector<std::string>& fields);
+
+// Reads rows one by one from a whole CSV text. Rows may end with CR LF or a
+// lone LF, the last row may lack its line end, and a UTF-8 byte-order mark at
+// the start is skipped.
+class CsvReader {
+public:
+    explicit CsvReader(const std::string& text);
+    // The next row into fields; false at the end. A malformed row throws
+    // Refusal naming its row and line.
+    bool Next(std::vector<std::string>& fields);
+    // The row last read (1 is the first row of the text) and the line it
+    // started on.
+    std::size_t Row() const { return row_; }
+    std::size_t Line() const { return line_; }
+
+private:
+    const std::string& text_;
+    std::size_t pos_ = 0;
+    std::size_t row_ = 0;
+    std::size_t line_ = 0;
+    std::size_t nextLine_ = 1;
+};
+
+} // namespace qln

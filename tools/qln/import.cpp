@@ -1,0 +1,286 @@
+// Import of many rows at once. Adding a listing puts it directly after the
+// last record whose name sorts below its own, so among equal names the one
+// added last comes first. The import gives the same file in one replacement:
+// the new rows are sorted (equal names in the reverse of their row order) and
+// merged with the records of the list, each new row before the existing
+// records of an equal name.
+#include "commands.h"
+#include "csv.h"
+#include "refusal.h"
+
+#include "platform/files.h"
+#include "shared/cp1252.h"
+#include "shared/strings.h"
+#include "store/listformat.h"
+#include "store/listingstore.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace qln {
+
+namespace {
+
+constexpr int64_t ChunkRecords = 16384;
+constexpr std::size_t FlushBytes = 8u << 20;
+
+// Byte-by-byte comparison, a leading part sorting first.
+int CompareKeys(const char* a, std::size_t la, const char* b, std::size_t lb) {
+    int c = std::memcmp(a, b, std::min(la, lb));
+    if (c != 0)
+        return c;
+    return la < lb ? -1 : (la > lb ? 1 : 0);
+}
+
+// The length of a text once its trailing bytes of value 32 or less are gone.
+std::size_t TrimmedLength(const char* s, std::size_t n) {
+    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32)
+        --n;
+    return n;
+}
+
+// The mask of every byte of a record's fields, in record order.
+const std::array<char, store::MarkerOffset>& MaskPattern() {
+    static const std::array<char, store::MarkerOffset> pattern = [] {
+        std::array<char, store::MarkerOffset> p{};
+        for (int f = 0; f < store::FieldCount; ++f)
+            for (int k = 0; k < store::Fields[f].width; ++k)
+                p[static_cast<std::size_t>(store::Fields[f].offset + k)] =
+                    static_cast<char>(store::FieldMask(static_cast<store::Field>(f)));
+        return p;
+    }();
+    return pattern;
+}
+
+// UTF-8 and Windows-1252 agree on these texts.
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The count of leading bytes of value 32 or less.
+std::size_t LeadingTrim(const char* s, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n && static_cast<unsigned char>(s[i]) <= 32)
+        ++i;
+    return i;
+}
+
+// The new rows, kept compactly: per row the eight field lengths and then the
+// texts, already trimmed and cut to their widths.
+class NewRows {
+public:
+    // Adds a row of eight texts, each already trimmed and cut.
+    void Add(const std::array<std::string_view, store::FieldCount>& values) {
+        Entry e;
+        e.at = arena_.size();
+        e.seq = static_cast<uint32_t>(entries_.size());
+        for (std::string_view v : values)
+            arena_ += static_cast<char>(v.size());
+        for (std::string_view v : values)
+            arena_.append(v.data(), v.size());
+        std::string_view name = values[store::Name];
+        e.keyLength = static_cast<uint8_t>(TrimmedLength(name.data(), name.size()));
+        e.prefix = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            e.prefix =
+                (e.prefix << 8) | (i < e.keyLength ? static_cast<unsigned char>(name[i]) : 0u);
+        entries_.push_back(e);
+    }
+
+    std::size_t Size() const { return entries_.size(); }
+
+    // Sorted by name; equal names in the reverse of their order in the file.
+    void Sort() {
+        std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            int c = CompareKeys(Key(a), a.keyLength, Key(b), b.keyLength);
+            if (c != 0)
+                return c < 0;
+            return a.seq > b.seq;
+        });
+    }
+
+    const char* Key(std::size_t i) const { return Key(entries_[i]); }
+    std::size_t KeyLength(std::size_t i) const { return entries_[i].keyLength; }
+
+    // The stored 382 bytes of row i, appended to out; returns the first byte
+    // of its plain name.
+    unsigned char AppendRecord(std::size_t i, std::string& out) const {
+        // The rows are taken in name order, not in the arena's: fetch ahead.
+        if (i + 8 < entries_.size())
+            __builtin_prefetch(arena_.data() + entries_[i + 8].at);
+        const Entry& e = entries_[i];
+        const char* p = arena_.data() + e.at;
+        const char* text = p + store::FieldCount;
+        std::size_t start = out.size();
+        out.append(static_cast<std::size_t>(store::RecordSize), ' ');
+        char* rec = &out[start];
+        for (int f = 0; f < store::FieldCount; ++f) {
+            std::size_t len = static_cast<unsigned char>(p[f]);
+            std::memcpy(rec + store::Fields[f].offset, text, len);
+            text += len;
+        }
+        unsigned char first = static_cast<unsigned char>(rec[0]);
+        rec[store::MarkerOffset] = 1;
+        rec[store::MarkerOffset + 1] = 0;
+        const std::array<char, store::MarkerOffset>& masks = MaskPattern();
+        for (int k = 0; k < store::MarkerOffset; ++k)
+            rec[k] ^= masks[static_cast<std::size_t>(k)];
+        return first;
+    }
+
+private:
+    struct Entry {
+        uint64_t prefix; // the first 8 name bytes, for a quick comparison
+        uint64_t at;     // where the row starts in the arena
+        uint32_t seq;    // its place among the rows
+        uint8_t keyLength;
+    };
+    const char* Key(const Entry& e) const { return arena_.data() + e.at + store::FieldCount; }
+
+    std::string arena_;
+    std::vector<Entry> entries_;
+};
+
+std::string ReadCsvFile(const std::string& csv) {
+    platform::OpenFile in(csv, platform::OpenFile::Mode::Read);
+    std::string text(static_cast<std::size_t>(in.Size()), '\0');
+    text.resize(in.ReadSomeAt(0, text.data(), text.size()));
+    return text;
+}
+
+NewRows ParseRows(const std::string& csv) {
+    std::string text = ReadCsvFile(csv);
+    CsvReader reader(text);
+    std::vector<std::string> fields;
+    if (!reader.Next(fields))
+        throw Refusal(shared::Cp1252ToUtf8(csv) + ": empty; the header row is missing");
+    if (fields != CsvColumns)
+        throw Refusal(shared::Cp1252ToUtf8(csv) + ": the header row must be " +
+                      CsvRow(CsvColumns).substr(0, CsvRow(CsvColumns).size() - 2));
+    NewRows rows;
+    std::array<std::string, store::FieldCount> converted;
+    std::array<std::string_view, store::FieldCount> values;
+    auto where = [&] {
+        return shared::Cp1252ToUtf8(csv) + " row " + std::to_string(reader.Row()) + " (line " +
+               std::to_string(reader.Line()) + ")";
+    };
+    for (;;) {
+        try {
+            if (!reader.Next(fields))
+                break;
+        } catch (const Refusal& e) {
+            throw Refusal(shared::Cp1252ToUtf8(csv) + " " + e.what());
+        }
+        if (fields.size() != store::FieldCount)
+            throw Refusal(where() + ": " + std::to_string(fields.size()) + " fields, not " +
+                          std::to_string(store::FieldCount));
+        for (int f = 0; f < store::FieldCount; ++f) {
+            std::string_view v = fields[f];
+            if (!IsAscii(v)) {
+                std::optional<std::string> bytes = shared::Utf8ToCp1252(fields[f]);
+                if (!bytes)
+                    throw Refusal(where() + ": the " + CsvColumns[f] +
+                                  " holds a character that Windows-1252 cannot hold");
+                converted[f] = std::move(*bytes);
+                v = converted[f];
+            }
+            // Trimmed as a read trims, then cut to the field's width.
+            std::size_t lead = LeadingTrim(v.data(), v.size());
+            v.remove_prefix(lead);
+            v = v.substr(0, TrimmedLength(v.data(), v.size()));
+            values[f] = v.substr(0, static_cast<std::size_t>(store::Fields[f].width));
+        }
+        if (values[store::Name].empty())
+            throw Refusal(where() + ": the name is empty");
+        rows.Add(values);
+    }
+    return rows;
+}
+
+} // namespace
+
+void ImportCsv(const std::string& file, const std::string& csv) {
+    int32_t count = CountListings(file);
+    NewRows rows = ParseRows(csv);
+    if (static_cast<int64_t>(count) + static_cast<int64_t>(rows.Size()) >=
+        std::numeric_limits<int32_t>::max())
+        throw Refusal("too many listings");
+    if (rows.Size() == 0)
+        return; // adding nothing leaves the file as it is
+    rows.Sort();
+
+    platform::OpenFile src(file, platform::OpenFile::Mode::Read);
+    uint64_t size = src.Size();
+    platform::FileReplacement out(file);
+    std::string head(static_cast<std::size_t>(store::HeadSize), '\0');
+    src.ReadAt(0, head.data(), head.size());
+    out.Write(head);
+
+    std::vector<uint8_t> firstBytes;
+    firstBytes.reserve(static_cast<std::size_t>(count) + rows.Size());
+    std::string buffer;
+    buffer.reserve(FlushBytes + static_cast<std::size_t>(ChunkRecords * store::RecordSize));
+    std::size_t next = 0;
+    auto flush = [&](bool always) {
+        if (always || buffer.size() >= FlushBytes) {
+            out.Write(buffer);
+            buffer.clear();
+        }
+    };
+
+    const char nameMask = static_cast<char>(store::FieldMask(store::Name));
+    const int nameWidth = store::Fields[store::Name].width;
+    std::string chunk;
+    char name[64];
+    char prev[64];
+    std::size_t prevLength = 0;
+    for (int64_t at = 0; at < count; at += ChunkRecords) {
+        int64_t n = std::min<int64_t>(ChunkRecords, count - at);
+        chunk.resize(static_cast<std::size_t>(n * store::RecordSize));
+        src.ReadAt(static_cast<uint64_t>(store::RecordOffset(at)), chunk.data(), chunk.size());
+        for (int64_t r = 0; r < n; ++r) {
+            const char* rec = chunk.data() + r * store::RecordSize;
+            for (int k = 0; k < nameWidth; ++k)
+                name[k] = rec[k] ^ nameMask;
+            std::size_t lead = LeadingTrim(name, static_cast<std::size_t>(nameWidth));
+            const char* key = name + lead;
+            std::size_t keyLength = TrimmedLength(key, static_cast<std::size_t>(nameWidth) - lead);
+            if (at + r > 0 && CompareKeys(key, keyLength, prev, prevLength) < 0)
+                throw Refusal(shared::Cp1252ToUtf8(file) + ": not in name order (record " +
+                              std::to_string(at + r) + " sorts before record " +
+                              std::to_string(at + r - 1) + "); see qln check");
+            std::memcpy(prev, key, keyLength);
+            prevLength = keyLength;
+            while (next < rows.Size() &&
+                   CompareKeys(rows.Key(next), rows.KeyLength(next), key, keyLength) <= 0) {
+                firstBytes.push_back(rows.AppendRecord(next++, buffer));
+            }
+            firstBytes.push_back(static_cast<uint8_t>(name[0]));
+            buffer.append(rec, static_cast<std::size_t>(store::RecordSize));
+            flush(false);
+        }
+    }
+    while (next < rows.Size()) {
+        firstBytes.push_back(rows.AppendRecord(next++, buffer));
+        flush(false);
+    }
+    flush(true);
+    // A trailing piece shorter than a record stays at the end, as an insertion
+    // copies it.
+    uint64_t tail = static_cast<uint64_t>(store::RecordOffset(count));
+    if (size > tail)
+        out.CopyFrom(src, tail, size - tail);
+    std::string index = store::EncodeLetterIndex(store::BuildLetterIndex(firstBytes));
+    out.WriteAt(static_cast<uint64_t>(store::IndexOffset), index.data(), index.size());
+    out.Commit();
+}
+
+} // namespace qln
