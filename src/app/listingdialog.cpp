@@ -168,7 +168,7 @@ ListingDialog::ListingDialog(QWidget* parent, const QString& caption, int client
     ActiveControl = rname;
 }
 
-QWidget* ListingDialog::Field(store::Field f) const {
+QWidget* ListingDialog::FieldControl(store::Field f) const {
     switch (f) {
     case store::Name:
         return rname;
@@ -193,7 +193,7 @@ QWidget* ListingDialog::Field(store::Field f) const {
 }
 
 std::string ListingDialog::Text(store::Field f) const {
-    QWidget* w = Field(f);
+    QWidget* w = FieldControl(f);
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
         return ToRecordText(memo->toPlainText());
     if (auto* edit = qobject_cast<QLineEdit*>(w))
@@ -202,7 +202,7 @@ std::string ListingDialog::Text(store::Field f) const {
 }
 
 void ListingDialog::SetText(store::Field f, const std::string& bytes) {
-    QWidget* w = Field(f);
+    QWidget* w = FieldControl(f);
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
         memo->setPlainText(FromRecordText(bytes));
     else if (auto* edit = qobject_cast<QLineEdit*>(w))

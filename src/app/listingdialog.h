@@ -53,6 +53,8 @@ public:
     // The auto-convert setting, read each time a phone or fax field is left.
     std::function<bool()> AutoConvert = [] { return true; };
 
+    // The control that holds a listing field.
+    QWidget* FieldControl(store::Field f) const;
     // The text of one field as Windows-1252 bytes, exactly as the dialog
     // holds it (not trimmed); a line break of a memo is CR LF.
     std::string Text(store::Field f) const;
@@ -82,6 +84,5 @@ protected:
     bool remailKeyPress(QKeyEvent* e);
 
 private:
-    QWidget* Field(store::Field f) const;
     void FormatOnExit(QLineEdit* edit);
 };
