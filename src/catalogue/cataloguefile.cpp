@@ -4,22 +4,9 @@
 #include "shared/constants.h"
 #include "shared/textfile.h"
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 namespace catalogue {
-
-namespace {
-
-// A file whose owner may not write it cannot be written, even though a
-// replacement could be renamed over it.
-void CheckWritable(const std::string& path) {
-    if (platform::FileExists(path) && platform::IsReadOnly(path))
-        throw platform::FileError("Cannot write file \"" + path + "\": " + std::strerror(EACCES));
-}
-
-} // namespace
 
 std::string CataloguePath(const std::string& appDir) {
     return appDir + shared::CatalogueFileName;
@@ -55,13 +42,11 @@ void AppendCatalogueEntry(const std::string& path, const std::string& name,
                           const std::string& location) {
     // Reading first makes a missing or unreadable file fail before anything is written.
     std::string bytes = platform::ReadWholeFile(path);
-    CheckWritable(path);
     bytes += shared::JoinTextLines({name, location});
     platform::ReplaceFile(path, bytes);
 }
 
 void WriteCatalogue(const std::string& path, const ListCatalogue& entries) {
-    CheckWritable(path);
     platform::ReplaceFile(path, EncodeCatalogue(entries));
 }
 

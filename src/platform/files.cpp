@@ -47,7 +47,9 @@ void WriteAll(int fd, const char* p, std::size_t n, uint64_t offset, const std::
 
 // Paths are Windows-1252 texts like every other text of the program; the
 // operating system takes them in UTF-8.
-std::string Os(const std::string& path) { return shared::Cp1252ToUtf8(path); }
+std::string Os(const std::string& path) {
+    return shared::Cp1252ToUtf8(path);
+}
 
 } // namespace
 
@@ -56,7 +58,9 @@ void FailAtStep(int step) {
     armedStep = step;
     stepsTaken = 0;
 }
-int StepsTaken() { return stepsTaken; }
+int StepsTaken() {
+    return stepsTaken;
+}
 void ResetSteps() {
     armedStep = 0;
     stepsTaken = 0;
@@ -181,6 +185,10 @@ void OpenFile::WriteAt(uint64_t offset, const void* data, std::size_t n) {
 }
 
 FileReplacement::FileReplacement(const std::string& target) : target_(target) {
+    // A file whose owner may not write it is not replaced, although a new
+    // copy could be renamed over it.
+    if (IsReadOnly(target))
+        Fail("Cannot write file", target, EACCES);
     std::string folder = FolderOf(target);
     std::string tmpl = Os(folder.empty() ? std::string("./") : folder) + ".quillon-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());

@@ -60,7 +60,8 @@ private:
 // unique name. Commit() flushes it, renames it over the target and flushes the
 // folder; the target is never deleted or truncated first. A replacement that
 // is destroyed without Commit() (an error on the way) removes its scratch
-// file, so a failure at any step leaves the target as it was.
+// file, so a failure at any step leaves the target as it was. A read-only
+// target is refused.
 class FileReplacement {
 public:
     explicit FileReplacement(const std::string& target);

@@ -5,9 +5,6 @@
 #include "shared/strings.h"
 #include "shared/textfile.h"
 
-#include <cerrno>
-#include <cstring>
-
 namespace prefs {
 
 namespace {
@@ -84,10 +81,6 @@ void LoadPreferences(const std::string& path, Preferences& p) {
 }
 
 void SavePreferences(const std::string& path, const Preferences& p) {
-    // A file whose owner may not write it cannot be saved, even though a
-    // replacement could be renamed over it.
-    if (platform::FileExists(path) && platform::IsReadOnly(path))
-        throw platform::FileError("Cannot write file \"" + path + "\": " + std::strerror(EACCES));
     platform::ReplaceFile(path, EncodePreferences(p));
 }
 
