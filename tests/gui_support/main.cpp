@@ -1,11 +1,16 @@
 // Form tests run real widgets on the offscreen platform.
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Windows that the tests create register in a folder of their own, never
+    // beside the user's running programs.
+    QTemporaryDir endpoints;
+    qputenv("QUILLON_ENDPOINT_DIR", endpoints.filePath("windows").toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,53 @@
+#include "app/mainwindowmessages.h"
+
+#include "shared/constants.h"
+
+#include <QApplication>
+#include <QWidget>
+
+MainWindowMessages::MainWindowMessages(QWidget* mainWindow)
+    : QObject(mainWindow), window_(mainWindow) {
+    QPointer<QWidget> window = window_;
+    endpoint_ = new platform::windows::WindowEndpoint(
+        [window] { return window ? window->windowTitle() : QString(); },
+        [this](uint32_t msg, int64_t wparam, int64_t lparam) {
+            return Handle(msg, wparam, lparam);
+        },
+        this);
+    connect(endpoint_, &platform::windows::WindowEndpoint::ForegroundRequested, this,
+            &MainWindowMessages::BringToFront);
+}
+
+int32_t MainWindowMessages::Handle(uint32_t msg, int64_t, int64_t) {
+    QPointer<QWidget> window = window_;
+    if (!window)
+        return 0;
+    switch (msg) {
+    case shared::UM_RESTORE:
+        if (window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        return shared::AcknowledgeValue;
+    case shared::UM_GETAPPHANDLE:
+        // The main window is the one that stands for the program on the task
+        // bar; the foreground request to it lands in BringToFront.
+        return static_cast<int32_t>(endpoint_->Handle());
+    case shared::UM_TERMINATE:
+        window->setWindowTitle(QString::fromUtf8(shared::TerminatingCaption));
+        QApplication::quit();
+        QCoreApplication::processEvents();
+        if (window)
+            window->close();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void MainWindowMessages::BringToFront() {
+    if (!window_)
+        return;
+    if (window_->isMinimized())
+        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    window_->raise();
+    window_->activateWindow();
+}

@@ -1,0 +1,31 @@
+// The main window's answers to the messages other programs send it:
+// UM_RESTORE, UM_GETAPPHANDLE, UM_TERMINATE and the request to come to the
+// foreground. It owns the main window's endpoint, so a second copy of the
+// program can find the window by its title.
+#pragma once
+
+#include "platform/windows/windowendpoint.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+
+class QWidget;
+
+class MainWindowMessages : public QObject {
+    Q_OBJECT
+public:
+    // Registers the endpoint of mainWindow at once; it lives as long as the
+    // window (its parent).
+    explicit MainWindowMessages(QWidget* mainWindow);
+
+    const platform::windows::WindowEndpoint& Endpoint() const { return *endpoint_; }
+
+private:
+    int32_t Handle(uint32_t msg, int64_t wparam, int64_t lparam);
+    void BringToFront();
+
+    QPointer<QWidget> window_;
+    platform::windows::WindowEndpoint* endpoint_ = nullptr;
+};

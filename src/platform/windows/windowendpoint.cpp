@@ -1,0 +1,176 @@
+#include "platform/windows/windowendpoint.h"
+
+#include "platform/windows/endpointfolder.h"
+#include "platform/windows/endpointname.h"
+#include "platform/windows/windowprotocol.h"
+#include "shared/cp1252.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QVariant>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace platform::windows {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<WindowHandle, WindowEndpoint*> endpoints;
+};
+
+Registry& Local() {
+    static Registry registry;
+    return registry;
+}
+
+// Longest path a local socket can bind to, terminating zero excluded.
+constexpr std::size_t MaxSocketPath = 107;
+
+std::string ToCp1252(const QString& text) {
+    std::string out;
+    for (char32_t c : text.toUcs4()) {
+        QString one = QString::fromUcs4(&c, 1);
+        std::optional<std::string> b = shared::Utf8ToCp1252(one.toStdString());
+        out += b ? *b : std::string("?");
+    }
+    return out;
+}
+
+} // namespace
+
+WindowEndpoint::WindowEndpoint(TitleProvider title, MessageHandler handler, QObject* parent)
+    : QObject(parent), title_(std::move(title)), handler_(std::move(handler)) {
+    Listen();
+}
+
+WindowEndpoint::~WindowEndpoint() {
+    if (handle_ != 0) {
+        std::lock_guard<std::mutex> lock(Local().mutex);
+        Local().endpoints.erase(handle_);
+    }
+    if (server_)
+        server_->close(); // removes the socket file
+}
+
+bool WindowEndpoint::Listen() {
+    std::string why;
+    std::string folder = EndpointFolder(&why);
+    if (folder.empty()) {
+        error_ = QString::fromStdString(why);
+        return false;
+    }
+    server_ = new QLocalServer(this);
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection())
+            Accept(socket);
+    });
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        auto handle = static_cast<WindowHandle>(QRandomGenerator::global()->bounded(1, 0x7FFFFFFF));
+        {
+            std::lock_guard<std::mutex> lock(Local().mutex);
+            if (Local().endpoints.count(handle))
+                continue;
+        }
+        if (!FindEndpoint(folder, handle).empty())
+            continue;
+        std::string path = folder + EndpointFileName(NextCreationMark(), handle);
+        if (path.size() > MaxSocketPath) {
+            error_ = QStringLiteral("endpoint folder path is too long: ") +
+                     QString::fromStdString(folder);
+            return false;
+        }
+        if (!server_->listen(QString::fromStdString(path))) {
+            error_ = server_->errorString();
+            continue;
+        }
+        handle_ = handle;
+        path_ = path;
+        error_.clear();
+        std::lock_guard<std::mutex> lock(Local().mutex);
+        Local().endpoints[handle] = this;
+        return true;
+    }
+    return false;
+}
+
+void WindowEndpoint::Accept(QLocalSocket* socket) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!PeerIsCurrentUser(socket->socketDescriptor())) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Serve(socket); });
+    if (socket->bytesAvailable() > 0)
+        Serve(socket);
+}
+
+void WindowEndpoint::Serve(QLocalSocket* socket) {
+    // One request per connection; whatever follows it is not looked at.
+    if (socket->property("served").toBool()) {
+        socket->readAll();
+        return;
+    }
+    if (socket->bytesAvailable() < static_cast<qint64>(protocol::RequestSize))
+        return;
+    QByteArray raw = socket->read(protocol::RequestSize);
+    std::optional<protocol::Request> request =
+        protocol::DecodeRequest(std::string(raw.constData(), static_cast<std::size_t>(raw.size())));
+    if (!request) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    socket->setProperty("served", true);
+
+    // The handler may let pending events run and so close this window, its
+    // endpoint and the connection with it.
+    QPointer<QLocalSocket> connection(socket);
+    std::string answer;
+    switch (request->kind) {
+    case protocol::Kind::Message:
+        answer = protocol::EncodeValueAnswer(
+            Dispatch(request->message, request->wparam, request->lparam));
+        break;
+    case protocol::Kind::Foreground:
+        BringToFront();
+        answer = protocol::EncodeValueAnswer(1);
+        break;
+    case protocol::Kind::Title:
+        answer = protocol::EncodeTitleAnswer(TitleBytes());
+        break;
+    }
+    if (!connection)
+        return;
+    connection->write(answer.data(), static_cast<qint64>(answer.size()));
+    connection->flush();
+    connection->disconnectFromServer();
+}
+
+std::string WindowEndpoint::TitleBytes() const {
+    return title_ ? ToCp1252(title_()) : std::string();
+}
+
+int32_t WindowEndpoint::Dispatch(uint32_t msg, int64_t wparam, int64_t lparam) {
+    // A copy: the handler may end the life of this endpoint.
+    MessageHandler handler = handler_;
+    return handler ? handler(msg, wparam, lparam) : 0;
+}
+
+WindowEndpoint* WindowEndpoint::FindLocal(WindowHandle handle, const std::string& socketPath) {
+    std::lock_guard<std::mutex> lock(Local().mutex);
+    auto it = Local().endpoints.find(handle);
+    if (it == Local().endpoints.end() || it->second->thread() != QThread::currentThread() ||
+        it->second->path_ != socketPath)
+        return nullptr;
+    return it->second;
+}
+
+} // namespace platform::windows

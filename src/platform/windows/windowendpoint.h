@@ -1,0 +1,72 @@
+// A top-level window that other programs can find: its endpoint in the
+// user's endpoint folder (see endpointfolder.h).
+//
+// Other programs list the endpoints with their live titles and send them
+// messages (windowlist.h). The endpoint answers a message with what its
+// handler returns, a title request with what its title provider gives at that
+// moment, and a foreground request by emitting ForegroundRequested().
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace platform::windows {
+
+// Identifies a window among all programs of the user; 1..0x7FFFFFFF, so it
+// also travels as the 32-bit answer of a message. 0 is no window.
+using WindowHandle = uint32_t;
+
+using TitleProvider = std::function<QString()>;
+using MessageHandler = std::function<int32_t(uint32_t msg, int64_t wparam, int64_t lparam)>;
+
+class WindowEndpoint : public QObject {
+    Q_OBJECT
+public:
+    // Starts listening at once. The title provider is asked each time another
+    // program reads the title; the handler answers every message.
+    WindowEndpoint(TitleProvider title, MessageHandler handler, QObject* parent = nullptr);
+    ~WindowEndpoint() override;
+
+    bool IsListening() const { return handle_ != 0; }
+    // Why the endpoint does not listen.
+    const QString& ErrorString() const { return error_; }
+    WindowHandle Handle() const { return handle_; }
+    // The socket file, empty when not listening.
+    const std::string& SocketPath() const { return path_; }
+
+    // The title as other programs read it: Windows-1252 bytes, a character
+    // that the code page cannot hold becoming "?".
+    std::string TitleBytes() const;
+    // Runs the handler; a message to a window of the sending thread comes
+    // here directly, as the window system delivers it.
+    int32_t Dispatch(uint32_t msg, int64_t wparam, int64_t lparam);
+    void BringToFront() { emit ForegroundRequested(); }
+
+    // The endpoint of this thread with that handle and socket file, if any.
+    static WindowEndpoint* FindLocal(WindowHandle handle, const std::string& socketPath);
+
+signals:
+    // Another program asks for this window to be raised and activated.
+    void ForegroundRequested();
+
+private:
+    bool Listen();
+    void Accept(QLocalSocket* socket);
+    void Serve(QLocalSocket* socket);
+
+    TitleProvider title_;
+    MessageHandler handler_;
+    QLocalServer* server_ = nullptr;
+    WindowHandle handle_ = 0;
+    std::string path_;
+    QString error_;
+};
+
+} // namespace platform::windows

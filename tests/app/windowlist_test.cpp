@@ -1,0 +1,209 @@
+// The window list, messages and titles between endpoints of one process,
+// the endpoint folder's checks, and what an endpoint does with bad requests.
+#include "gui_support/endpointscope.h"
+#include "platform/windows/endpointfolder.h"
+#include "platform/windows/windowlist.h"
+#include "platform/windows/windowprotocol.h"
+
+#include <QLocalSocket>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace pw = platform::windows;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Received {
+    uint32_t msg;
+    int64_t wparam;
+    int64_t lparam;
+    bool operator==(const Received& o) const {
+        return msg == o.msg && wparam == o.wparam && lparam == o.lparam;
+    }
+};
+
+// A window whose title the test sets and whose handler records every message.
+struct TestWindow {
+    explicit TestWindow(QString t, int32_t answer = 0)
+        : title(std::move(t)), endpoint([this] { return title; },
+                                        [this, answer](uint32_t msg, int64_t w, int64_t l) {
+                                            received.push_back({msg, w, l});
+                                            return answer;
+                                        }) {}
+    QString title;
+    std::vector<Received> received;
+    pw::WindowEndpoint endpoint;
+};
+
+std::vector<std::pair<pw::WindowHandle, std::string>> Listed() {
+    std::vector<std::pair<pw::WindowHandle, std::string>> out;
+    for (const pw::WindowInfo& w : pw::ListTopLevelWindows())
+        out.emplace_back(w.handle, w.title);
+    return out;
+}
+
+} // namespace
+
+TEST(WindowList, ListsWindowsInCreationOrderWithTheirTitlesAtThatMoment) {
+    testsupport::EndpointScope scope;
+    auto first = std::make_unique<TestWindow>("First");
+    TestWindow second("Second");
+    ASSERT_TRUE(first->endpoint.IsListening()) << first->endpoint.ErrorString().toStdString();
+    ASSERT_TRUE(second.endpoint.IsListening());
+    pw::WindowHandle h1 = first->endpoint.Handle();
+    pw::WindowHandle h2 = second.endpoint.Handle();
+    EXPECT_NE(h1, h2);
+
+    using List = std::vector<std::pair<pw::WindowHandle, std::string>>;
+    EXPECT_EQ(Listed(), (List{{h1, "First"}, {h2, "Second"}}));
+
+    first->title = "Renamed";
+    EXPECT_EQ(Listed(), (List{{h1, "Renamed"}, {h2, "Second"}}));
+
+    std::string firstSocket = first->endpoint.SocketPath();
+    first.reset();
+    EXPECT_FALSE(fs::exists(firstSocket));
+    EXPECT_EQ(Listed(), (List{{h2, "Second"}}));
+    EXPECT_EQ(scope.Dir().Entries(), std::vector<std::string>{"windows"});
+    EXPECT_EQ(fs::status(scope.Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(WindowList, TitlesAreReadInto255CharactersThenTrimmed) {
+    struct Case {
+        QString title;
+        std::string listed;
+    };
+    const std::vector<Case> cases = {
+        {"  Plain  ", "Plain"},
+        {"\t\r\nInner  spaces kept\x01\x1f", "Inner  spaces kept"},
+        {"", ""},
+        {QString(300, 'a'), std::string(254, 'a')},
+        {QString(254, 'b') + "c", std::string(254, 'b')},
+        // The cut comes first, so the blank at 254 is trimmed off after it.
+        {QString(253, 'd') + "  e", std::string(253, 'd')},
+        {QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"), "Caf\xe9 \x80"},
+        {QString::fromUtf8("\xe4\xb8\xad!"), "?!"},
+    };
+    for (const Case& c : cases) {
+        testsupport::EndpointScope scope;
+        TestWindow window(c.title);
+        std::vector<pw::WindowInfo> listed = pw::ListTopLevelWindows();
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].title, c.listed) << c.title.toStdString();
+    }
+}
+
+TEST(WindowList, MessagesReachTheHandlerAndBringItsAnswer) {
+    testsupport::EndpointScope scope;
+    TestWindow positive("P", 0x51C0FFEE);
+    TestWindow negative("N", -7);
+    auto toPositive = pw::SendWindowMessage(positive.endpoint.Handle(), 0x0401, 0, 0);
+    auto toNegative =
+        pw::SendWindowMessage(negative.endpoint.Handle(), 0x0403, -1, INT64_C(0x123456789));
+    EXPECT_EQ(toPositive, 0x51C0FFEE);
+    EXPECT_EQ(toNegative, -7);
+    EXPECT_EQ(positive.received, (std::vector<Received>{{0x0401, 0, 0}}));
+    EXPECT_EQ(negative.received, (std::vector<Received>{{0x0403, -1, INT64_C(0x123456789)}}));
+
+    // No such window: no answer, and no handler runs.
+    for (pw::WindowHandle none : {0u, positive.endpoint.Handle() ^ 1u, 0x80000000u})
+        EXPECT_EQ(pw::SendWindowMessage(none, 0x0401, 0, 0), std::nullopt) << none;
+    EXPECT_EQ(positive.received.size(), 1u);
+
+    QSignalSpy raised(&negative.endpoint, &pw::WindowEndpoint::ForegroundRequested);
+    EXPECT_TRUE(pw::SetForegroundWindow(negative.endpoint.Handle()));
+    EXPECT_EQ(raised.count(), 1);
+    EXPECT_FALSE(pw::SetForegroundWindow(0));
+}
+
+TEST(WindowList, EndpointFolderOpenToOthersOrNotAFolderIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder)> make;
+    };
+    auto dirWith = [](fs::perms p) {
+        return [p](const std::string& folder) {
+            fs::create_directory(folder);
+            fs::permissions(folder, p);
+        };
+    };
+    using P = fs::perms;
+    const std::vector<Case> cases = {
+        {"0755",
+         dirWith(P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec)},
+        {"0750", dirWith(P::owner_all | P::group_read | P::group_exec)},
+        {"0701", dirWith(P::owner_all | P::others_exec)},
+        {"0600", dirWith(P::owner_read | P::owner_write)},
+        {"link to a private folder",
+         [](const std::string& folder) {
+             std::string target = folder.substr(0, folder.size() - 1) + "-target";
+             fs::create_directory(target);
+             fs::permissions(target, P::owner_all);
+             fs::create_directory_symlink(target, folder.substr(0, folder.size() - 1));
+         }},
+        {"regular file",
+         [](const std::string& folder) {
+             testsupport::WriteBytes(folder.substr(0, folder.size() - 1), "x");
+         }},
+    };
+    for (const Case& c : cases) {
+        testsupport::EndpointScope scope;
+        c.make(scope.Folder());
+        std::string error;
+        EXPECT_EQ(pw::EndpointFolder(&error), "") << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        TestWindow window("Refused");
+        EXPECT_FALSE(window.endpoint.IsListening()) << c.what;
+        EXPECT_EQ(window.endpoint.Handle(), 0u) << c.what;
+        EXPECT_TRUE(pw::ListTopLevelWindows().empty()) << c.what;
+    }
+}
+
+TEST(WindowList, EndpointAnswersOnlyWellFormedRequests) {
+    testsupport::EndpointScope scope;
+    TestWindow window("Target", 42);
+    ASSERT_TRUE(window.endpoint.IsListening());
+
+    pw::protocol::Request message;
+    message.message = 0x0401;
+    const std::string good = pw::protocol::EncodeRequest(message);
+    auto with = [&good](std::size_t at, char byte) {
+        std::string bad = good;
+        bad[at] = byte;
+        return bad;
+    };
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string answer; // empty: the endpoint closes without one
+    };
+    const std::vector<Case> cases = {
+        {"well formed", good, pw::protocol::EncodeValueAnswer(42)},
+        {"well formed with trailing bytes", good + "junk", pw::protocol::EncodeValueAnswer(42)},
+        {"foreign magic", with(0, 'X'), ""},
+        {"unknown kind 0", with(4, 0), ""},
+        {"unknown kind 4", with(4, 4), ""},
+        {"reserved word not zero", with(12, 1), ""},
+        {"text line", "GET /index.html HTTP/1.0\r\nHost: localhost\r\n\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        window.received.clear();
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(window.endpoint.SocketPath()));
+        ASSERT_TRUE(socket.waitForConnected(2000)) << c.what;
+        QSignalSpy closed(&socket, &QLocalSocket::disconnected);
+        socket.write(c.request.data(), static_cast<qint64>(c.request.size()));
+        ASSERT_TRUE(closed.wait(5000)) << c.what;
+        QByteArray answer = socket.readAll();
+        EXPECT_EQ(answer.toStdString(), c.answer) << c.what;
+        EXPECT_EQ(window.received.size(), c.answer.empty() ? 0u : 1u) << c.what;
+    }
+    // Still serving after all that.
+    EXPECT_EQ(pw::SendWindowMessage(window.endpoint.Handle(), 1, 0, 0), 42);
+}
