@@ -32,6 +32,8 @@ public:
 struct ReadStats {
     int64_t opens = 0;
     int64_t bytes = 0;
+    // Names compared by insertion scans.
+    int64_t scanned = 0;
 };
 
 class ListingStore {

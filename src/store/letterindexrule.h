@@ -1,0 +1,24 @@
+// The letter-index rule, fed the first bytes of the names in record order.
+#pragma once
+
+#include "store/listformat.h"
+
+#include <cstdint>
+
+namespace store {
+
+// The rule over first bytes fed in record order. Names that begin with a
+// space before the first other byte start no run.
+class LetterIndexRule {
+public:
+    void Feed(uint8_t b);
+    LetterIndex Finish() const;
+
+private:
+    LetterIndex index_;
+    int64_t count_ = 0;
+    uint8_t prev_ = ' ';
+    bool open_ = false;
+};
+
+} // namespace store

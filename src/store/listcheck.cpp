@@ -1,0 +1,88 @@
+#include "store/listcheck.h"
+
+#include "platform/files.h"
+#include "shared/strings.h"
+#include "store/letterindexrule.h"
+#include "store/listcopy.h"
+#include "store/listformat.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace store {
+
+namespace {
+
+// Out-of-order pairs reported one by one before the rest are only counted.
+constexpr int64_t ListedDisorders = 20;
+
+} // namespace
+
+std::vector<std::string> CheckList(const std::string& path) {
+    std::vector<std::string> problems;
+    try {
+        platform::OpenFile f(path, platform::OpenFile::Mode::Read);
+        const int64_t size = static_cast<int64_t>(f.Size());
+        if (size < HeadSize) {
+            problems.push_back("The file is " + std::to_string(size) +
+                               " bytes long, shorter than the 2066-byte head");
+            return problems;
+        }
+        const int64_t count = RecordCount(size);
+        const int64_t partial = size - RecordOffset(count);
+        if (partial > 0)
+            problems.push_back("A partial record of " + std::to_string(partial) +
+                               " bytes follows record " + std::to_string(count - 1));
+
+        std::string stored(static_cast<std::size_t>(IndexSize), '\0');
+        f.ReadAt(static_cast<uint64_t>(IndexOffset), stored.data(), stored.size());
+
+        LetterIndexRule rule;
+        std::string previous;
+        int64_t disorders = 0;
+        BlockBuffer blocks;
+        char* buffer = blocks.Get(static_cast<std::size_t>(BlockRecords * RecordSize));
+        const uint8_t mask = FieldMask(Name);
+        char name[40];
+        for (int64_t lo = 0; lo < count; lo += BlockRecords) {
+            const int64_t n = std::min(BlockRecords, count - lo);
+            f.ReadAt(static_cast<uint64_t>(RecordOffset(lo)), buffer,
+                     static_cast<std::size_t>(n * RecordSize));
+            for (int64_t r = 0; r < n; ++r) {
+                const char* rec = buffer + r * RecordSize;
+                for (int k = 0; k < 40; ++k)
+                    name[k] = static_cast<char>(static_cast<uint8_t>(rec[k]) ^ mask);
+                rule.Feed(static_cast<uint8_t>(name[0]));
+                std::string current = shared::Trim(std::string(name, sizeof name));
+                const int64_t a = lo + r;
+                if (a > 0 && shared::CompareBytes(current, previous) < 0) {
+                    if (disorders < ListedDisorders)
+                        problems.push_back("Record " + std::to_string(a) + " \"" + current +
+                                           "\" sorts before record " + std::to_string(a - 1) +
+                                           " \"" + previous + "\"");
+                    ++disorders;
+                }
+                previous.swap(current);
+            }
+        }
+        if (disorders > ListedDisorders)
+            problems.push_back(std::to_string(disorders - ListedDisorders) +
+                               " more records sort before the record ahead of them");
+
+        const LetterIndex onDisk = DecodeLetterIndex(stored);
+        const LetterIndex rebuilt = rule.Finish();
+        for (int c = 0; c < 256; ++c) {
+            if (onDisk.first[c] != rebuilt.first[c] || onDisk.last[c] != rebuilt.last[c])
+                problems.push_back("Letter index entry " + std::to_string(c) + " holds " +
+                                   std::to_string(onDisk.first[c]) + ".." +
+                                   std::to_string(onDisk.last[c]) + ", the records give " +
+                                   std::to_string(rebuilt.first[c]) + ".." +
+                                   std::to_string(rebuilt.last[c]));
+        }
+    } catch (const platform::FileError& e) {
+        problems.push_back(e.what());
+    }
+    return problems;
+}
+
+} // namespace store

@@ -1,0 +1,15 @@
+// A check of a list file on disk: every way in which it differs from what the
+// store keeps and expects.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace store {
+
+// One text per problem found: a file shorter than its head, a partial record
+// after the last one, names out of order, a stored letter index that differs
+// from the one the records give. Empty when the file is sound.
+std::vector<std::string> CheckList(const std::string& path);
+
+} // namespace store

@@ -1,0 +1,378 @@
+#include "store/listingstore.h"
+
+#include "platform/files.h"
+#include "shared/constants.h"
+#include "shared/strings.h"
+#include "store/letterindexrule.h"
+#include "store/listcopy.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace store {
+
+namespace {
+
+using platform::FileError;
+using platform::OpenFile;
+
+constexpr std::size_t NameWidth = 40;
+
+bool IsTrimmed(unsigned char c) {
+    return c <= 32;
+}
+
+char FirstNameByteOf(char stored) {
+    return static_cast<char>(FirstNameByte(stored));
+}
+
+// The stored bytes of a leading part of a name, decoded and trimmed, as a
+// span of out (which holds at least n bytes).
+std::pair<const char*, std::size_t> DecodeNameInto(const char* stored, std::size_t n, char* out) {
+    const uint8_t mask = FieldMask(Name);
+    for (std::size_t k = 0; k < n; ++k)
+        out[k] = static_cast<char>(static_cast<uint8_t>(stored[k]) ^ mask);
+    std::size_t b = 0, e = n;
+    while (b < e && IsTrimmed(static_cast<unsigned char>(out[b])))
+        ++b;
+    while (e > b && IsTrimmed(static_cast<unsigned char>(out[e - 1])))
+        --e;
+    return {out + b, e - b};
+}
+
+// Unsigned byte order; a leading part of the other text is the smaller.
+int CompareSpan(const char* a, std::size_t na, const char* b, std::size_t nb) {
+    int c = na && nb ? std::memcmp(a, b, std::min(na, nb)) : 0;
+    if (c != 0)
+        return c;
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+// The typed or inserted name compared with the decoded, trimmed leading part
+// of a stored name.
+int CompareWithStored(const std::string& name, const char* stored, std::size_t n) {
+    // Most names differ from the stored one in the first byte; when that byte
+    // is not trimmed away it decides alone.
+    if (n > 0 && !name.empty()) {
+        const auto first = static_cast<unsigned char>(FirstNameByteOf(stored[0]));
+        const auto own = static_cast<unsigned char>(name[0]);
+        if (!IsTrimmed(first) && own != first)
+            return own < first ? -1 : 1;
+    }
+    char decoded[NameWidth];
+    auto e = DecodeNameInto(stored, n, decoded);
+    return CompareSpan(name.data(), name.size(), e.first, e.second);
+}
+
+[[noreturn]] void OutsideRecords(const std::string& path, int64_t i) {
+    throw FileError("Record " + std::to_string(i) + " lies outside the list file \"" + path + "\"");
+}
+
+[[noreturn]] void FewerRecords(const std::string& path) {
+    throw FileError("The list file \"" + path + "\" holds fewer records than the list counts");
+}
+
+// The size of a list file, which must hold at least its head.
+int64_t ListSize(const OpenFile& f) {
+    uint64_t size = f.Size();
+    if (size < static_cast<uint64_t>(HeadSize))
+        throw FileError("The list file \"" + f.Path() + "\" is shorter than its head");
+    return static_cast<int64_t>(size);
+}
+
+// The records of a list with one left out (skip, or -1 for none), numbered
+// as in the list without it.
+struct View {
+    int64_t count;
+    int64_t skip;
+    int64_t Old(int64_t v) const { return skip >= 0 && v >= skip ? v + 1 : v; }
+};
+
+// From the end of the first scanCount records of the view towards the start:
+// the first record whose leading name part sorts below the name ends the scan,
+// and the new record goes after it; 0 when none does. Blocks grow from one
+// record to about a mebibyte, so that a name sorting last costs one small read
+// and one sorting first a few large ones.
+int64_t ScanBackward(const OpenFile& f, const View& view, int64_t scanCount,
+                     const std::string& name, ReadStats& stats) {
+    const std::size_t len = name.size();
+    if (len == 0) {
+        // No trimmed text sorts below the empty name.
+        stats.scanned += scanCount;
+        return 0;
+    }
+    BlockBuffer blocks;
+    int64_t hi = scanCount;
+    int64_t block = 1;
+    while (hi > 0) {
+        const int64_t lo = std::max<int64_t>(0, hi - block);
+        const int64_t oldLo = view.Old(lo), oldHi = view.Old(hi - 1);
+        const std::size_t span = static_cast<std::size_t>((oldHi - oldLo) * RecordSize) + len;
+        char* buffer = blocks.Get(static_cast<std::size_t>((BlockRecords + 1) * RecordSize));
+        f.ReadAt(static_cast<uint64_t>(RecordOffset(oldLo)), buffer, span);
+        stats.bytes += static_cast<int64_t>(span);
+        for (int64_t v = hi - 1; v >= lo; --v) {
+            ++stats.scanned;
+            if (CompareWithStored(name, buffer + (view.Old(v) - oldLo) * RecordSize, len) > 0)
+                return v + 1;
+        }
+        hi = lo;
+        block = std::min(block * 2, BlockRecords);
+    }
+    return 0;
+}
+
+// Copies view records [a, b) as new records a + shift, ...
+void CopyView(ListCopy& copy, const View& view, int64_t a, int64_t b, int64_t shift) {
+    if (a >= b)
+        return;
+    if (view.skip < 0 || b <= view.skip) {
+        copy.Records(a, b, a + shift);
+    } else if (a >= view.skip) {
+        copy.Records(a + 1, b + 1, a + shift);
+    } else {
+        copy.Records(a, view.skip, a + shift);
+        copy.Records(view.skip + 1, b + 1, view.skip + shift);
+    }
+}
+
+// The sorted insert over the list without record skip (-1: the whole list),
+// whose first scanCount records the scan passes. One replacement of the file.
+int64_t PlaceRecord(const std::string& path, const std::string& plain, int64_t skip,
+                    int64_t scanCount, ReadStats& stats, PendingMessages* pending) {
+    const std::string name = shared::Trim(shared::LeftChars(plain, NameWidth));
+    const std::size_t len = name.size();
+
+    OpenFile source(path, OpenFile::Mode::ReadWrite);
+    ++stats.opens;
+    const int64_t size = ListSize(source);
+    const int64_t count = RecordCount(size);
+    if (skip >= count)
+        OutsideRecords(path, skip);
+    const View view{skip >= 0 ? count - 1 : count, skip};
+    if (scanCount > view.count)
+        FewerRecords(path);
+    platform::FileReplacement out(path);
+    ListCopy copy(source, out, stats);
+
+    // The size of the list as the insertion sees it, rounded to whole records.
+    const int64_t listBytes = size - (skip >= 0 ? RecordSize : 0) - HeadSize;
+    const int64_t fileCount = shared::DivRoundHalfEven(listBytes, RecordSize);
+
+    int64_t place = ScanBackward(source, view, scanCount, name, stats);
+    if (pending)
+        pending->RunPending();
+
+    if (scanCount > 0) {
+        bool below = false;
+        if (len > 0) {
+            char first[NameWidth];
+            source.ReadAt(static_cast<uint64_t>(RecordOffset(view.Old(0))), first, len);
+            stats.bytes += static_cast<int64_t>(len);
+            below = CompareWithStored(name, first, len) < 0;
+        }
+        if (below || fileCount == 0)
+            place = 0;
+    }
+
+    CopyView(copy, view, 0, place, 0);
+    copy.NewRecord(ScrambleRecord(plain), place);
+    CopyView(copy, view, place, view.count, 1);
+    copy.Finish(view.count + 1);
+    out.Commit();
+    return place;
+}
+
+} // namespace
+
+ListingStore::ListingStore(shared::BrowserState& state, StoreMessages& messages)
+    : state_(state), messages_(messages) {}
+
+std::string ListingStore::ReadListingName(int32_t i) {
+    OpenFile f(CurrentListFile, OpenFile::Mode::Read);
+    ++stats_.opens;
+    if (i < 0)
+        OutsideRecords(CurrentListFile, i);
+    char stored[NameWidth];
+    f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), stored, NameWidth);
+    stats_.bytes += static_cast<int64_t>(NameWidth);
+    return DecodeLeading(std::string(stored, NameWidth), Name);
+}
+
+std::string ListingStore::ReadListing(int32_t i) {
+    if (state_.ListingCount <= i) {
+        messages_.ShowMessage(shared::msg::InvalidRecordRead);
+        return std::string();
+    }
+    OpenFile f(CurrentListFile, OpenFile::Mode::Read);
+    ++stats_.opens;
+    if (i < 0)
+        OutsideRecords(CurrentListFile, i);
+    std::string stored(static_cast<std::size_t>(RecordSize), '\0');
+    f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), stored.data(), stored.size());
+    stats_.bytes += RecordSize;
+    return DecodeRecord(stored);
+}
+
+void ListingStore::RewriteListing(int32_t i, const std::string& plain) {
+    if (state_.ListingCount <= i) {
+        messages_.ShowMessage(shared::msg::InvalidRecordChange);
+        return;
+    }
+    OpenFile f(CurrentListFile, OpenFile::Mode::ReadWrite);
+    ++stats_.opens;
+    // A rewrite never lengthens the file: the record must be there whole.
+    if (i < 0 || RecordOffset(i) + RecordSize > static_cast<int64_t>(f.Size()))
+        OutsideRecords(CurrentListFile, i);
+    const std::string stored = ScrambleRecord(plain);
+    f.WriteAt(static_cast<uint64_t>(RecordOffset(i)), stored.data(), stored.size());
+}
+
+int32_t ListingStore::InsertListing(const std::string& plain) {
+    return static_cast<int32_t>(PlaceRecord(
+        CurrentListFile, plain, -1, std::max<int32_t>(0, state_.ListingCount), stats_, pending_));
+}
+
+bool ListingStore::DeleteListing(int32_t i) {
+    OpenFile source(CurrentListFile, OpenFile::Mode::ReadWrite);
+    ++stats_.opens;
+    const int64_t size = ListSize(source);
+    const int64_t count = RecordCount(size);
+    if (i < 0 || i >= count)
+        OutsideRecords(CurrentListFile, i);
+    platform::FileReplacement out(CurrentListFile);
+    ListCopy copy(source, out, stats_);
+    copy.Records(0, i, 0);
+    copy.Records(int64_t{i} + 1, count, i);
+    copy.Finish(count - 1);
+    out.Commit();
+    return true;
+}
+
+int32_t ListingStore::ReplaceListing(int32_t i, const std::string& plain) {
+    if (i < 0)
+        OutsideRecords(CurrentListFile, i);
+    return static_cast<int32_t>(PlaceRecord(CurrentListFile, plain, i,
+                                            std::max<int32_t>(0, state_.ListingCount - 1), stats_,
+                                            pending_));
+}
+
+void ListingStore::LoadLetterIndex(const std::string& path) {
+    OpenFile f(path, OpenFile::Mode::Read);
+    ++stats_.opens;
+    std::string bytes(static_cast<std::size_t>(IndexSize), '\0');
+    f.ReadAt(static_cast<uint64_t>(IndexOffset), bytes.data(), bytes.size());
+    stats_.bytes += IndexSize;
+    Index = DecodeLetterIndex(bytes);
+}
+
+void ListingStore::RebuildLetterIndex(const std::string& path) {
+    OpenFile f(path, OpenFile::Mode::Read);
+    ++stats_.opens;
+    const int64_t count = std::max<int32_t>(0, state_.ListingCount);
+    if (count > RecordCount(static_cast<int64_t>(f.Size())))
+        FewerRecords(path);
+    // Only the first byte of each name counts; whole blocks are read so that
+    // the file passes in few large reads.
+    LetterIndexRule rule;
+    BlockBuffer blocks;
+    char* buffer = blocks.Get(static_cast<std::size_t>(BlockRecords * RecordSize));
+    for (int64_t lo = 0; lo < count; lo += BlockRecords) {
+        const int64_t n = std::min(BlockRecords, count - lo);
+        const std::size_t span = static_cast<std::size_t>((n - 1) * RecordSize + 4);
+        f.ReadAt(static_cast<uint64_t>(RecordOffset(lo)), buffer, span);
+        stats_.bytes += static_cast<int64_t>(span);
+        for (int64_t r = 0; r < n; ++r)
+            rule.Feed(FirstNameByte(buffer[r * RecordSize]));
+    }
+    Index = rule.Finish();
+}
+
+void ListingStore::SaveLetterIndex(const std::string& path) {
+    OpenFile f(path, OpenFile::Mode::ReadWrite);
+    ++stats_.opens;
+    ListSize(f);
+    const std::string wanted = EncodeLetterIndex(Index);
+    std::string onDisk(wanted.size(), '\0');
+    f.ReadAt(static_cast<uint64_t>(IndexOffset), onDisk.data(), onDisk.size());
+    stats_.bytes += IndexSize;
+    if (onDisk != wanted)
+        f.WriteAt(static_cast<uint64_t>(IndexOffset), wanted.data(), wanted.size());
+}
+
+void ListingStore::ReindexList(const std::string& path, int32_t visibleRows) {
+    state_.VisibleRows = visibleRows;
+    RebuildLetterIndex(path);
+    SaveLetterIndex(path);
+}
+
+std::vector<std::string> ListingStore::ReadNameWindow(int32_t top, int32_t n) {
+    std::vector<std::string> names;
+    if (n <= 0)
+        return names;
+    OpenFile f(CurrentListFile, OpenFile::Mode::Read);
+    ++stats_.opens;
+    const int64_t count = RecordCount(static_cast<int64_t>(f.Size()));
+    if (top < 0 || int64_t{top} + n > count)
+        OutsideRecords(CurrentListFile, top < 0 ? top : int64_t{top} + n - 1);
+    names.reserve(static_cast<std::size_t>(n));
+    char stored[NameWidth];
+    char decoded[NameWidth];
+    for (int32_t k = 0; k < n; ++k) {
+        f.ReadAt(static_cast<uint64_t>(RecordOffset(int64_t{top} + k)), stored, NameWidth);
+        stats_.bytes += static_cast<int64_t>(NameWidth);
+        auto e = DecodeNameInto(stored, NameWidth, decoded);
+        names.emplace_back(e.first, e.second);
+    }
+    return names;
+}
+
+ListingFields ListingStore::ReadCard(int32_t i) {
+    if (i < 0 || i >= state_.ListingCount)
+        return ListingFields();
+    OpenFile f(CurrentListFile, OpenFile::Mode::Read);
+    ++stats_.opens;
+    const int64_t fieldBytes = MarkerOffset;
+    std::string stored(static_cast<std::size_t>(RecordSize), '\0');
+    f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), stored.data(),
+             static_cast<std::size_t>(fieldBytes));
+    stats_.bytes += fieldBytes;
+    return FieldsOf(DecodeRecord(stored));
+}
+
+int32_t ListingStore::FindTypedName(const std::string& typed, int32_t start, int32_t end) {
+    const std::size_t len = typed.size();
+    // A trimmed name is never longer than its field.
+    if (len > NameWidth)
+        return -1;
+    int64_t a = std::max<int32_t>(start, 0);
+    int64_t b = std::min<int64_t>(end, int64_t{state_.ListingCount} - 1);
+    if (a > b)
+        return -1;
+    OpenFile f(CurrentListFile, OpenFile::Mode::Read);
+    ++stats_.opens;
+    b = std::min<int64_t>(b, RecordCount(static_cast<int64_t>(f.Size())) - 1);
+    // Blocks grow from one record, so that the usual match at the start of
+    // the run costs one small read.
+    std::vector<char> buffer;
+    int64_t block = 1;
+    while (a <= b) {
+        const int64_t n = std::min(block, b - a + 1);
+        const std::size_t span = static_cast<std::size_t>((n - 1) * RecordSize) + len;
+        if (buffer.size() < span)
+            buffer.resize(span);
+        if (span > 0)
+            f.ReadAt(static_cast<uint64_t>(RecordOffset(a)), buffer.data(), span);
+        stats_.bytes += static_cast<int64_t>(span);
+        for (int64_t r = 0; r < n; ++r) {
+            const char* stored = buffer.data() + static_cast<std::size_t>(r * RecordSize);
+            if (CompareWithStored(typed, stored, len) == 0)
+                return static_cast<int32_t>(a + r);
+        }
+        a += n;
+        block = std::min(block * 2, BlockRecords);
+    }
+    return -1;
+}
+
+} // namespace store
