@@ -1,14 +1,19 @@
+// Program entry: no arguments are read.
 #include "app/forms.h"
-#include "app/phonemodule.h"
+#include "app/singleinstance.h"
 #include "shared/constants.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(shared::ApplicationTitle));
     QApplication::setApplicationDisplayName(QString::fromUtf8(shared::ApplicationTitle));
+    // A running copy was brought to the front: this one ends at once.
+    if (FindRunningCopy())
+        return 0;
+    // The main window comes first; its creation runs the start-up sequence.
     CreateForms();
-    Forms().phonebookform->show();
     int rc = app.exec();
     DestroyForms();
     return rc;

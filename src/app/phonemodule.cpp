@@ -1,8 +1,351 @@
+// The main window's controls, their places and looks, and the wiring of
+// their events to the handlers.
 #include "app/phonemodule.h"
 
+#include "app/busyanimation.h"
+#include "app/makerinfo.h"
+#include "app/pictures.h"
 #include "shared/constants.h"
+#include "ui/toolkit.h"
 
-Tphonebookform::Tphonebookform(QWidget* parent) : QWidget(parent) {
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int ItemHeight = 14;
+
+// The designed typeface first, then one of the same metrics where it is missing.
+QFont PixelFont(const QString& family, int px, bool bold = false, bool italic = false) {
+    const bool serif = family.contains(QLatin1String("Times"));
+    QFont f;
+    f.setFamilies(
+        {family, serif ? QStringLiteral("Liberation Serif") : QStringLiteral("Liberation Sans")});
+    f.setPixelSize(px);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
+    return f;
+}
+
+void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+    QPalette pal = w->palette();
+    pal.setColor(role, colour);
+    w->setPalette(pal);
+}
+
+QFrame* Panel(QWidget* parent, int x, int y, int w, int h, QFrame::Shadow shadow) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(QFrame::Panel | shadow);
+    panel->setLineWidth(1);
+    panel->setGeometry(x, y, w, h);
+    return panel;
+}
+
+// A label of fixed size that shows its text as it is (an ampersand stays).
+QLabel* FixedLabel(QWidget* parent, int x, int y, int w, int h, const QFont& font,
+                   const QColor& colour, Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop,
+                   bool wrap = false) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(x, y, w, h);
+    label->setFont(font);
+    label->setAlignment(align);
+    label->setWordWrap(wrap);
+    SetColour(label, QPalette::WindowText, colour);
+    return label;
+}
+
+// Every row of the name list is one item height high.
+class FixedRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), ItemHeight);
+    }
+};
+
+} // namespace
+
+bool Tphonebookform::RunFormCreateOnCreation = true;
+
+Tphonebookform::Tphonebookform(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      Store(State, *this) {
+    Store.SetPendingMessages(this);
     setWindowTitle(QString::fromUtf8(shared::MainWindowTitle));
+    setWindowIcon(pictures::ApplicationIcon());
     setFixedSize(542, 323);
+    setAutoFillBackground(true);
+    SetColour(this, QPalette::Window, QColor(192, 192, 192));
+
+    BuildToolbar();
+    BuildListStrip();
+    BuildNamePanel();
+    BuildCard();
+    BuildBusyPanel();
+    BuildPopups();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(10);
+    Timer1->setSingleShot(true);
+
+    ConnectHandlers();
+    if (RunFormCreateOnCreation)
+        ui::Guarded([this] { FormCreate(); });
+}
+
+Tphonebookform::~Tphonebookform() = default;
+
+void Tphonebookform::BuildToolbar() {
+    Panel3 = Panel(this, 0, 0, 51, 323, QFrame::Raised);
+    struct Button {
+        QToolButton** target;
+        const char* caption;
+        const char* hint;
+        QPixmap (*picture)();
+        bool enabled;
+    };
+    const Button buttons[] = {
+        {&addbtn, "&Add", "Add a New Listing", pictures::AddPicture, false},
+        {&editbtn, "&Edit", "Edit Selected Listing", pictures::EditPicture, false},
+        {&deletebtn, "&Delete", "Delete Selected Listing", pictures::DeletePicture, false},
+        {&filebtn, "&Options", "Manage, Preferences, Dialer", pictures::OptionsPicture, true},
+        {&searchbtn, "&Search", "Search List", pictures::SearchPicture, false},
+        {&helpbtn, "S&upport", "Help, Web Site, E-Mail", pictures::SupportPicture, true},
+    };
+    const int tops[] = {4, 51, 98, 166, 213, 260};
+    int i = 0;
+    for (const Button& b : buttons) {
+        auto* button = new QToolButton(Panel3);
+        button->setGeometry(3, tops[i++], 45, 46);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIcon(QIcon(b.picture()));
+        button->setIconSize(QSize(32, 28));
+        button->setText(QString::fromUtf8(b.caption));
+        button->setToolTip(QString::fromUtf8(b.hint));
+        button->setFont(PixelFont("MS Sans Serif", 11));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setEnabled(b.enabled);
+        *b.target = button;
+    }
+    addbtn->setObjectName("addbtn");
+    editbtn->setObjectName("editbtn");
+    deletebtn->setObjectName("deletebtn");
+    filebtn->setObjectName("filebtn");
+    searchbtn->setObjectName("searchbtn");
+    helpbtn->setObjectName("helpbtn");
+}
+
+void Tphonebookform::BuildListStrip() {
+    Panel5 = Panel(this, 51, 0, 242, 28, QFrame::Raised);
+    listlabel = FixedLabel(Panel5, 6, 4, 29, 19, PixelFont("Times New Roman", 16, false, true),
+                           QColor(0, 0, 255));
+    listlabel->setText(QStringLiteral("List:"));
+
+    currentlist = new QLabel(Panel5);
+    currentlist->setObjectName("currentlist");
+    currentlist->setTextFormat(Qt::PlainText);
+    currentlist->setGeometry(39, 6, 127, 17);
+    currentlist->setFrameStyle(QFrame::Box | QFrame::Plain);
+    currentlist->setLineWidth(1);
+    currentlist->setAlignment(Qt::AlignCenter);
+    currentlist->setFont(PixelFont("Times New Roman", 11));
+    currentlist->setAutoFillBackground(true);
+    SetColour(currentlist, QPalette::Window, Qt::white);
+    SetColour(currentlist, QPalette::WindowText, Qt::black);
+
+    citylistbtn = new QToolButton(Panel5);
+    citylistbtn->setObjectName("citylistbtn");
+    citylistbtn->setGeometry(170, 4, 68, 20);
+    citylistbtn->setText(QStringLiteral("Change &List"));
+    citylistbtn->setFont(PixelFont("Times New Roman", 11));
+    citylistbtn->setFocusPolicy(Qt::NoFocus);
+    citylistbtn->setCursor(Qt::PointingHandCursor);
+
+    CityPopup = new QMenu(this);
+    CityPopup->setObjectName("CityPopup");
+}
+
+void Tphonebookform::BuildNamePanel() {
+    Panel1 = Panel(this, 51, 28, 242, 295, QFrame::Raised);
+    ResidentName = new ui::UpperCaseEdit(Panel1, 40);
+    ResidentName->setObjectName("ResidentName");
+    ResidentName->setGeometry(4, 5, 234, 21);
+
+    ResidentList = new QListWidget(Panel1);
+    ResidentList->setObjectName("ResidentList");
+    ResidentList->setGeometry(4, 30, 234, 256);
+    ResidentList->setSelectionMode(QAbstractItemView::SingleSelection);
+    ResidentList->setFocusPolicy(Qt::NoFocus);
+    ResidentList->setFont(PixelFont("Times New Roman", 11));
+    ResidentList->setItemDelegate(new FixedRowDelegate(ResidentList));
+    ResidentList->setUniformItemSizes(true);
+    ResidentList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ResidentList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ResidentList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ResidentList->setTextElideMode(Qt::ElideNone);
+    SetColour(ResidentList, QPalette::Base, Qt::white);
+}
+
+void Tphonebookform::BuildCard() {
+    Panel2 = Panel(this, 293, 0, 249, 323, QFrame::Raised);
+    cardimage = new QLabel(Panel2);
+    cardimage->setGeometry(0, 0, 249, 323);
+    cardimage->setPixmap(pictures::CardPicture(249, 323));
+    bannerimage = new QLabel(Panel2);
+    bannerimage->setGeometry(5, 4, 239, 35);
+    bannerimage->setPixmap(pictures::BannerPicture(239, 35));
+    phoneimage = new QLabel(Panel2);
+    phoneimage->setGeometry(7, 97, 40, 27);
+    phoneimage->setPixmap(pictures::TelephonePicture());
+
+    const QColor purple(64, 0, 128);
+    const QFont captionFont = PixelFont("Arial", 11, true);
+    struct Caption {
+        const char* text;
+        int top;
+    };
+    for (const Caption& c :
+         {Caption{"Fax:", 128}, Caption{"Address:", 148}, Caption{"Website:", 196},
+          Caption{"E-Mail:", 218}, Caption{"Notes:", 240}}) {
+        QLabel* label = FixedLabel(Panel2, 6, c.top, 52, 14, captionFont, purple);
+        label->setText(QString::fromUtf8(c.text));
+    }
+
+    const Qt::Alignment topLeft = Qt::AlignLeft | Qt::AlignTop;
+    const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
+    detailsrname = FixedLabel(Panel2, 7, 42, 237, 33, PixelFont("Arial", 13, true), Qt::red,
+                              centred | Qt::AlignVCenter, true);
+    detailsrtype =
+        FixedLabel(Panel2, 3, 77, 243, 13, PixelFont("Small Fonts", 9), QColor(128, 0, 0), centred);
+    detailsrphone = FixedLabel(Panel2, 51, 97, 193, 27, PixelFont("Arial", 21, true),
+                               QColor(0, 0, 160), topLeft | Qt::AlignVCenter);
+    detailsrfax = FixedLabel(Panel2, 60, 125, 185, 20, PixelFont("Arial", 13, true), Qt::black);
+    detailsraddress = FixedLabel(Panel2, 60, 147, 185, 44, PixelFont("Arial", 11, true), Qt::black,
+                                 topLeft, true);
+    detailsrsite =
+        FixedLabel(Panel2, 60, 194, 185, 20, PixelFont("Times New Roman", 13), QColor(0, 0, 255));
+    detailsremail =
+        FixedLabel(Panel2, 60, 216, 185, 20, PixelFont("Times New Roman", 13), QColor(0, 0, 255));
+    detailsrnotes = FixedLabel(Panel2, 60, 239, 185, 47, PixelFont("Times New Roman", 11),
+                               Qt::black, topLeft, true);
+
+    struct Hinted {
+        QLabel* label;
+        const char* name;
+        const char* hint;
+    };
+    for (const Hinted& h : {Hinted{detailsrphone, "detailsrphone", "Dial With Phone Dialer"},
+                            Hinted{detailsrsite, "detailsrsite", "Go To Web Site"},
+                            Hinted{detailsremail, "detailsremail", "Send an E-Mail"},
+                            Hinted{detailsrnotes, "detailsrnotes", "Edit Notes"}}) {
+        h.label->setObjectName(h.name);
+        h.label->setCursor(Qt::PointingHandCursor);
+        h.label->setToolTip(QString::fromUtf8(h.hint));
+    }
+    detailsrname->setObjectName("detailsrname");
+    detailsrtype->setObjectName("detailsrtype");
+    detailsrfax->setObjectName("detailsrfax");
+    detailsraddress->setObjectName("detailsraddress");
+}
+
+void Tphonebookform::BuildBusyPanel() {
+    busypanel = new QFrame(this);
+    busypanel->setObjectName("busypanel");
+    busypanel->setGeometry(147, 120, 255, 83);
+    busypanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    busypanel->setLineWidth(2);
+    busypanel->setAutoFillBackground(true);
+    SetColour(busypanel, QPalette::Window, QColor(0, 0, 128));
+    SetColour(busypanel, QPalette::Light, QColor(80, 80, 200));
+    SetColour(busypanel, QPalette::Dark, QColor(0, 0, 60));
+
+    busyanimate = new BusyAnimation(busypanel);
+    busyanimate->setObjectName("busyanimate");
+    busyanimate->setGeometry(12, 16, 48, 50);
+
+    busymessage = new QLabel(busypanel);
+    busymessage->setObjectName("busymessage");
+    busymessage->setTextFormat(Qt::PlainText);
+    busymessage->setGeometry(68, 8, 178, 67);
+    busymessage->setAlignment(Qt::AlignCenter);
+    busymessage->setWordWrap(true);
+    busymessage->setFont(PixelFont("Arial", 13, true));
+    SetColour(busymessage, QPalette::WindowText, Qt::white);
+    busypanel->hide();
+}
+
+void Tphonebookform::BuildPopups() {
+    filepopup = new QMenu(this);
+    filepopup->setObjectName("filepopup");
+    MenuItem1 = filepopup->addAction(pictures::ManageListsImage(), QStringLiteral("Manage Lists"));
+    MenuItem3 = filepopup->addAction(pictures::PreferencesImage(), QStringLiteral("Preferences"));
+    DialMenu =
+        filepopup->addAction(pictures::DialImage(), QStringLiteral("Dial With Phone Dialer"));
+
+    searchpopup = new QMenu(this);
+    searchpopup->setObjectName("searchpopup");
+    ReverseLookup1 =
+        searchpopup->addAction(pictures::ReverseLookupImage(), QStringLiteral("Reverse Look-up"));
+    AdvancedSearch1 =
+        searchpopup->addAction(pictures::AdvancedSearchImage(), QStringLiteral("Advanced Search"));
+
+    helppopup = new QMenu(this);
+    helppopup->setObjectName("helppopup");
+    HelpMe1 = helppopup->addAction(pictures::AboutImage(), QStringLiteral("About Torvic Soft"));
+    homepage1 = helppopup->addAction(pictures::HomePageImage(), maker::HomePageCaption());
+    EMail1 = helppopup->addAction(pictures::EmailImage(), maker::EmailCaption());
+}
+
+void Tphonebookform::ConnectHandlers() {
+    ResidentName->installEventFilter(this);
+    ResidentList->viewport()->installEventFilter(this);
+    connect(ResidentName, &QLineEdit::textChanged, this,
+            [this] { ui::Guarded([this] { ResidentNameChange(); }); });
+    connect(ResidentList, &QListWidget::pressed, this,
+            [this] { ui::Guarded([this] { ResidentListMouseDown(); }); });
+    connect(ResidentList, &QListWidget::clicked, this,
+            [this] { ui::Guarded([this] { ResidentListClick(); }); });
+
+    connect(addbtn, &QToolButton::clicked, this,
+            [this] { ui::Guarded([this] { addbtnClick(); }); });
+    connect(editbtn, &QToolButton::clicked, this,
+            [this] { ui::Guarded([this] { editbtnClick(); }); });
+    connect(deletebtn, &QToolButton::clicked, this,
+            [this] { ui::Guarded([this] { deletebtnClick(); }); });
+    connect(filebtn, &QToolButton::clicked, this,
+            [this] { ui::Guarded([this] { filebtnClick(); }); });
+    connect(searchbtn, &QToolButton::clicked, this,
+            [this] { ui::Guarded([this] { searchbtnClick(); }); });
+    connect(helpbtn, &QToolButton::clicked, this,
+            [this] { ui::Guarded([this] { helpbtnClick(); }); });
+    connect(citylistbtn, &QToolButton::clicked, this,
+            [this] { ui::Guarded([this] { CityListBtnClick(); }); });
+    connect(MenuItem1, &QAction::triggered, this,
+            [this] { ui::Guarded([this] { MenuItem1Click(); }); });
+
+    // Focus goes back to the name edit whenever a popup closes.
+    for (QMenu* popup : {filepopup, searchpopup, helppopup, CityPopup})
+        connect(popup, &QMenu::aboutToHide, this, [this] { ResidentName->setFocus(); });
+
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+}
+
+void Tphonebookform::ShowMessage(const std::string& text) {
+    ui::ShowMessage(text);
+}
+
+void Tphonebookform::RunPending() {
+    ui::RunPendingMessages();
 }

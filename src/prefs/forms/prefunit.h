@@ -1,10 +1,40 @@
 // The Preferences dialog: the three settings and the shortcut choices.
 #pragma once
 
+#include "prefs/preffile.h"
+
 #include <QDialog>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QRadioButton;
 
 class Tprefform : public QDialog {
     Q_OBJECT
 public:
     explicit Tprefform(QWidget* parent = nullptr);
+
+    // The settings as the controls hold them, and setting the controls.
+    prefs::Preferences Settings() const;
+    void ShowSettings(const prefs::Preferences& p);
+
+    QFrame* Panel1 = nullptr;
+    QCheckBox* autoconvertbox = nullptr;
+    QLabel* Label12 = nullptr;
+    QCheckBox* localdialbox = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label11 = nullptr;
+    QRadioButton* minimizeaction = nullptr;
+    QRadioButton* closeaction = nullptr;
+    QRadioButton* noneaction = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QCheckBox* systraybox = nullptr;
+    QCheckBox* desktopbox = nullptr;
+    QCheckBox* startmenubox = nullptr;
+    QPushButton* savebtn = nullptr;
+    QPushButton* cancelbtn = nullptr;
 };

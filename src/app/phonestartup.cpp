@@ -1,0 +1,196 @@
+// The start-up sequence of the main window, the opening of a list, the
+// window's copy of the catalogue with its Change List popup, the list switch
+// and the loading of the preferences shortly after start-up.
+#include "app/phonemodule.h"
+
+#include "app/forms.h"
+#include "app/hintpause.h"
+#include "catalogue/cataloguefile.h"
+#include "platform/files.h"
+#include "prefs/forms/prefunit.h"
+#include "prefs/preffile.h"
+#include "shared/constants.h"
+#include "store/listformat.h"
+#include "ui/toolkit.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+#include <limits>
+
+namespace {
+
+constexpr int ItemHeight = 14;
+
+// A menu caption shows an ampersand as it is.
+QString MenuCaption(const std::string& name) {
+    return ui::FromBytes(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+std::string ExecutableFolder() {
+    std::string dir = ui::ToBytes(QCoreApplication::applicationDirPath());
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+} // namespace
+
+void Tphonebookform::FormCreate() {
+    SetHintPause(shared::HintPauseMs);
+    if (AppDir.empty())
+        AppDir = ExecutableFolder();
+    LoadCatalogue();
+
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect area = screen->availableGeometry();
+            move(area.left() + (area.width() - width()) / 2,
+                 area.top() + (area.height() - height()) / 2);
+        }
+    }
+    show();
+    ResidentName->setFocus();
+
+    if (citynames.Count() == 0) {
+        ui::ShowMessage(std::string(shared::msg::NoListsToLoad));
+        SetListingButtonsEnabled(false);
+        currentlist->setText(QString());
+        currentlist->setToolTip(QString());
+        State.CurrentIndex = 0;
+        State.TopIndex = 0;
+        State.ListingCount = 0;
+        UpdateNameWindow();
+    } else {
+        citylocations.ItemIndex = 0;
+        currentlist->setText(ui::FromBytes(citynames.Items[0]));
+        CurrentListFile() = citylocations.Items[0];
+        OpenList(CurrentListFile());
+        RefillNameWindow();
+        State.TopIndex = 0;
+        State.CurrentIndex = 0;
+        if (State.ListingCount > 0)
+            ShowCard(0);
+    }
+    Timer1->start();
+}
+
+void Tphonebookform::OpenList(const std::string& path) {
+    bool exists = platform::FileExists(path);
+    uint64_t size = exists ? platform::FileSize(path) : 0;
+    if (!exists || size < static_cast<uint64_t>(store::HeadSize)) {
+        // A file too short to hold the head is no list: it stays closed as a
+        // missing one does, and nothing is written to it.
+        ui::ShowMessage(exists ? "Error loading list! Not a list file: " + path
+                               : std::string(shared::msg::ListFileMissing));
+        State.CurrentIndex = 0;
+        State.TopIndex = 0;
+        State.ListingCount = 0;
+        State.LastMatch = 0;
+        State.FilledTop = 0;
+        State.FilledCount = 0;
+        // The index of the list open before must not lead a lookup into this one.
+        Store.Index.Clear();
+        SetListingButtonsEnabled(false);
+        currentlist->setText(QString());
+        currentlist->setToolTip(QString());
+        return;
+    }
+    State.VisibleRows = ResidentList->height() / ItemHeight;
+    int64_t count = store::RecordCount(static_cast<int64_t>(size));
+    State.ListingCount =
+        static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
+    SetCountHint();
+    Store.LoadLetterIndex(path);
+    SetListingButtonsEnabled(true);
+}
+
+void Tphonebookform::SetCountHint() {
+    currentlist->setToolTip(currentlist->text() + QStringLiteral(": ") +
+                            QString::number(State.ListingCount) + QStringLiteral(" Listings"));
+}
+
+void Tphonebookform::SetListingButtonsEnabled(bool enabled) {
+    for (QToolButton* b : {addbtn, editbtn, deletebtn, searchbtn})
+        b->setEnabled(enabled);
+}
+
+void Tphonebookform::LoadCatalogue() {
+    std::string path = catalogue::CataloguePath(AppDir);
+    if (!platform::FileExists(path))
+        platform::CreateNewFile(path, std::string());
+    catalogue::ListCatalogue entries = catalogue::ReadCatalogue(path);
+    citynames.Clear();
+    citylocations.Clear();
+    for (const catalogue::CatalogueEntry& entry : entries) {
+        citynames.Items.push_back(entry.name);
+        citylocations.Items.push_back(entry.location);
+    }
+    BuildCityPopup();
+}
+
+void Tphonebookform::BuildCityPopup() {
+    CityPopup->clear();
+    for (int i = 0; i < citynames.Count(); ++i) {
+        QAction* item = CityPopup->addAction(MenuCaption(citynames.Items[static_cast<size_t>(i)]));
+        connect(item, &QAction::triggered, this,
+                [this, i] { ui::Guarded([this, i] { CityPopupItemClick(i); }); });
+    }
+}
+
+QPoint Tphonebookform::CityPopupPoint() const {
+    QRect outer = frameGeometry();
+    return QPoint(outer.left() + citylistbtn->x() + 49,
+                  outer.top() + citylistbtn->y() + 2 * citylistbtn->height());
+}
+
+void Tphonebookform::CityListBtnClick() {
+    CityPopup->popup(CityPopupPoint());
+    ResidentName->setFocus();
+}
+
+void Tphonebookform::CityPopupItemClick(int position) {
+    if (position < 0 || position >= citynames.Count())
+        return;
+    // The name goes first: the count hint is built from it.
+    currentlist->setText(ui::FromBytes(citynames.Items[static_cast<size_t>(position)]));
+    citylocations.ItemIndex = position;
+    citylocationsClick();
+}
+
+void Tphonebookform::citylocationsClick() {
+    CurrentListFile() = citylocations.Current();
+    OpenList(CurrentListFile());
+    SetResidentNameQuietly(QString());
+    ResidentName->setFocus();
+    State.TopIndex = 0;
+    State.CurrentIndex = 0;
+    RefillNameWindow();
+    ShowCard(0);
+    ui::RunPendingMessages();
+}
+
+void Tphonebookform::Timer1Timer() {
+    Timer1->stop();
+    ui::Guarded([this] {
+        Tprefform* prefform = Forms().prefform;
+        if (!prefform)
+            return;
+        prefs::Preferences p = prefform->Settings();
+        try {
+            prefs::LoadPreferences(prefs::PreferencesPath(AppDir), p);
+        } catch (...) {
+            prefform->ShowSettings(p); // what was read before the error stays
+            throw;
+        }
+        prefform->ShowSettings(p);
+    });
+}

@@ -1,0 +1,572 @@
+// The main window on real list files: start-up, the list switch, the name
+// list and card, the keys of the name edit, the mouse and the wheel.
+#include "app/forms.h"
+#include "app/phonemodule.h"
+#include "catalogue/cataloguefile.h"
+#include "prefs/forms/prefunit.h"
+#include "store/listformat.h"
+#include "store/listingstore.h"
+#include "support/tempdir.h"
+#include "ui/toolkit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using testsupport::TempDir;
+
+namespace {
+
+store::ListingFields Listing(const std::string& name, const std::string& phone = "555-0100") {
+    store::ListingFields f;
+    f.values[store::Name] = name;
+    f.values[store::Type] = "Residence";
+    f.values[store::Phone] = phone;
+    return f;
+}
+
+// A list file holding the listings in the given (sorted) order, with the
+// letter index of their first bytes, and extra bytes after the records.
+std::string ListImage(const std::vector<store::ListingFields>& listings,
+                      const std::string& tail = "") {
+    std::string image = store::BlankFileImage();
+    std::vector<uint8_t> first;
+    for (const auto& l : listings) {
+        first.push_back(static_cast<uint8_t>(l.values[store::Name][0]));
+        image += store::EncodeListing(l, 1);
+    }
+    image.replace(static_cast<size_t>(store::IndexOffset), static_cast<size_t>(store::IndexSize),
+                  store::EncodeLetterIndex(store::BuildLetterIndex(first)));
+    return image + tail;
+}
+
+std::vector<store::ListingFields> Names(const std::vector<std::string>& names) {
+    std::vector<store::ListingFields> out;
+    for (const auto& n : names)
+        out.push_back(Listing(n));
+    return out;
+}
+
+// n listings "A 00", "A 01", ... four to a letter, in order.
+std::vector<store::ListingFields> Numbered(int n) {
+    std::vector<store::ListingFields> out;
+    for (int i = 0; i < n; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%c %02d", 'A' + i / 4, i % 100);
+        out.push_back(Listing(name));
+    }
+    return out;
+}
+
+const std::vector<std::string> People = {"ADAMS",  "BAKER",  "JOHN ADAMS",   "JOHN SMITH",
+                                         "JONES",  "SMITH",  "SMITH & SONS", "SMYTHE",
+                                         "TAYLOR", "WALKER", "YOUNG",        "lowcase"};
+
+class PhonebookTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::vector<QString> messages;
+
+    void SetUp() override {
+        QApplication::setQuitOnLastWindowClosed(false);
+        ui::SetMessageSink([this](const QString& text) { messages.push_back(text); });
+    }
+    void TearDown() override {
+        DestroyForms();
+        ui::SetMessageSink({});
+        Tphonebookform::RunFormCreateOnCreation = true;
+    }
+
+    std::string WriteList(const std::string& file, const std::string& image) {
+        testsupport::WriteBytes(dir.File(file), image);
+        return dir.File(file);
+    }
+    void WriteCatalogue(const catalogue::ListCatalogue& entries) {
+        testsupport::WriteBytes(dir.File("ListDefs.dat"), catalogue::EncodeCatalogue(entries));
+    }
+    // Creates the windows and runs the start-up sequence in the test's folder.
+    Tphonebookform* Start() {
+        Tphonebookform::RunFormCreateOnCreation = false;
+        CreateForms();
+        Tphonebookform* f = Forms().phonebookform;
+        f->AppDir = dir.Path();
+        f->FormCreate();
+        return f;
+    }
+    Tphonebookform* StartWith(const std::vector<store::ListingFields>& listings,
+                              const std::string& listName = "Home") {
+        WriteCatalogue({{listName, WriteList("home.qln", ListImage(listings))}});
+        return Start();
+    }
+    static QStringList Rows(Tphonebookform* f) {
+        QStringList rows;
+        for (int i = 0; i < f->ResidentList->count(); ++i)
+            rows << f->ResidentList->item(i)->text();
+        return rows;
+    }
+    static bool ListingButtonsEnabled(Tphonebookform* f) {
+        return f->addbtn->isEnabled() && f->editbtn->isEnabled() && f->deletebtn->isEnabled() &&
+               f->searchbtn->isEnabled();
+    }
+    static bool ListingButtonsDisabled(Tphonebookform* f) {
+        return !f->addbtn->isEnabled() && !f->editbtn->isEnabled() && !f->deletebtn->isEnabled() &&
+               !f->searchbtn->isEnabled();
+    }
+};
+
+// ---- start-up ----
+
+struct StartCase {
+    const char* label;
+    bool catalogue;                 // ListDefs.dat present
+    int listings;                   // -1: no list file
+    std::string tail;               // bytes after the records
+    std::vector<std::string> shown; // messages
+    bool enabled;
+    std::string hint;
+    int rows;
+    std::string card;
+};
+
+TEST_F(PhonebookTest, StartUpOpensTheStartupList) {
+    const std::string path = dir.File("home.qln");
+    const std::vector<StartCase> cases = {
+        {"no catalogue", false, -1, "", {"No lists to load!"}, false, "", 0, ""},
+        {"missing list",
+         true,
+         -1,
+         "",
+         {"Error loading list! File doesn't exist"},
+         false,
+         "",
+         0,
+         ""},
+        {"blank list", true, 0, "", {}, true, "Home: 0 Listings", 0, ""},
+        {"one listing", true, 1, "", {}, true, "Home: 1 Listings", 1, "A 00"},
+        {"partial record", true, 3, std::string(381, 'x'), {}, true, "Home: 3 Listings", 3, "A 00"},
+        {"long list", true, 40, "", {}, true, "Home: 40 Listings", 18, "A 00"},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::remove(dir.File("ListDefs.dat").c_str());
+        std::remove(path.c_str());
+        if (c.catalogue)
+            WriteCatalogue({{"Home", path}});
+        if (c.listings >= 0)
+            WriteList("home.qln", ListImage(Numbered(c.listings), c.tail));
+        messages.clear();
+        Tphonebookform* f = Start();
+
+        EXPECT_EQ(testsupport::ReadBytes(dir.File("ListDefs.dat")),
+                  c.catalogue ? catalogue::EncodeCatalogue({{"Home", path}}) : "");
+        std::vector<std::string> shown;
+        for (const QString& m : messages)
+            shown.push_back(m.toStdString());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(c.enabled ? ListingButtonsEnabled(f) : ListingButtonsDisabled(f));
+        EXPECT_TRUE(f->filebtn->isEnabled() && f->helpbtn->isEnabled());
+        EXPECT_EQ(f->currentlist->toolTip().toStdString(), c.hint);
+        EXPECT_EQ(f->ResidentList->count(), c.rows);
+        EXPECT_EQ(f->detailsrname->text().toStdString(), c.card);
+        EXPECT_EQ(f->ResidentName->text(), QString());
+        EXPECT_EQ(f->State.CurrentIndex, 0);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(f->Timer1->isActive());
+        EXPECT_EQ(f->MarkedRow(), c.listings > 0 ? 0 : -1);
+        DestroyForms();
+    }
+}
+
+TEST_F(PhonebookTest, AShortFileIsNoListAndStaysUntouched) {
+    const std::string shortImage = store::BlankFileImage().substr(0, 1000);
+    Tphonebookform* f = nullptr;
+    WriteCatalogue({{"Home", WriteList("home.qln", shortImage)}});
+    f = Start();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].toStdString(),
+              "Error loading list! Not a list file: " + dir.File("home.qln"));
+    EXPECT_TRUE(ListingButtonsDisabled(f));
+    EXPECT_EQ(f->State.ListingCount, 0);
+    EXPECT_EQ(f->currentlist->text(), QString());
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("home.qln")), shortImage);
+}
+
+TEST_F(PhonebookTest, TimerLoadsThePreferencesOnce) {
+    Tphonebookform* f = StartWith(Numbered(3));
+    testsupport::WriteBytes(dir.File("Pref.dat"), "ESCAPEACTION\r\nNONE\r\n");
+    f->Timer1Timer();
+    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_TRUE(Forms().prefform->noneaction->isChecked());
+    EXPECT_TRUE(Forms().prefform->autoconvertbox->isChecked());
+    EXPECT_TRUE(messages.empty());
+
+    // A Pref.dat that cannot be read: one message, the timer stays off.
+    std::remove(dir.File("Pref.dat").c_str());
+    QDir().mkdir(QString::fromStdString(dir.File("Pref.dat")));
+    f->Timer1->start();
+    f->Timer1Timer();
+    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(PhonebookTest, FirstTickCreatesMissingPreferences) {
+    StartWith(Numbered(3));
+    for (int i = 0; i < 500 && !testsupport::Exists(dir.File("Pref.dat")); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("Pref.dat")),
+              "AUTO-CONVERT\r\nYES\r\nESCAPEACTION\r\nCLOSE\r\nLOCAL DIAL\r\nNO\r\n");
+    EXPECT_FALSE(Forms().phonebookform->Timer1->isActive());
+}
+
+// ---- keys ----
+
+struct KeyStep {
+    int key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    int times = 1;
+};
+
+struct KeyCase {
+    const char* label;
+    int listings;
+    std::vector<KeyStep> steps;
+    int current;
+    int top;
+};
+
+TEST_F(PhonebookTest, NavigationKeysMoveTheSelection) {
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+    const std::vector<KeyCase> cases = {
+        {"short: page down moves 4", 5, {{Qt::Key_PageDown}}, 4, 0},
+        {"short: down stops at last", 5, {{Qt::Key_Down, {}, 7}}, 4, 0},
+        {"short: up stops at first", 5, {{Qt::Key_Up}}, 0, 0},
+        {"short: end", 5, {{Qt::Key_End}}, 4, 0},
+        {"short: end then home", 5, {{Qt::Key_End}, {Qt::Key_Home}}, 0, 0},
+        {"short: page up from last", 5, {{Qt::Key_End}, {Qt::Key_PageUp}}, 0, 0},
+        {"long: page down", 100, {{Qt::Key_PageDown}}, 17, 0},
+        {"long: page down twice", 100, {{Qt::Key_PageDown, {}, 2}}, 34, 17},
+        {"long: end", 100, {{Qt::Key_End}}, 99, 82},
+        {"long: end then page up", 100, {{Qt::Key_End}, {Qt::Key_PageUp}}, 82, 82},
+        {"long: page up twice from end", 100, {{Qt::Key_End}, {Qt::Key_PageUp, {}, 2}}, 65, 65},
+        {"long: down past the window", 100, {{Qt::Key_Down, {}, 18}}, 18, 1},
+        {"long: up back into it", 100, {{Qt::Key_Down, {}, 18}, {Qt::Key_Up, {}, 18}}, 0, 0},
+        {"long: ctrl keeps navigating", 100, {{Qt::Key_Down, ctrl, 2}}, 2, 0},
+        {"long: ctrl+shift too", 100, {{Qt::Key_End, ctrl | shift}}, 99, 82},
+        {"long: shift is the edit's", 100, {{Qt::Key_Down, shift, 3}, {Qt::Key_End, shift}}, 0, 0},
+        {"long: keypad keys", 100, {{Qt::Key_Down, Qt::KeypadModifier, 2}}, 2, 0},
+        {"long: letters are the edit's", 100, {{Qt::Key_Left}, {Qt::Key_Right}}, 0, 0},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Tphonebookform* f = StartWith(Numbered(c.listings));
+        for (const KeyStep& s : c.steps)
+            for (int i = 0; i < s.times; ++i)
+                QTest::keyClick(f->ResidentName, static_cast<Qt::Key>(s.key), s.modifiers);
+        EXPECT_EQ(f->State.CurrentIndex, c.current);
+        EXPECT_EQ(f->State.TopIndex, c.top);
+        EXPECT_EQ(f->State.VisibleRows, std::min(c.listings, 18));
+        EXPECT_EQ(f->ResidentList->count(), std::min(c.listings, 18));
+        EXPECT_EQ(f->MarkedRow(), c.current - c.top);
+        EXPECT_EQ(f->ResidentList->item(0)->text(),
+                  QString::fromStdString(Numbered(c.listings)[c.top].values[0]));
+        const QString name = QString::fromStdString(Numbered(c.listings)[c.current].values[0]);
+        EXPECT_EQ(f->detailsrname->text(), name);
+        bool moved = c.steps[0].modifiers != shift && c.steps[0].key != Qt::Key_Left;
+        EXPECT_EQ(f->ResidentName->text(), moved ? name : QString());
+        EXPECT_EQ(f->ResidentName->selectedText(), moved ? name : QString());
+        DestroyForms();
+    }
+}
+
+TEST_F(PhonebookTest, KeysOnAnEmptyListChangeNothing) {
+    Tphonebookform* f = StartWith({});
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown, Qt::Key_Up})
+        QTest::keyClick(f->ResidentName, key);
+    QTest::keyClicks(f->ResidentName, "s");
+    EXPECT_EQ(f->State.CurrentIndex, 0);
+    EXPECT_EQ(f->ResidentList->count(), 0);
+    EXPECT_EQ(f->detailsrname->text(), QString());
+    EXPECT_EQ(f->ResidentName->text(), "S");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PhonebookTest, MovingInsideTheWindowReadsNoRows) {
+    Tphonebookform* f = StartWith(Numbered(100));
+    auto bytesFor = [f](Qt::Key key) {
+        int64_t before = f->Store.Stats().bytes;
+        QTest::keyClick(f->ResidentName, key);
+        return f->Store.Stats().bytes - before;
+    };
+    int64_t inside = bytesFor(Qt::Key_PageDown); // 0 -> 17, the window stays
+    EXPECT_EQ(f->State.TopIndex, 0);
+    int64_t moved = bytesFor(Qt::Key_Down); // 17 -> 18, the window moves by one
+    EXPECT_EQ(f->State.TopIndex, 1);
+    // Both read the name edit's text and the card; only the move reads the rows.
+    EXPECT_EQ(moved - inside, 18 * 40);
+}
+
+// ---- typed names ----
+
+struct TypeCase {
+    const char* typed;
+    int current;
+    int top;
+};
+
+TEST_F(PhonebookTest, TypingFindsTheFirstNameThatBeginsWithTheText) {
+    // ADAMS 0, BAKER 1, JOHN ADAMS 2, JOHN SMITH 3, JONES 4, SMITH 5, SMITH & SONS 6,
+    // SMYTHE 7, TAYLOR 8, WALKER 9, YOUNG 10, lowcase 11
+    const std::vector<TypeCase> cases = {
+        {"S", 5, 0},   {"SMY", 7, 0}, {"JO", 2, 0},     {"JOHN S", 3, 0},  {"JOHN ", 2, 0},
+        {"JON", 4, 0}, {"Q", 0, 0},   {"SMITHS", 5, 0}, {"LOWCASE", 0, 0}, {"SMITH &", 6, 0},
+    };
+    for (const TypeCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Tphonebookform* f = StartWith(Names(People));
+        QTest::keyClicks(f->ResidentName, QString::fromLatin1(c.typed).toLower());
+        EXPECT_EQ(f->ResidentName->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(f->State.CurrentIndex, c.current);
+        EXPECT_EQ(f->State.TopIndex, c.top); // a short list: the window holds all
+        EXPECT_EQ(f->State.LastMatch, c.current);
+        EXPECT_EQ(f->State.LastTypedLength, static_cast<int>(std::string(c.typed).size()));
+        EXPECT_EQ(f->detailsrname->text().toStdString(), People[static_cast<size_t>(c.current)]);
+        EXPECT_EQ(f->MarkedRow(), c.current);
+        DestroyForms();
+    }
+}
+
+TEST_F(PhonebookTest, TypingInALongListPutsTheMatchInTheFirstRow) {
+    Tphonebookform* f = StartWith(Numbered(100));
+    QTest::keyClicks(f->ResidentName, "c");
+    EXPECT_EQ(f->State.CurrentIndex, 8);
+    EXPECT_EQ(f->State.TopIndex, 8);
+    EXPECT_EQ(f->MarkedRow(), 0);
+    // Near the end the window ends with the last listing.
+    f->ResidentName->clear();
+    QTest::keyClicks(f->ResidentName, "x");
+    EXPECT_EQ(f->State.CurrentIndex, 92);
+    EXPECT_EQ(f->State.TopIndex, 82);
+    EXPECT_EQ(f->MarkedRow(), 10);
+    // An emptied edit selects the first listing.
+    f->ResidentName->clear();
+    EXPECT_EQ(f->State.CurrentIndex, 0);
+    EXPECT_EQ(f->State.TopIndex, 0);
+    EXPECT_EQ(f->State.LastTypedLength, 1);
+    EXPECT_EQ(f->detailsrname->text(), "A 00");
+}
+
+TEST_F(PhonebookTest, AGrowingTextScansOnFromTheLastMatch) {
+    Tphonebookform* f = StartWith(Names({"JOHN", "JOHN", "JOHN", "KING"}));
+    QTest::keyClicks(f->ResidentName, "j");
+    EXPECT_EQ(f->State.LastMatch, 0);
+    // Remembered from an earlier lookup: the scan for the longer text starts there.
+    f->State.LastMatch = 2;
+    QTest::keyClicks(f->ResidentName, "o");
+    EXPECT_EQ(f->State.CurrentIndex, 2);
+    // A text that did not grow scans its whole letter again.
+    f->ResidentName->setText("J");
+    EXPECT_EQ(f->State.CurrentIndex, 0);
+}
+
+TEST_F(PhonebookTest, AProgramSetTextStartsNoLookup) {
+    Tphonebookform* f = StartWith(Names(People));
+    f->SetResidentNameQuietly("SMITH");
+    EXPECT_EQ(f->State.CurrentIndex, 0);
+    EXPECT_EQ(f->ResidentNameTag, 0);
+    QTest::keyClick(f->ResidentName, Qt::Key_End);
+    EXPECT_EQ(f->ResidentName->text(), "LOWCASE"); // the edit shows capitals only
+    EXPECT_EQ(f->State.LastTypedLength, 0);
+}
+
+TEST_F(PhonebookTest, AnAmpersandShowsAsItIs) {
+    Tphonebookform* f = StartWith(Names({"SMITH & SONS"}), "Work & Home");
+    EXPECT_EQ(f->detailsrname->text(), "SMITH & SONS");
+    EXPECT_EQ(f->detailsrname->textFormat(), Qt::PlainText);
+    EXPECT_EQ(f->currentlist->text(), "Work & Home");
+    EXPECT_EQ(f->currentlist->toolTip(), "Work & Home: 1 Listings");
+    EXPECT_EQ(f->ResidentList->item(0)->text(), "SMITH & SONS");
+    EXPECT_EQ(f->CityPopup->actions().at(0)->text(), "Work && Home");
+}
+
+TEST_F(PhonebookTest, EnterCompletesOneWordAtATime) {
+    Tphonebookform* f = StartWith(Names(People));
+    QTest::keyClicks(f->ResidentName, "john s");
+    ASSERT_EQ(f->detailsrname->text(), "JOHN SMITH");
+    f->ResidentName->setText("JO");
+    ASSERT_EQ(f->detailsrname->text(), "JOHN ADAMS");
+    // With JOHN SMITH on the card:
+    f->State.CurrentIndex = 3;
+    f->ShowCard(3);
+    struct Step {
+        const char* before;
+        const char* after;
+    };
+    for (Step s : {Step{"JO", "JOHN"}, Step{"JOHN", "JOHN"}, Step{"JOHN ", "JOHN SMITH"},
+                   Step{"JOHN SMITH", "JOHN SMITH"}}) {
+        SCOPED_TRACE(s.before);
+        f->SetResidentNameQuietly(s.before);
+        f->ShowCard(3);
+        QTest::keyClick(f->ResidentName, Qt::Key_Return);
+        EXPECT_EQ(f->ResidentName->text(), s.after);
+        EXPECT_EQ(f->ResidentName->cursorPosition(), f->ResidentName->text().size());
+        EXPECT_FALSE(f->ResidentName->hasSelectedText());
+    }
+    // The completed text is looked up.
+    EXPECT_EQ(f->State.CurrentIndex, 3);
+}
+
+TEST_F(PhonebookTest, EscapeFollowsTheEscapeAction) {
+    struct Case {
+        const char* label;
+        QRadioButton* Tprefform::*button;
+        bool visible;
+        bool minimised;
+    };
+    for (Case c : {Case{"close", &Tprefform::closeaction, false, false},
+                   Case{"minimize", &Tprefform::minimizeaction, true, true},
+                   Case{"none", &Tprefform::noneaction, true, false}}) {
+        SCOPED_TRACE(c.label);
+        Tphonebookform* f = StartWith(Names(People));
+        (Forms().prefform->*c.button)->setChecked(true);
+        QTest::keyClicks(f->ResidentName, "sm");
+        QTest::keyClick(f->ResidentName, Qt::Key_Escape);
+        EXPECT_EQ(f->isVisible(), c.visible);
+        EXPECT_EQ(f->isMinimized(), c.minimised);
+        EXPECT_EQ(f->ResidentName->text(), "SM");
+        DestroyForms();
+    }
+}
+
+// ---- lists ----
+
+TEST_F(PhonebookTest, CtrlDigitsSwitchToTheFirstNineLists) {
+    const std::string one = WriteList("one.qln", ListImage(Names({"ADAMS", "BAKER"})));
+    const std::string two = WriteList("two.qln", ListImage(Names({"YOUNG"})));
+    WriteCatalogue({{"One", one}, {"Two", two}});
+    Tphonebookform* f = Start();
+    ASSERT_EQ(f->CityPopup->actions().size(), 2);
+    QTest::keyClick(f->ResidentName, Qt::Key_Down);
+    QTest::keyClick(f->ResidentName, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(f->CurrentListFile(), one);
+    EXPECT_EQ(f->State.CurrentIndex, 1);
+    EXPECT_EQ(f->ResidentName->text(), "BAKER");
+
+    QTest::keyClick(f->ResidentName, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(f->CurrentListFile(), two);
+    EXPECT_EQ(f->citylocations.ItemIndex, 1);
+    EXPECT_EQ(f->currentlist->text(), "Two");
+    EXPECT_EQ(f->currentlist->toolTip(), "Two: 1 Listings");
+    EXPECT_EQ(Rows(f), QStringList{"YOUNG"});
+    EXPECT_EQ(f->ResidentName->text(), QString());
+
+    QTest::keyClick(f->ResidentName, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(f->CurrentListFile(), one);
+    EXPECT_EQ(f->currentlist->text(), "One");
+    EXPECT_EQ(Rows(f), (QStringList{"ADAMS", "BAKER"}));
+    EXPECT_EQ(f->State.CurrentIndex, 0);
+    EXPECT_EQ(f->detailsrname->text(), "ADAMS");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PhonebookTest, SwitchingToAMissingListClosesIt) {
+    const std::string one = WriteList("one.qln", ListImage(Names(People)));
+    WriteCatalogue({{"One", one}, {"Gone", dir.File("gone.qln")}});
+    Tphonebookform* f = Start();
+    QTest::keyClicks(f->ResidentName, "s");
+    f->CityPopup->actions().at(1)->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Error loading list! File doesn't exist");
+    EXPECT_TRUE(ListingButtonsDisabled(f));
+    EXPECT_EQ(f->currentlist->text(), QString());
+    EXPECT_EQ(f->currentlist->toolTip(), QString());
+    EXPECT_EQ(f->ResidentList->count(), 0);
+    EXPECT_EQ(f->detailsrname->text(), QString());
+    EXPECT_EQ(f->ResidentName->text(), QString());
+    EXPECT_EQ(f->State.LastMatch, 0);
+    // Typing on the closed list finds nothing and reads nothing.
+    QTest::keyClicks(f->ResidentName, "s");
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(f->ResidentList->count(), 0);
+
+    // Back to a real list through the popup.
+    f->CityPopup->actions().at(0)->trigger();
+    EXPECT_TRUE(ListingButtonsEnabled(f));
+    EXPECT_EQ(f->ResidentList->count(), static_cast<int>(People.size()));
+}
+
+TEST_F(PhonebookTest, AFailedRefillIsReadAgainNextTime) {
+    Tphonebookform* f = StartWith(Numbered(30));
+    const std::string image = testsupport::ReadBytes(dir.File("home.qln"));
+    std::remove(dir.File("home.qln").c_str());
+    ui::Guarded([f] { f->RefillNameWindow(); });
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(f->ResidentList->count(), 0);
+    testsupport::WriteBytes(dir.File("home.qln"), image);
+    f->UpdateNameWindow();
+    EXPECT_EQ(f->ResidentList->count(), 18);
+}
+
+// ---- mouse ----
+
+TEST_F(PhonebookTest, AClickedRowIsSelected) {
+    Tphonebookform* f = StartWith(Numbered(100));
+    QTest::keyClick(f->ResidentName, Qt::Key_PageDown);
+    QTest::keyClick(f->ResidentName, Qt::Key_Down); // top 1
+    QListWidget* list = f->ResidentList;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(3)).center());
+    EXPECT_EQ(f->State.CurrentIndex, 4);
+    EXPECT_EQ(f->ResidentName->text(), "B 04");
+    EXPECT_EQ(f->detailsrname->text(), "B 04");
+    EXPECT_EQ(f->ResidentName->selectedText(), "B 04");
+    EXPECT_EQ(f->State.TopIndex, 1);
+}
+
+TEST_F(PhonebookTest, TheWheelMovesOneListingUnlessBusy) {
+    Tphonebookform* f = StartWith(Numbered(100));
+    auto wheel = [f](int delta) {
+        QWidget* target = f->ResidentList->viewport();
+        QPoint at(10, 10);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(wheel(-120));
+    EXPECT_TRUE(wheel(-120));
+    EXPECT_EQ(f->State.CurrentIndex, 2);
+    EXPECT_EQ(f->ResidentName->text(), "A 02");
+    EXPECT_TRUE(wheel(120));
+    EXPECT_EQ(f->State.CurrentIndex, 1);
+
+    f->busypanel->show();
+    EXPECT_TRUE(wheel(-120));
+    EXPECT_EQ(f->State.CurrentIndex, 1);
+    f->busypanel->hide();
+
+    // Elsewhere (over the card) the window's own wheel handler answers.
+    QPoint at(400, 250);
+    QWheelEvent event(at, f->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f, &event);
+    EXPECT_TRUE(event.isAccepted());
+    EXPECT_EQ(f->State.CurrentIndex, 2);
+}
+
+} // namespace
