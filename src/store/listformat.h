@@ -20,17 +20,15 @@ struct FieldLayout {
     int offset;
     int width;
 };
-inline constexpr std::array<FieldLayout, FieldCount> Fields = {
-    {{0, 40}, {40, 40}, {80, 20}, {100, 20}, {120, 80}, {200, 40}, {240, 40}, {280, 100}}};
+inline constexpr std::array<FieldLayout, FieldCount> Fields = {{
+    {0, 40}, {40, 40}, {80, 20}, {100, 20}, {120, 80}, {200, 40}, {240, 40}, {280, 100}}};
 inline constexpr int MarkerOffset = 380;
 
 // The one-byte mask of each field.
 uint8_t FieldMask(Field f);
 
 // offset(i) = 2066 + 382 * i
-inline constexpr int64_t RecordOffset(int64_t i) {
-    return HeadSize + RecordSize * i;
-}
+inline constexpr int64_t RecordOffset(int64_t i) { return HeadSize + RecordSize * i; }
 // count(size) = whole part of (size - 2066) / 382; 0 for a file shorter than the head.
 int64_t RecordCount(int64_t size);
 
