@@ -522,6 +522,29 @@ TEST_F(PhonebookTest, AFailedRefillIsReadAgainNextTime) {
     EXPECT_EQ(f->ResidentList->count(), 18);
 }
 
+TEST_F(PhonebookTest, AltKeysOpenThePopupsAndFocusComesBack) {
+    Tphonebookform* f = StartWith(Names(People));
+    struct Case {
+        Qt::Key key;
+        QMenu* popup;
+    };
+    for (Case c : {Case{Qt::Key_O, f->filepopup}, Case{Qt::Key_S, f->searchpopup},
+                   Case{Qt::Key_U, f->helppopup}, Case{Qt::Key_L, f->CityPopup}}) {
+        SCOPED_TRACE(c.popup->objectName().toStdString());
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        QTest::keyClick(f->ResidentName, c.key, Qt::AltModifier);
+        // A button's shortcut presses it visibly first, then clicks.
+        for (int i = 0; i < 200 && !c.popup->isVisible(); ++i)
+            QTest::qWait(5);
+        EXPECT_TRUE(c.popup->isVisible());
+        c.popup->close();
+        EXPECT_FALSE(c.popup->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), f->ResidentName);
+    }
+    EXPECT_EQ(f->ResidentName->text(), QString()); // no letter reached the edit
+}
+
 // ---- mouse ----
 
 TEST_F(PhonebookTest, AClickedRowIsSelected) {
