@@ -1,6 +1,4 @@
 #include "app/addresidentunit.h"
 
-Taddresidentform::Taddresidentform(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Add Listing"));
-    setFixedSize(266, 286);
-}
+Taddresidentform::Taddresidentform(QWidget* parent)
+    : ListingDialog(parent, QStringLiteral("Add Listing"), 266) {}

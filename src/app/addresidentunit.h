@@ -1,9 +1,9 @@
 // The Add Listing dialog.
 #pragma once
 
-#include <QDialog>
+#include "app/listingdialog.h"
 
-class Taddresidentform : public QDialog {
+class Taddresidentform : public ListingDialog {
     Q_OBJECT
 public:
     explicit Taddresidentform(QWidget* parent = nullptr);

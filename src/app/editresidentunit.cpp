@@ -1,6 +1,4 @@
 #include "app/editresidentunit.h"
 
-Teditresidentform::Teditresidentform(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Edit Listing"));
-    setFixedSize(265, 286);
-}
+Teditresidentform::Teditresidentform(QWidget* parent)
+    : ListingDialog(parent, QStringLiteral("Edit Listing"), 265) {}

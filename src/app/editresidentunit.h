@@ -1,9 +1,10 @@
-// The Edit Listing dialog.
+// The Edit Listing dialog. It opens in the name field, or in the notes field
+// when its opener makes rnotes the ActiveControl for that opening.
 #pragma once
 
-#include <QDialog>
+#include "app/listingdialog.h"
 
-class Teditresidentform : public QDialog {
+class Teditresidentform : public ListingDialog {
     Q_OBJECT
 public:
     explicit Teditresidentform(QWidget* parent = nullptr);

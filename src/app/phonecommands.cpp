@@ -2,10 +2,244 @@
 // Manage Lists item of the Options popup.
 #include "app/phonemodule.h"
 
+#include "app/addresidentunit.h"
+#include "app/busyanimation.h"
+#include "app/editresidentunit.h"
+#include "app/forms.h"
+#include "catalogue/forms/yesnounit.h"
+#include "platform/files.h"
+#include "shared/constants.h"
+#include "shared/strings.h"
+#include "store/listformat.h"
+#include "ui/toolkit.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// Height of one row of the name list, as the window fill lays it out.
+constexpr int ResidentListItemHeight = 14;
+
+QString Text(const char* latin1) {
+    return QString::fromLatin1(latin1);
+}
+
+// The rows the name list has room for, the figure an index rebuild sets.
+int32_t VisibleRowsOf(const QListWidget* list) {
+    return list->height() / ResidentListItemHeight;
+}
+
+// Shows the busy panel with its text and starts its animation.
+void ShowBusy(Tphonebookform& f, const char* message) {
+    f.busypanel->show();
+    f.busyanimate->Start();
+    f.busymessage->setText(Text(message));
+}
+
+void HideBusy(Tphonebookform& f) {
+    f.busypanel->hide();
+    f.busyanimate->Stop();
+}
+
+// After a failed change the count and the letter index are taken again from
+// the list file, so the browser shows what the file holds.
+void ResyncWithFile(Tphonebookform& f) {
+    shared::BrowserState& s = f.State;
+    const std::string& path = f.CurrentListFile();
+    try {
+        if (platform::FileExists(path) &&
+            platform::FileSize(path) >= static_cast<uint64_t>(store::HeadSize)) {
+            int64_t count = store::RecordCount(static_cast<int64_t>(platform::FileSize(path)));
+            s.ListingCount =
+                static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
+            f.Store.LoadLetterIndex(path);
+        } else {
+            s.ListingCount = 0;
+            f.Store.Index.Clear();
+        }
+    } catch (const std::exception&) {
+        s.ListingCount = 0;
+        f.Store.Index.Clear();
+    }
+    if (s.CurrentIndex >= s.ListingCount)
+        s.CurrentIndex = s.ListingCount - 1;
+}
+
+// Puts the new listing in the first row of the window, or the window at the
+// end of the list, and its name into the name edit.
+void Reposition(Tphonebookform& f, const std::string& record) {
+    shared::BrowserState& s = f.State;
+    s.TopIndex = s.CurrentIndex;
+    if (s.TopIndex + s.VisibleRows > s.ListingCount) {
+        s.TopIndex = s.ListingCount - s.VisibleRows;
+        if (s.TopIndex < 0)
+            s.TopIndex = 0;
+    }
+    if (s.CurrentIndex < 0 && s.ListingCount > 0)
+        s.CurrentIndex = 0;
+    f.SetResidentNameQuietly(ui::FromBytes(
+        shared::Trim(shared::LeftChars(record, static_cast<std::size_t>(store::Fields[0].width)))));
+    f.ResidentName->selectAll();
+}
+
+} // namespace
+
 void Tphonebookform::MenuItem1Click() {}
 
-void Tphonebookform::addbtnClick() {}
+void Tphonebookform::addbtnClick() {
+    ui::Guarded([this] {
+        shared::BrowserState& s = State;
+        const int32_t countBefore = s.ListingCount;
+        std::optional<ui::HourglassGuard> hourglass;
+        try {
+            Taddresidentform* d = Forms().addresidentform;
+            d->SetTexts(store::ListingFields());
+            d->rname->setText(ResidentName->text());
+            d->rname->selectAll();
+            ui::CentreOver(d, this);
+            const int result = d->exec();
+            ResidentName->setFocus();
+            if (result != ui::mrOk)
+                return;
 
-void Tphonebookform::editbtnClick() {}
+            const std::string record = store::BuildPlainRecord(d->Texts(), 1);
+            ResidentList->clear();
+            ShowBusy(*this, shared::msg::AddingBusy);
+            repaint();
+            hourglass.emplace();
+            s.CurrentIndex = Store.InsertListing(record);
+            s.ListingCount = s.ListingCount + 1;
+            Store.ReindexList(CurrentListFile(), VisibleRowsOf(ResidentList));
+            SetCountHint();
+            hourglass.reset();
+            HideBusy(*this);
+            repaint();
+            Reposition(*this, record);
+            RefillNameWindow();
+            ShowCard(s.CurrentIndex);
+        } catch (const std::exception&) {
+            ui::ShowMessage(Text(shared::msg::ErrorAdding));
+            hourglass.reset();
+            HideBusy(*this);
+            repaint();
+            ResyncWithFile(*this);
+            if (s.ListingCount != countBefore)
+                SetCountHint();
+            RefillNameWindow();
+            ShowCard(s.CurrentIndex);
+        }
+    });
+}
 
-void Tphonebookform::deletebtnClick() {}
+void Tphonebookform::editbtnClick() {
+    ui::Guarded([this] {
+        shared::BrowserState& s = State;
+        if (s.ListingCount == 0 || s.CurrentIndex < 0) {
+            ui::ShowMessage(Text(shared::msg::NoListingToEdit));
+            ResidentName->setFocus();
+            return;
+        }
+        const int32_t countBefore = s.ListingCount;
+        std::optional<ui::HourglassGuard> hourglass;
+        try {
+            const std::string r = Store.ReadListing(s.CurrentIndex);
+            // After "Invalid Record Read!" the dialog opens with empty fields.
+            const store::ListingFields fields =
+                r.size() >= static_cast<std::size_t>(store::RecordSize) ? store::FieldsOf(r)
+                                                                        : store::ListingFields();
+            Teditresidentform* d = Forms().editresidentform;
+            d->SetTexts(fields);
+            const std::string oldName = fields.values[store::Name];
+            ui::CentreOver(d, this);
+            const int result = d->exec();
+            ResidentName->setFocus();
+            if (result != ui::mrOk)
+                return;
+
+            const std::string record = store::BuildPlainRecord(d->Texts(), 2);
+            if (oldName != d->Text(store::Name)) {
+                hourglass.emplace();
+                repaint();
+                ResidentList->clear();
+                ShowBusy(*this, shared::msg::EditingBusy);
+                repaint();
+                // One replacement of the file: if it fails the old listing is
+                // still there, untouched.
+                s.CurrentIndex = Store.ReplaceListing(s.CurrentIndex, record);
+                Store.ReindexList(CurrentListFile(), VisibleRowsOf(ResidentList));
+                hourglass.reset();
+                HideBusy(*this);
+                repaint();
+                Reposition(*this, record);
+            } else {
+                Store.RewriteListing(s.CurrentIndex, record);
+            }
+            RefillNameWindow();
+            ShowCard(s.CurrentIndex);
+        } catch (const std::exception&) {
+            ui::ShowMessage(Text(shared::msg::ErrorEditing));
+            hourglass.reset();
+            HideBusy(*this);
+            ResyncWithFile(*this);
+            if (s.ListingCount != countBefore)
+                SetCountHint();
+            RefillNameWindow();
+            ShowCard(s.CurrentIndex);
+            repaint();
+        }
+    });
+}
+
+void Tphonebookform::deletebtnClick() {
+    ui::Guarded([this] {
+        shared::BrowserState& s = State;
+        if (s.ListingCount == 0 || s.CurrentIndex < 0) {
+            ui::ShowMessage(Text(shared::msg::NoListingToDelete));
+            ResidentName->setFocus();
+            return;
+        }
+        const int32_t countBefore = s.ListingCount;
+        std::optional<ui::HourglassGuard> hourglass;
+        try {
+            Tyesnoform* y = Forms().yesnoform;
+            y->yesnomessage->setText(
+                ui::FromBytes("Delete: " + Store.ReadListingName(s.CurrentIndex) + "?"));
+            ui::CentreOver(y, this);
+            const int answer = y->exec();
+            ResidentName->setFocus();
+            if (answer != ui::mrYes)
+                return;
+
+            ResidentList->clear();
+            hourglass.emplace();
+            ShowBusy(*this, shared::msg::DeletingBusy);
+            repaint();
+            Store.DeleteListing(s.CurrentIndex);
+            s.ListingCount = s.ListingCount - 1;
+            Store.ReindexList(CurrentListFile(), VisibleRowsOf(ResidentList));
+            HideBusy(*this);
+            hourglass.reset();
+            SetCountHint();
+            if (s.CurrentIndex >= s.ListingCount)
+                s.CurrentIndex = s.ListingCount - 1;
+            UpdateNameWindow();
+            ShowCard(s.CurrentIndex);
+        } catch (const std::exception&) {
+            ui::ShowMessage(Text(shared::msg::ErrorDeleting));
+            hourglass.reset();
+            HideBusy(*this);
+            ResyncWithFile(*this);
+            if (s.ListingCount != countBefore)
+                SetCountHint();
+            RefillNameWindow();
+            ShowCard(s.CurrentIndex);
+        }
+    });
+}

@@ -1,6 +1,37 @@
 #include "catalogue/forms/yesnounit.h"
 
-Tyesnoform::Tyesnoform(QWidget* parent) : QDialog(parent) {
+#include "ui/toolkit.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+Tyesnoform::Tyesnoform(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Are you sure?"));
     setFixedSize(283, 54);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(1, 1, 282, 30);
+    yesnomessage = new QLabel(Panel1);
+    yesnomessage->setGeometry(3, 2, 277, 26);
+    yesnomessage->setAlignment(Qt::AlignCenter);
+    yesnomessage->setWordWrap(true);
+    yesnomessage->setTextFormat(Qt::PlainText); // an ampersand shows as such
+
+    yesbtn = new QPushButton(QStringLiteral("&Yes"), this);
+    yesbtn->setGeometry(58, 34, 77, 19);
+    yesbtn->setDefault(true);
+    nobtn = new QPushButton(QStringLiteral("&No"), this);
+    nobtn->setGeometry(148, 34, 77, 19);
+    setTabOrder(yesbtn, nobtn);
+    connect(yesbtn, &QPushButton::clicked, this, [this] { done(ui::mrYes); });
+    connect(nobtn, &QPushButton::clicked, this, [this] { done(ui::mrNo); });
+}
+
+void Tyesnoform::reject() {
+    // Escape (and the close box) answer No.
+    done(ui::mrNo);
 }

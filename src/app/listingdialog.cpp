@@ -1,0 +1,342 @@
+#include "app/listingdialog.h"
+
+#include "shared/constants.h"
+#include "shared/phoneformat.h"
+#include "shared/strings.h"
+#include "ui/toolkit.h"
+
+#include <QFocusEvent>
+#include <QFont>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTextCursor>
+
+namespace {
+
+// Characters a text takes in the record: a line break is CR LF there. The
+// paragraph separator is how a selection of the box reports a line break.
+int RecordLength(const QString& text) {
+    int n = 0;
+    for (QChar c : text)
+        n += (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator) ? 2 : 1;
+    return n;
+}
+
+bool IsEnter(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+QString FromRecordText(const std::string& bytes) {
+    QString text = ui::FromBytes(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+std::string ToRecordText(QString text) {
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return ui::ToBytes(text);
+}
+
+} // namespace
+
+LimitedMemo::LimitedMemo(QWidget* parent, int maxLength)
+    : QPlainTextEdit(parent), maxLength_(maxLength) {
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setTabChangesFocus(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+int LimitedMemo::Room() const {
+    return maxLength_ - RecordLength(toPlainText()) + RecordLength(textCursor().selectedText());
+}
+
+void LimitedMemo::keyPressEvent(QKeyEvent* e) {
+    int adds = 0;
+    if (IsEnter(e))
+        adds = 2;
+    else if (!e->text().isEmpty() && e->text().at(0).isPrint())
+        adds = RecordLength(e->text());
+    if (adds > 0 && adds > Room()) {
+        e->accept(); // the box is full: the key is dropped
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void LimitedMemo::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasText())
+        return;
+    QString text = source->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    int room = Room();
+    int keep = 0, used = 0;
+    while (keep < text.size()) {
+        int w = RecordLength(text.mid(keep, 1));
+        if (used + w > room)
+            break;
+        used += w;
+        ++keep;
+    }
+    textCursor().insertText(text.left(keep));
+}
+
+ListingDialog::ListingDialog(QWidget* parent, const QString& caption, int clientWidth)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(caption);
+    setFixedSize(clientWidth, 286);
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    setFont(font);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setGeometry(1, 1, 263, 262);
+
+    auto caption_ = [this](const char* text, int top) {
+        auto* l = new QLabel(QString::fromLatin1(text), Panel1);
+        l->setGeometry(3, top + 4, 45, 13);
+        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        return l;
+    };
+    auto place = [](QWidget* w, int top, int height) { w->setGeometry(50, top, 207, height); };
+
+    caption_("Name:", 8);
+    rname = new ui::UpperCaseEdit(Panel1, 40);
+    place(rname, 8, 21);
+    caption_("Type:", 31);
+    rtype = new ui::UpperCaseEdit(Panel1, 40);
+    place(rtype, 31, 21);
+    caption_("Phone:", 54);
+    rphone = new QLineEdit(Panel1);
+    rphone->setMaxLength(20);
+    place(rphone, 54, 21);
+    caption_("Fax:", 78);
+    rfax = new QLineEdit(Panel1);
+    rfax->setMaxLength(20);
+    place(rfax, 78, 21);
+    caption_("Address:", 102);
+    raddress = new LimitedMemo(Panel1, 70);
+    place(raddress, 102, 45);
+    caption_("Website:", 150);
+    rsite = new QLineEdit(Panel1);
+    rsite->setMaxLength(40);
+    place(rsite, 150, 21);
+    caption_("E-Mail:", 174);
+    remail = new QLineEdit(Panel1);
+    remail->setMaxLength(40);
+    place(remail, 174, 21);
+    caption_("Notes:", 197);
+    rnotes = new LimitedMemo(Panel1, 100);
+    place(rnotes, 197, 59);
+
+    rname->setObjectName(QStringLiteral("rname"));
+    rtype->setObjectName(QStringLiteral("rtype"));
+    rphone->setObjectName(QStringLiteral("rphone"));
+    rfax->setObjectName(QStringLiteral("rfax"));
+    raddress->setObjectName(QStringLiteral("raddress"));
+    rsite->setObjectName(QStringLiteral("rsite"));
+    remail->setObjectName(QStringLiteral("remail"));
+    rnotes->setObjectName(QStringLiteral("rnotes"));
+
+    savebtn = new QPushButton(QStringLiteral("&Save"), this);
+    savebtn->setGeometry(51, 265, 75, 19);
+    cancelbtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelbtn->setGeometry(139, 265, 75, 19);
+    for (QPushButton* b : {savebtn, cancelbtn}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(savebtn, &QPushButton::clicked, this,
+            [this] { ui::Guarded([this] { savebtnClick(); }); });
+    connect(cancelbtn, &QPushButton::clicked, this,
+            [this] { ui::Guarded([this] { cancelbtnClick(); }); });
+
+    QWidget* order[] = {rname, rtype,  rphone, rfax,    raddress,
+                        rsite, remail, rnotes, savebtn, cancelbtn};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    for (QWidget* w : {rname, rtype, rphone, rfax, rsite, remail})
+        w->installEventFilter(this);
+
+    ActiveControl = rname;
+}
+
+QWidget* ListingDialog::FieldControl(store::Field f) const {
+    switch (f) {
+    case store::Name:
+        return rname;
+    case store::Type:
+        return rtype;
+    case store::Phone:
+        return rphone;
+    case store::Fax:
+        return rfax;
+    case store::Address:
+        return raddress;
+    case store::Website:
+        return rsite;
+    case store::Email:
+        return remail;
+    case store::Notes:
+        return rnotes;
+    case store::FieldCount:
+        break;
+    }
+    return nullptr;
+}
+
+std::string ListingDialog::Text(store::Field f) const {
+    QWidget* w = FieldControl(f);
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+        return ToRecordText(memo->toPlainText());
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return ui::ToBytes(edit->text());
+    return std::string();
+}
+
+void ListingDialog::SetText(store::Field f, const std::string& bytes) {
+    QWidget* w = FieldControl(f);
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+        memo->setPlainText(FromRecordText(bytes));
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(ui::FromBytes(bytes));
+}
+
+store::ListingFields ListingDialog::Texts() const {
+    store::ListingFields texts;
+    for (int f = 0; f < store::FieldCount; ++f)
+        texts.values[static_cast<std::size_t>(f)] = Text(static_cast<store::Field>(f));
+    return texts;
+}
+
+void ListingDialog::SetTexts(const store::ListingFields& texts) {
+    for (int f = 0; f < store::FieldCount; ++f)
+        SetText(static_cast<store::Field>(f), texts.values[static_cast<std::size_t>(f)]);
+}
+
+void ListingDialog::savebtnClick() {
+    // Leaving a phone or fax field formats it before the name is checked.
+    rname->setFocus();
+    if (shared::IsTrimmedEmpty(ui::ToBytes(rname->text()))) {
+        ui::ShowMessage(QString::fromLatin1(shared::msg::NameRequired));
+        rname->setFocus();
+        rname->selectAll();
+        return;
+    }
+    done(ui::mrOk);
+}
+
+void ListingDialog::cancelbtnClick() {
+    rname->setFocus();
+    done(ui::mrCancel);
+}
+
+void ListingDialog::reject() {
+    // Escape presses Cancel.
+    cancelbtn->click();
+}
+
+void ListingDialog::FormatOnExit(QLineEdit* edit) {
+    if (AutoConvert && AutoConvert()) {
+        QString formatted = ui::FromBytes(shared::FormatPhoneNumber(ui::ToBytes(edit->text())));
+        if (formatted != edit->text())
+            edit->setText(formatted);
+    }
+}
+
+void ListingDialog::rphoneExit() {
+    FormatOnExit(rphone);
+}
+
+void ListingDialog::rfaxExit() {
+    FormatOnExit(rfax);
+}
+
+bool ListingDialog::rnameKeyPress(QKeyEvent* e) {
+    if (!IsEnter(e))
+        return false;
+    rtype->setFocus();
+    return true;
+}
+
+bool ListingDialog::rtypeKeyPress(QKeyEvent* e) {
+    if (!IsEnter(e))
+        return false;
+    rphone->setFocus();
+    return true;
+}
+
+bool ListingDialog::rphoneKeyPress(QKeyEvent* e) {
+    if (!IsEnter(e))
+        return false;
+    rfax->setFocus();
+    return true;
+}
+
+bool ListingDialog::rfaxKeyPress(QKeyEvent* e) {
+    if (!IsEnter(e))
+        return false;
+    raddress->setFocus();
+    return true;
+}
+
+bool ListingDialog::rsiteKeyPress(QKeyEvent* e) {
+    if (!IsEnter(e))
+        return false;
+    remail->setFocus();
+    return true;
+}
+
+bool ListingDialog::remailKeyPress(QKeyEvent* e) {
+    if (!IsEnter(e))
+        return false;
+    rnotes->setFocus();
+    return true;
+}
+
+bool ListingDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        bool taken = false;
+        ui::Guarded([&] {
+            if (watched == rname)
+                taken = rnameKeyPress(e);
+            else if (watched == rtype)
+                taken = rtypeKeyPress(e);
+            else if (watched == rphone)
+                taken = rphoneKeyPress(e);
+            else if (watched == rfax)
+                taken = rfaxKeyPress(e);
+            else if (watched == rsite)
+                taken = rsiteKeyPress(e);
+            else if (watched == remail)
+                taken = remailKeyPress(e);
+        });
+        if (taken)
+            return true;
+    } else if (event->type() == QEvent::FocusOut) {
+        // Only a move to another control leaves the field; the window losing
+        // its activation or a popup menu opening does not.
+        auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == rphone)
+                ui::Guarded([this] { rphoneExit(); });
+            else if (watched == rfax)
+                ui::Guarded([this] { rfaxExit(); });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ListingDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (ActiveControl)
+        ActiveControl->setFocus();
+}

@@ -1,0 +1,88 @@
+// What the Add Listing and Edit Listing dialogs share: the panel of eight
+// captioned fields, Save and Cancel, the Enter moves between fields and the
+// formatting of the phone and fax numbers when they are left.
+#pragma once
+
+#include "store/listformat.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+
+#include <functional>
+#include <string>
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+
+// A word-wrapped multi-line box that takes at most maxLength characters, a
+// line break counting as the two characters CR LF it becomes in the record.
+class LimitedMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    LimitedMemo(QWidget* parent, int maxLength);
+    int MaxLength() const { return maxLength_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    int Room() const;
+    int maxLength_;
+};
+
+class ListingDialog : public QDialog {
+    Q_OBJECT
+public:
+    QFrame* Panel1 = nullptr;
+    QLineEdit* rname = nullptr;
+    QLineEdit* rtype = nullptr;
+    QLineEdit* rphone = nullptr;
+    QLineEdit* rfax = nullptr;
+    LimitedMemo* raddress = nullptr;
+    QLineEdit* rsite = nullptr;
+    QLineEdit* remail = nullptr;
+    LimitedMemo* rnotes = nullptr;
+    QPushButton* savebtn = nullptr;
+    QPushButton* cancelbtn = nullptr;
+
+    // The control that has the focus when the dialog opens.
+    QWidget* ActiveControl = nullptr;
+
+    // The auto-convert setting, read each time a phone or fax field is left.
+    std::function<bool()> AutoConvert = [] { return true; };
+
+    // The control that holds a listing field.
+    QWidget* FieldControl(store::Field f) const;
+    // The text of one field as Windows-1252 bytes, exactly as the dialog
+    // holds it (not trimmed); a line break of a memo is CR LF.
+    std::string Text(store::Field f) const;
+    void SetText(store::Field f, const std::string& bytes);
+    // All eight texts, in record order.
+    store::ListingFields Texts() const;
+    void SetTexts(const store::ListingFields& texts);
+
+    void savebtnClick();
+    void cancelbtnClick();
+    void rphoneExit();
+    void rfaxExit();
+
+protected:
+    ListingDialog(QWidget* parent, const QString& caption, int clientWidth);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+
+    // Enter in a single-line field moves to the next field; true when the
+    // key was taken.
+    bool rnameKeyPress(QKeyEvent* e);
+    bool rtypeKeyPress(QKeyEvent* e);
+    bool rphoneKeyPress(QKeyEvent* e);
+    bool rfaxKeyPress(QKeyEvent* e);
+    bool rsiteKeyPress(QKeyEvent* e);
+    bool remailKeyPress(QKeyEvent* e);
+
+private:
+    void FormatOnExit(QLineEdit* edit);
+};

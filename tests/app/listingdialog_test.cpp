@@ -1,0 +1,263 @@
+// The Add Listing and Edit Listing dialogs, and the Yes/No confirmation,
+// driven through their real widgets.
+#include "app/addresidentunit.h"
+#include "app/editresidentunit.h"
+#include "catalogue/forms/yesnounit.h"
+#include "ui/toolkit.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs the dialog modally; drive runs once it is up and active and must close
+// it. A button pressed by its Alt shortcut clicks a moment later, as buttons
+// do, so the close is awaited.
+int RunModal(QDialog& d, const std::function<void()>& drive) {
+    QTimer::singleShot(0, &d, [&] {
+        if (!QTest::qWaitForWindowActive(&d))
+            ADD_FAILURE() << "the dialog did not become active";
+        drive();
+        if (!QTest::qWaitFor([&] { return !d.isVisible(); }, 5000)) {
+            ADD_FAILURE() << "the dialog is still open";
+            d.done(-1);
+        }
+    });
+    return d.exec();
+}
+
+void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+}
+void Type(const QString& text) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+enum class Kind { Add, Edit };
+
+std::unique_ptr<ListingDialog> Make(Kind k) {
+    if (k == Kind::Add)
+        return std::make_unique<Taddresidentform>();
+    return std::make_unique<Teditresidentform>();
+}
+
+class ListingDialogTest : public ::testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override {
+        ui::SetMessageSink([this](const QString& t) { messages.append(t); });
+        d = Make(GetParam());
+        d->SetText(store::Name, "JOHN SMITH");
+    }
+    void TearDown() override { ui::SetMessageSink(nullptr); }
+
+    QStringList messages;
+    std::unique_ptr<ListingDialog> d;
+};
+
+TEST_P(ListingDialogTest, CancelByButtonOrEscapeEndsWithCancel) {
+    const std::function<void(ListingDialog&)> ways[] = {
+        [](ListingDialog& dlg) { QTest::mouseClick(dlg.cancelbtn, Qt::LeftButton); },
+        [](ListingDialog&) { Key(Qt::Key_Escape); },
+        [](ListingDialog&) { Key(Qt::Key_C, Qt::AltModifier); },
+    };
+    for (const auto& way : ways) {
+        int r = RunModal(*d, [&] {
+            d->rphone->setFocus();
+            Type(QStringLiteral("1234567"));
+            way(*d);
+        });
+        EXPECT_EQ(r, ui::mrCancel);
+        EXPECT_EQ(d->focusWidget(), d->rname); // the next opening starts in the name
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_P(ListingDialogTest, EnterMovesToTheNextFieldAndIsConsumed) {
+    RunModal(*d, [&] {
+        ListingDialog& g = *d;
+        const std::pair<QWidget*, QWidget*> moves[] = {
+            {g.rname, g.rtype},   {g.rtype, g.rphone}, {g.rphone, g.rfax},
+            {g.rfax, g.raddress}, {g.rsite, g.remail}, {g.remail, g.rnotes},
+        };
+        for (auto [from, to] : moves) {
+            from->setFocus();
+            Key(Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), to) << from->objectName().toStdString();
+        }
+        // Keypad Enter too.
+        g.rname->setFocus();
+        Key(Qt::Key_Enter);
+        EXPECT_EQ(QApplication::focusWidget(), g.rtype);
+        EXPECT_TRUE(g.isVisible()); // Enter never presses Save
+        // The memos take Enter as a new line.
+        for (LimitedMemo* memo : {g.raddress, g.rnotes}) {
+            memo->setFocus();
+            Type(QStringLiteral("A"));
+            Key(Qt::Key_Return);
+            Type(QStringLiteral("B"));
+            EXPECT_EQ(QApplication::focusWidget(), memo);
+            EXPECT_EQ(memo->toPlainText(), QStringLiteral("A\nB"));
+        }
+        EXPECT_EQ(g.Text(store::Name), "JOHN SMITH"); // no character reached a field
+        EXPECT_EQ(g.Text(store::Phone), "");
+        g.cancelbtn->click();
+    });
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_P(ListingDialogTest, AddressKeepsItsLineBreakAsCrLf) {
+    int r = RunModal(*d, [&] {
+        d->raddress->setFocus();
+        Type(QStringLiteral("12 Main St"));
+        Key(Qt::Key_Return);
+        Type(QStringLiteral("Springfield"));
+        Key(Qt::Key_S, Qt::AltModifier);
+    });
+    EXPECT_EQ(r, ui::mrOk);
+    EXPECT_EQ(d->Text(store::Address), "12 Main St\r\nSpringfield");
+    EXPECT_EQ(d->Texts().values[store::Address], "12 Main St\r\nSpringfield");
+
+    // Filled from a record, the break shows as two lines.
+    d->SetText(store::Notes, "first\r\nsecond");
+    EXPECT_EQ(d->rnotes->document()->blockCount(), 2);
+    EXPECT_EQ(d->Text(store::Notes), "first\r\nsecond");
+}
+
+TEST_P(ListingDialogTest, SaveFromThePhoneOrFaxFieldFormatsItWhenAutoConvertIsOn) {
+    struct Case {
+        QLineEdit* ListingDialog::*field;
+        store::Field f;
+        bool autoConvert;
+        std::string typed, saved;
+    };
+    const Case cases[] = {
+        {&ListingDialog::rphone, store::Phone, true, "1234567", "123-4567"},
+        {&ListingDialog::rphone, store::Phone, false, "1234567", "1234567"},
+        {&ListingDialog::rfax, store::Fax, true, "1234567890", "(123) 456-7890"},
+        {&ListingDialog::rfax, store::Fax, false, "1234567890", "1234567890"},
+    };
+    for (const Case& c : cases) {
+        d->AutoConvert = [&] { return c.autoConvert; };
+        QLineEdit* field = (*d).*c.field;
+        field->clear();
+        int r = RunModal(*d, [&] {
+            field->setFocus();
+            Type(QString::fromStdString(c.typed));
+            Key(Qt::Key_S, Qt::AltModifier);
+        });
+        EXPECT_EQ(r, ui::mrOk) << c.typed;
+        EXPECT_EQ(d->Text(c.f), c.saved) << c.typed << " " << c.autoConvert;
+    }
+}
+
+TEST_P(ListingDialogTest, LeavingPhoneByTabFormatsAndFormattedTextStays) {
+    RunModal(*d, [&] {
+        d->rphone->setFocus();
+        Type(QStringLiteral("ABCDEFG"));
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(d->rphone->text(), QStringLiteral("ABC-DEFG"));
+        d->rphone->setFocus();
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(d->rphone->text(), QStringLiteral("ABC-DEFG"));
+        d->cancelbtn->click();
+    });
+}
+
+TEST_P(ListingDialogTest, NameOfSpacesIsRefusedAndSelected) {
+    int r = RunModal(*d, [&] {
+        d->rname->setText(QStringLiteral("   "));
+        d->rtype->setFocus();
+        QTest::mouseClick(d->savebtn, Qt::LeftButton);
+        EXPECT_EQ(messages, QStringList{QStringLiteral("You must enter at least a name!")});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), d->rname);
+        EXPECT_EQ(d->rname->selectedText(), QStringLiteral("   "));
+        d->cancelbtn->click();
+    });
+    EXPECT_EQ(r, ui::mrCancel);
+}
+
+TEST_P(ListingDialogTest, NameAndTypeTurnLettersToUpperCaseOthersKeepThem) {
+    RunModal(*d, [&] {
+        d->rname->clear();
+        d->rname->setFocus();
+        Type(QStringLiteral("john smith"));
+        d->rtype->setFocus();
+        Type(QStringLiteral("plumber"));
+        d->rsite->setFocus();
+        Type(QStringLiteral("www.example.com"));
+        d->cancelbtn->click();
+    });
+    EXPECT_EQ(d->Text(store::Name), "JOHN SMITH");
+    EXPECT_EQ(d->Text(store::Type), "PLUMBER");
+    EXPECT_EQ(d->Text(store::Website), "www.example.com");
+}
+
+TEST_P(ListingDialogTest, FieldsStopAtTheirLongestText) {
+    struct Case {
+        store::Field f;
+        int longest;
+    };
+    const Case cases[] = {{store::Name, 40},    {store::Type, 40},    {store::Phone, 20},
+                          {store::Fax, 20},     {store::Website, 40}, {store::Email, 40},
+                          {store::Address, 70}, {store::Notes, 100}};
+    RunModal(*d, [&] {
+        for (const Case& c : cases) {
+            QWidget* w = d->FieldControl(c.f);
+            d->SetText(c.f, "");
+            w->setFocus();
+            Type(QString(c.longest + 5, QLatin1Char('X')));
+            EXPECT_EQ(d->Text(c.f).size(), static_cast<std::size_t>(c.longest)) << c.f;
+        }
+        // In a memo a line break takes two of the characters.
+        d->SetText(store::Address, "");
+        d->raddress->setFocus();
+        Type(QString(67, QLatin1Char('A')));
+        Key(Qt::Key_Return);
+        Type(QStringLiteral("BC"));
+        EXPECT_EQ(d->Text(store::Address), std::string(67, 'A') + "\r\nB");
+        d->cancelbtn->click();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, ListingDialogTest, ::testing::Values(Kind::Add, Kind::Edit),
+                         [](const auto& info) { return info.param == Kind::Add ? "Add" : "Edit"; });
+
+TEST(EditListingDialog, OpensInTheNotesWhenAsked) {
+    Teditresidentform d;
+    d.ActiveControl = d.rnotes;
+    RunModal(d, [&] {
+        EXPECT_EQ(QApplication::focusWidget(), d.rnotes);
+        d.cancelbtn->click();
+    });
+    d.ActiveControl = d.rname;
+    RunModal(d, [&] {
+        EXPECT_EQ(QApplication::focusWidget(), d.rname);
+        d.cancelbtn->click();
+    });
+}
+
+TEST(YesNoDialog, EnterAnswersYesEscapeAndNoAnswerNo) {
+    Tyesnoform d;
+    d.yesnomessage->setText(QStringLiteral("Delete: SMITH & SONS?"));
+    const std::pair<std::function<void()>, int> ways[] = {
+        {[] { Key(Qt::Key_Return); }, ui::mrYes},
+        {[] { Key(Qt::Key_Y, Qt::AltModifier); }, ui::mrYes},
+        {[] { Key(Qt::Key_Escape); }, ui::mrNo},
+        {[&] { QTest::mouseClick(d.nobtn, Qt::LeftButton); }, ui::mrNo},
+        {[] { Key(Qt::Key_N, Qt::AltModifier); }, ui::mrNo},
+    };
+    for (const auto& [way, result] : ways)
+        EXPECT_EQ(RunModal(d, way), result);
+}
+
+} // namespace

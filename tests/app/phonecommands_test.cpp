@@ -1,0 +1,482 @@
+// Adding, editing and deleting listings through the main window's buttons
+// and the real dialogs, checked against the list file.
+#include "app/addresidentunit.h"
+#include "app/editresidentunit.h"
+#include "app/forms.h"
+#include "app/phonemodule.h"
+#include "catalogue/cataloguefile.h"
+#include "catalogue/forms/yesnounit.h"
+#include "platform/files.h"
+#include "store/listformat.h"
+#include "support/tempdir.h"
+#include "ui/toolkit.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+
+// A list file of the given names, in the given order, with its letter index.
+std::string ListImage(const std::vector<std::string>& names) {
+    std::string image = store::BlankFileImage();
+    std::vector<uint8_t> first;
+    for (const std::string& n : names) {
+        store::ListingFields f;
+        f.values[store::Name] = n;
+        f.values[store::Phone] = "555-0100";
+        f.values[store::Notes] = "about " + n;
+        image += store::EncodeListing(f, 1);
+        first.push_back(static_cast<uint8_t>(n.empty() ? ' ' : n[0]));
+    }
+    image.replace(static_cast<std::size_t>(store::IndexOffset),
+                  static_cast<std::size_t>(store::IndexSize),
+                  store::EncodeLetterIndex(store::BuildLetterIndex(first)));
+    return image;
+}
+
+int64_t CountOf(const std::string& image) {
+    return store::RecordCount(static_cast<int64_t>(image.size()));
+}
+
+std::string PlainRecord(const std::string& image, int64_t i) {
+    return store::DecodeRecord(image.substr(static_cast<std::size_t>(store::RecordOffset(i)),
+                                            static_cast<std::size_t>(store::RecordSize)));
+}
+
+std::vector<std::string> NamesOf(const std::string& image) {
+    std::vector<std::string> names;
+    for (int64_t i = 0; i < CountOf(image); ++i)
+        names.push_back(store::FieldOf(PlainRecord(image, i), store::Name));
+    return names;
+}
+
+std::vector<std::string> Names(int n, const char* prefix) {
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i)
+        names.push_back(prefix + std::string(1, static_cast<char>('A' + i / 26)) +
+                        std::string(1, static_cast<char>('A' + i % 26)));
+    return names;
+}
+
+// Runs act once the next modal dialog is up and active; the dialog must be
+// closed by then (a button's Alt shortcut clicks a moment later).
+void WhenDialogOpens(std::function<void(QDialog*)> act) {
+    QTimer::singleShot(0, [act] {
+        QDialog* d = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                return d && d->isVisible();
+            },
+            5000);
+        if (!d) {
+            ADD_FAILURE() << "no dialog opened";
+            return;
+        }
+        if (!QTest::qWaitForWindowActive(d))
+            ADD_FAILURE() << "the dialog did not become active";
+        act(d);
+        if (!QTest::qWaitFor([&] { return !d->isVisible(); }, 5000)) {
+            ADD_FAILURE() << "the dialog is still open";
+            d->done(-1);
+        }
+    });
+}
+
+void Type(const QString& text) {
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+class PhoneCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::SetMessageSink([this](const QString& t) { messages.append(t); });
+        list = dir.File("test.qln");
+        catalogue::WriteCatalogue(catalogue::CataloguePath(dir.Path()), {{"Test", list}});
+    }
+    void TearDown() override {
+        platform::faults::FailAtStep(0);
+        DestroyForms();
+        Tphonebookform::RunFormCreateOnCreation = true;
+        ui::SetMessageSink(nullptr);
+    }
+
+    // Opens the main window on a list of these names.
+    Tphonebookform& Open(const std::vector<std::string>& names) {
+        testsupport::WriteBytes(list, ListImage(names));
+        Tphonebookform::RunFormCreateOnCreation = false;
+        CreateForms();
+        Tphonebookform& f = *Forms().phonebookform;
+        f.AppDir = dir.Path();
+        f.FormCreate();
+        // The preferences are not loaded: their file's replacement would take
+        // steps of the fault seam at an unknown moment.
+        f.Timer1->stop();
+        busyShows.shows = 0;
+        f.busypanel->installEventFilter(&busyShows);
+        messages.clear();
+        return f;
+    }
+
+    // Selects listing i as a click would.
+    void Select(Tphonebookform& f, int32_t i) {
+        f.State.CurrentIndex = i;
+        f.State.TopIndex = i;
+        f.UpdateNameWindow();
+        f.SelectCurrent();
+    }
+
+    // The browser shows what the file holds: count, letter index, window, card.
+    void ExpectBrowserAgreesWithFile(Tphonebookform& f) {
+        const shared::BrowserState& s = f.State;
+        EXPECT_FALSE(f.busypanel->isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (!testsupport::Exists(list)) {
+            EXPECT_EQ(s.ListingCount, 0);
+            EXPECT_EQ(f.ResidentList->count(), 0);
+            EXPECT_EQ(f.detailsrname->text(), QString());
+            return;
+        }
+        const std::string image = ReadBytes(list);
+        const std::vector<std::string> names = NamesOf(image);
+        ASSERT_EQ(s.ListingCount, CountOf(image));
+        EXPECT_TRUE(f.Store.Index == store::DecodeLetterIndex(
+                                         image.substr(static_cast<std::size_t>(store::IndexOffset),
+                                                      static_cast<std::size_t>(store::IndexSize))));
+        ASSERT_EQ(f.ResidentList->count(), std::min<int>(s.VisibleRows, s.ListingCount));
+        for (int r = 0; r < f.ResidentList->count(); ++r)
+            EXPECT_EQ(ui::ToBytes(f.ResidentList->item(r)->text()),
+                      names[static_cast<std::size_t>(s.TopIndex + r)]);
+        if (s.ListingCount > 0) {
+            ASSERT_GE(s.CurrentIndex, 0);
+            ASSERT_LT(s.CurrentIndex, s.ListingCount);
+            EXPECT_EQ(ui::ToBytes(f.detailsrname->text()),
+                      names[static_cast<std::size_t>(s.CurrentIndex)]);
+        } else {
+            EXPECT_EQ(f.detailsrname->text(), QString());
+        }
+    }
+
+    // Counts how often the busy panel is shown.
+    struct ShowCounter : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show)
+                ++shows;
+            return false;
+        }
+    } busyShows;
+
+    TempDir dir;
+    std::string list;
+    QStringList messages;
+};
+
+TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        QString typed; // in the name edit before Add
+        QString name;  // typed over it in the dialog
+        int32_t current, top;
+    };
+    const std::vector<std::string> many = Names(25, "M");
+    const Case cases[] = {
+        {"first listing of a blank list", {}, "", "JOHN SMITH", 0, 0},
+        {"typed prefix", {"ADAMS", "TAYLOR"}, "SMI", "SMITH", 1, 0},
+        {"equal name goes before", {"ADAMS", "SMITH", "TAYLOR"}, "", "SMITH", 1, 0},
+        {"after all others in a long list", many, "", "ZED", 25, 26 - 18},
+        {"first of a long list", many, "", "AARON", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tphonebookform& f = Open(c.names);
+        QTest::keyClicks(f.ResidentName, c.typed);
+        WhenDialogOpens([&](QDialog* d) {
+            auto* add = qobject_cast<Taddresidentform*>(d);
+            ASSERT_NE(add, nullptr);
+            EXPECT_EQ(add->rname->text(), c.typed);
+            EXPECT_EQ(add->rname->selectedText(), c.typed);
+            EXPECT_EQ(QApplication::focusWidget(), add->rname);
+            Type(c.name);
+            add->rphone->setFocus();
+            Type(QStringLiteral("555-0199"));
+            add->raddress->setFocus();
+            Type(QStringLiteral("1 High St"));
+            QTest::keyClick(add->raddress, Qt::Key_Return);
+            Type(QStringLiteral("Springfield"));
+            QTest::mouseClick(add->savebtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(f.addbtn, Qt::LeftButton);
+
+        const std::string image = ReadBytes(f.CurrentListFile());
+        ASSERT_EQ(CountOf(image), static_cast<int64_t>(c.names.size()) + 1);
+        const std::string r = PlainRecord(image, c.current);
+        EXPECT_EQ(store::FieldOf(r, store::Name), ui::ToBytes(c.name));
+        EXPECT_EQ(store::FieldOf(r, store::Phone), "555-0199");
+        EXPECT_EQ(store::FieldOf(r, store::Address), "1 High St\r\nSpringfield");
+        EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 1);
+        EXPECT_EQ(f.State.CurrentIndex, c.current);
+        EXPECT_EQ(f.State.TopIndex, c.top);
+        EXPECT_EQ(f.ResidentList->currentRow(), c.current - c.top);
+        EXPECT_EQ(f.ResidentName->text(), c.name);
+        EXPECT_EQ(f.ResidentName->selectedText(), c.name);
+        EXPECT_EQ(f.detailsraddress->text(), QStringLiteral("1 High St\nSpringfield"));
+        EXPECT_TRUE(f.currentlist->toolTip().endsWith(
+            QStringLiteral(": %1 Listings").arg(c.names.size() + 1)));
+        EXPECT_EQ(f.focusWidget(), f.ResidentName);
+        EXPECT_EQ(busyShows.shows, 1);
+        ExpectBrowserAgreesWithFile(f);
+        EXPECT_TRUE(messages.isEmpty());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
+    struct Case {
+        const char* what;
+        void (Tphonebookform::*command)();
+        std::function<void(QDialog*)> answer;
+    };
+    const Case cases[] = {
+        {"add, Cancel", &Tphonebookform::addbtnClick,
+         [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"edit, Cancel", &Tphonebookform::editbtnClick,
+         [](QDialog* d) {
+             auto* e = qobject_cast<Teditresidentform*>(d);
+             e->rname->setText(QStringLiteral("CHANGED"));
+             e->cancelbtn->click();
+         }},
+        {"delete, No", &Tphonebookform::deletebtnClick,
+         [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+        Select(f, 1);
+        const std::string before = ReadBytes(list);
+        WhenDialogOpens(c.answer);
+        (f.*c.command)();
+        EXPECT_TRUE(ReadBytes(list) == before) << "the list file changed";
+        EXPECT_EQ(f.State.CurrentIndex, 1);
+        EXPECT_EQ(busyShows.shows, 0);
+        EXPECT_EQ(f.focusWidget(), f.ResidentName);
+        ExpectBrowserAgreesWithFile(f);
+        EXPECT_TRUE(messages.isEmpty());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PhoneCommandsTest, EditOrDeleteWithoutAListingSaysSo) {
+    Tphonebookform& f = Open({});
+    f.editbtnClick();
+    f.deletebtnClick();
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("No listing to edit!"),
+                                     QStringLiteral("No listing to delete!")}));
+    EXPECT_EQ(f.focusWidget(), f.ResidentName);
+    EXPECT_TRUE(ReadBytes(list) == ListImage({})) << "the list file changed";
+}
+
+TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
+    Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+    Select(f, 1);
+    const std::string before = ReadBytes(list);
+    WhenDialogOpens([](QDialog* d) {
+        auto* e = qobject_cast<Teditresidentform*>(d);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->rname->text(), QStringLiteral("BAKER"));
+        EXPECT_EQ(e->rphone->text(), QStringLiteral("555-0100"));
+        EXPECT_EQ(e->rnotes->toPlainText(), QStringLiteral("about BAKER"));
+        e->rphone->setText(QStringLiteral("555-0142"));
+        e->savebtn->click();
+    });
+    f.editbtnClick();
+
+    const std::string after = ReadBytes(list);
+    ASSERT_EQ(after.size(), before.size());
+    const auto at = static_cast<std::size_t>(store::RecordOffset(1));
+    const auto size = static_cast<std::size_t>(store::RecordSize);
+    EXPECT_TRUE(after.substr(0, at) == before.substr(0, at)) << "bytes before the record changed";
+    EXPECT_TRUE(after.substr(at + size) == before.substr(at + size))
+        << "bytes after the record changed";
+    const std::string r = PlainRecord(after, 1);
+    EXPECT_EQ(store::FieldOf(r, store::Phone), "555-0142");
+    EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 2);
+    EXPECT_EQ(f.State.CurrentIndex, 1);
+    EXPECT_EQ(busyShows.shows, 0);
+    EXPECT_EQ(f.detailsrphone->text(), QStringLiteral("555-0142"));
+    ExpectBrowserAgreesWithFile(f);
+}
+
+TEST_F(PhoneCommandsTest, EditOfTheNameMovesTheListing) {
+    Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+    Select(f, 0);
+    WhenDialogOpens([](QDialog* d) {
+        auto* e = qobject_cast<Teditresidentform*>(d);
+        e->rname->setFocus();
+        e->rname->selectAll();
+        Type(QStringLiteral("zed"));
+        e->savebtn->click();
+    });
+    f.editbtnClick();
+
+    const std::string image = ReadBytes(list);
+    EXPECT_EQ(NamesOf(image), (std::vector<std::string>{"BAKER", "CLARK", "ZED"}));
+    const std::string r = PlainRecord(image, 2);
+    EXPECT_EQ(store::FieldOf(r, store::Notes), "about ADAMS");
+    EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 2);
+    EXPECT_EQ(f.State.CurrentIndex, 2);
+    EXPECT_EQ(f.State.TopIndex, 0);
+    EXPECT_EQ(f.ResidentName->text(), QStringLiteral("ZED"));
+    EXPECT_EQ(f.Store.Index.first['Z'], 2);
+    EXPECT_EQ(f.Store.Index.first['A'], -1);
+    EXPECT_EQ(busyShows.shows, 1);
+    ExpectBrowserAgreesWithFile(f);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(PhoneCommandsTest, DeleteAsksAndSelectsTheListingBefore) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        int32_t selected;
+        std::vector<std::string> left;
+        int32_t current;
+    };
+    const Case cases[] = {
+        {"the last", {"ADAMS", "JOHN SMITH", "TAYLOR"}, 2, {"ADAMS", "JOHN SMITH"}, 1},
+        {"a middle one", {"ADAMS", "JOHN SMITH", "TAYLOR"}, 1, {"ADAMS", "TAYLOR"}, 1},
+        {"the only", {"JOHN SMITH"}, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tphonebookform& f = Open(c.names);
+        Select(f, c.selected);
+        const std::string name = c.names[static_cast<std::size_t>(c.selected)];
+        WhenDialogOpens([&](QDialog* d) {
+            auto* y = qobject_cast<Tyesnoform*>(d);
+            ASSERT_NE(y, nullptr);
+            EXPECT_EQ(y->yesnomessage->text(), QString::fromStdString("Delete: " + name + "?"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        f.deletebtnClick();
+
+        EXPECT_EQ(NamesOf(ReadBytes(list)), c.left);
+        EXPECT_EQ(f.State.ListingCount, static_cast<int32_t>(c.left.size()));
+        EXPECT_EQ(f.State.CurrentIndex, c.current);
+        EXPECT_TRUE(
+            f.currentlist->toolTip().endsWith(QStringLiteral(": %1 Listings").arg(c.left.size())));
+        EXPECT_EQ(busyShows.shows, 1);
+        ExpectBrowserAgreesWithFile(f);
+        EXPECT_TRUE(messages.isEmpty());
+        TearDown();
+        SetUp();
+    }
+}
+
+// A change that fails leaves the file as it was and the browser in line with
+// it. Besides a read-only or a vanished list file, every single step of the
+// file replacement is made to fail in turn.
+TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
+    enum Command { Add, EditInPlace, EditRename, Delete };
+    enum Fault { ReadOnly, Removed, FailingStep };
+    const char* messageOf[] = {"Error adding listing!", "Error editing listing!",
+                               "Error editing listing!", "Error deleting listing!"};
+    const std::vector<std::string> names = Names(25, "M");
+
+    // Runs one command on a fresh window; inject runs with the dialog open.
+    int stepsTaken = 0;
+    auto run = [&](Command command, const std::function<void()>& inject) -> Tphonebookform& {
+        Tphonebookform& f = Open(names);
+        Select(f, 20);
+        WhenDialogOpens([&](QDialog* d) {
+            if (auto* g = qobject_cast<ListingDialog*>(d)) {
+                if (command == Add || command == EditRename)
+                    g->rname->setText(QStringLiteral("AAA NEW"));
+                g->rnotes->setPlainText(QStringLiteral("changed"));
+                inject();
+                g->savebtn->click();
+            } else {
+                inject();
+                qobject_cast<Tyesnoform*>(d)->yesbtn->click();
+            }
+        });
+        if (command == Add)
+            f.addbtnClick();
+        else if (command == Delete)
+            f.deletebtnClick();
+        else
+            f.editbtnClick();
+        stepsTaken = platform::faults::StepsTaken();
+        platform::faults::FailAtStep(0);
+        return f;
+    };
+
+    for (Command command : {Add, EditInPlace, EditRename, Delete}) {
+        // The steps a successful run takes.
+        run(command, [] { platform::faults::FailAtStep(1 << 30); });
+        const int steps = stepsTaken;
+        ASSERT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+        TearDown();
+        SetUp();
+
+        std::vector<std::pair<Fault, int>> faults = {{ReadOnly, 0}, {Removed, 0}};
+        for (int k = 1; k <= steps; ++k)
+            faults.push_back({FailingStep, k});
+        for (auto [fault, step] : faults) {
+            SCOPED_TRACE(testing::Message()
+                         << "command " << command << ", fault " << fault << ", step " << step);
+            const std::string image = ListImage(names);
+            shared::BrowserState before;
+            QString hint;
+            Tphonebookform& f = run(command, [&] {
+                before = Forms().phonebookform->State;
+                hint = Forms().phonebookform->currentlist->toolTip();
+                if (fault == ReadOnly)
+                    ::chmod(list.c_str(), 0444);
+                else if (fault == Removed)
+                    platform::DeleteFile(list);
+                else
+                    platform::faults::FailAtStep(step);
+            });
+
+            EXPECT_EQ(messages, QStringList{QString::fromLatin1(messageOf[command])});
+            if (fault == Removed) {
+                EXPECT_FALSE(testsupport::Exists(list));
+            } else {
+                EXPECT_TRUE(ReadBytes(list) == image) << "the list file changed";
+                EXPECT_EQ(f.State.ListingCount, before.ListingCount);
+                EXPECT_EQ(f.State.CurrentIndex, before.CurrentIndex);
+                EXPECT_EQ(f.State.TopIndex, before.TopIndex);
+                EXPECT_EQ(f.currentlist->toolTip(), hint);
+            }
+            for (const std::string& e : dir.Entries()) // no scratch copy is left behind
+                EXPECT_TRUE(e == "ListDefs.dat" || e == "Pref.dat" || e == "test.qln") << e;
+            ExpectBrowserAgreesWithFile(f);
+            ::chmod(list.c_str(), 0644);
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
+} // namespace
