@@ -36,6 +36,11 @@ void CreateForms() {
     f.reverseform = new Treverseform(f.phonebookform);
     f.helpform = new Thelpform(f.phonebookform);
     f.blankform = new Tblankform(f.phonebookform);
+
+    // The listing dialogs format phone and fax by the setting of the moment.
+    auto autoConvert = [] { return Forms().prefform->Settings().AutoConvert; };
+    f.addresidentform->AutoConvert = autoConvert;
+    f.editresidentform->AutoConvert = autoConvert;
 }
 
 void DestroyForms() {

@@ -6,6 +6,7 @@
 #include "app/busyanimation.h"
 #include "app/editresidentunit.h"
 #include "app/forms.h"
+#include "catalogue/forms/manageunit.h"
 #include "catalogue/forms/yesnounit.h"
 #include "platform/files.h"
 #include "shared/constants.h"
@@ -24,16 +25,8 @@
 
 namespace {
 
-// Height of one row of the name list, as the window fill lays it out.
-constexpr int ResidentListItemHeight = 14;
-
 QString Text(const char* latin1) {
     return QString::fromLatin1(latin1);
-}
-
-// The rows the name list has room for, the figure an index rebuild sets.
-int32_t VisibleRowsOf(const QListWidget* list) {
-    return list->height() / ResidentListItemHeight;
 }
 
 // Shows the busy panel with its text and starts its animation.
@@ -91,7 +84,15 @@ void Reposition(Tphonebookform& f, const std::string& record) {
 
 } // namespace
 
-void Tphonebookform::MenuItem1Click() {}
+void Tphonebookform::MenuItem1Click() {
+    Tmanageform* manage = Forms().manageform;
+    manage->SetHost(AppDir, this, [this] {
+        State.CurrentIndex = 0;
+        State.TopIndex = 0;
+        FormCreate();
+    });
+    manage->OpenFrom(this);
+}
 
 void Tphonebookform::addbtnClick() {
     ui::Guarded([this] {
@@ -116,7 +117,7 @@ void Tphonebookform::addbtnClick() {
             hourglass.emplace();
             s.CurrentIndex = Store.InsertListing(record);
             s.ListingCount = s.ListingCount + 1;
-            Store.ReindexList(CurrentListFile(), VisibleRowsOf(ResidentList));
+            Store.ReindexList(CurrentListFile(), ListVisibleRows());
             SetCountHint();
             hourglass.reset();
             HideBusy(*this);
@@ -173,7 +174,7 @@ void Tphonebookform::editbtnClick() {
                 // One replacement of the file: if it fails the old listing is
                 // still there, untouched.
                 s.CurrentIndex = Store.ReplaceListing(s.CurrentIndex, record);
-                Store.ReindexList(CurrentListFile(), VisibleRowsOf(ResidentList));
+                Store.ReindexList(CurrentListFile(), ListVisibleRows());
                 hourglass.reset();
                 HideBusy(*this);
                 repaint();
@@ -223,7 +224,7 @@ void Tphonebookform::deletebtnClick() {
             repaint();
             Store.DeleteListing(s.CurrentIndex);
             s.ListingCount = s.ListingCount - 1;
-            Store.ReindexList(CurrentListFile(), VisibleRowsOf(ResidentList));
+            Store.ReindexList(CurrentListFile(), ListVisibleRows());
             HideBusy(*this);
             hourglass.reset();
             SetCountHint();

@@ -4,6 +4,7 @@
 
 #include "app/busyanimation.h"
 #include "app/clicklabel.h"
+#include "app/mainwindowmessages.h"
 #include "app/makerinfo.h"
 #include "app/pictures.h"
 #include "shared/constants.h"
@@ -19,8 +20,6 @@
 #include <QToolButton>
 
 namespace {
-
-constexpr int ItemHeight = 14;
 
 // The designed typeface first, then one of the same metrics where it is missing.
 QFont PixelFont(const QString& family, int px, bool bold = false, bool italic = false) {
@@ -69,7 +68,8 @@ class FixedRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), ItemHeight);
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
+                     Tphonebookform::ResidentListItemHeight);
     }
 };
 
@@ -84,6 +84,8 @@ Tphonebookform::Tphonebookform(QWidget* parent)
       Store(State, *this) {
     Store.SetPendingMessages(this);
     setWindowTitle(QString::fromUtf8(shared::MainWindowTitle));
+    // Other programs find the window by its title and send it their messages.
+    new MainWindowMessages(this);
     setWindowIcon(pictures::ApplicationIcon());
     setFixedSize(542, 323);
     setAutoFillBackground(true);

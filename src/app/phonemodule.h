@@ -76,6 +76,10 @@ public:
     void citylocationsClick();
     void Timer1Timer();
     void SetListingButtonsEnabled(bool enabled);
+    // Height of one row of the name list.
+    static constexpr int ResidentListItemHeight = 14;
+    // The rows the name list has room for: its height over its item height.
+    int32_t ListVisibleRows() const;
 
     // ---- the browser ----
     void UpdateNameWindow();

@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int ItemHeight = 14;
-
 // A menu caption shows an ampersand as it is.
 QString MenuCaption(const std::string& name) {
     return ui::FromBytes(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -102,7 +100,7 @@ void Tphonebookform::OpenList(const std::string& path) {
         currentlist->setToolTip(QString());
         return;
     }
-    State.VisibleRows = ResidentList->height() / ItemHeight;
+    State.VisibleRows = ListVisibleRows();
     int64_t count = store::RecordCount(static_cast<int64_t>(size));
     State.ListingCount =
         static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
@@ -114,6 +112,10 @@ void Tphonebookform::OpenList(const std::string& path) {
 void Tphonebookform::SetCountHint() {
     currentlist->setToolTip(currentlist->text() + QStringLiteral(": ") +
                             QString::number(State.ListingCount) + QStringLiteral(" Listings"));
+}
+
+int32_t Tphonebookform::ListVisibleRows() const {
+    return ResidentList->height() / ResidentListItemHeight;
 }
 
 void Tphonebookform::SetListingButtonsEnabled(bool enabled) {
