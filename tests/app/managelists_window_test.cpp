@@ -1,0 +1,293 @@
+// Manage Lists opened from the real main window's Options popup, in a
+// temporary application folder: the main window hides while the dialog is
+// open, and every way of closing the dialog runs the start-up sequence again.
+#include "app/forms.h"
+#include "app/phonemodule.h"
+#include "catalogue/cataloguefile.h"
+#include "catalogue/forms/manageunit.h"
+#include "catalogue/forms/orderunit.h"
+#include "catalogue/forms/removeunit.h"
+#include "gui_support/modal.h"
+#include "prefs/forms/prefunit.h"
+#include "store/listformat.h"
+#include "support/tempdir.h"
+#include "ui/toolkit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::AnswerNextModal;
+
+// A list file of these names, in order, with their letter index.
+std::string ListImage(const std::vector<std::string>& names) {
+    std::string image = store::BlankFileImage();
+    std::vector<uint8_t> first;
+    for (const std::string& name : names) {
+        store::ListingFields fields;
+        fields.values[store::Name] = name;
+        first.push_back(static_cast<uint8_t>(name[0]));
+        image += store::EncodeListing(fields, 1);
+    }
+    image.replace(static_cast<size_t>(store::IndexOffset), static_cast<size_t>(store::IndexSize),
+                  store::EncodeLetterIndex(store::BuildLetterIndex(first)));
+    return image;
+}
+
+void Click(QWidget* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+class ManageFromMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::setQuitOnLastWindowClosed(false);
+        ui::SetMessageSink([this](const QString& text) { messages.push_back(ui::ToBytes(text)); });
+    }
+    void TearDown() override {
+        testsupport::CancelPendingAnswers();
+        DestroyForms();
+        ui::SetMessageSink({});
+        Tphonebookform::RunFormCreateOnCreation = true;
+    }
+
+    // Lists A, B and C with one, two and three listings.
+    void ThreeLists() {
+        std::vector<catalogue::CatalogueEntry> entries;
+        const std::vector<std::vector<std::string>> lists = {
+            {"ANNE"}, {"BOB", "BRUCE"}, {"CAROL", "CLIVE", "CORA"}};
+        for (const auto& names : lists) {
+            const std::string name(1, names[0][0]);
+            const std::string file = dir.File(name + ".qln");
+            testsupport::WriteBytes(file, ListImage(names));
+            entries.push_back({name, file});
+        }
+        testsupport::WriteBytes(CatalogueFile(), catalogue::EncodeCatalogue(entries));
+    }
+
+    std::string CatalogueFile() const { return dir.File("ListDefs.dat"); }
+
+    // The windows, and the start-up sequence run in the test's folder.
+    Tphonebookform* Start() {
+        Tphonebookform::RunFormCreateOnCreation = false;
+        CreateForms();
+        main = Forms().phonebookform;
+        manage = Forms().manageform;
+        main->AppDir = dir.Path();
+        main->FormCreate();
+        WaitForTimer1();
+        messages.clear();
+        return main;
+    }
+
+    // Lets the one-shot timer tick, if it is armed.
+    void WaitForTimer1() {
+        for (int i = 0; i < 500 && main->Timer1->isActive(); ++i)
+            QTest::qWait(10);
+    }
+
+    void OpenManageLists() { main->MenuItem1->trigger(); }
+
+    bool ListingButtonsEnabled() const {
+        return main->addbtn->isEnabled() && main->editbtn->isEnabled() &&
+               main->deletebtn->isEnabled() && main->searchbtn->isEnabled();
+    }
+    bool ListingButtonsDisabled() const {
+        return !main->addbtn->isEnabled() && !main->editbtn->isEnabled() &&
+               !main->deletebtn->isEnabled() && !main->searchbtn->isEnabled();
+    }
+
+    std::vector<std::string> TopNodes() const {
+        std::vector<std::string> nodes;
+        for (int i = 0; i < manage->treelist->topLevelItemCount(); ++i)
+            nodes.push_back(ui::ToBytes(manage->treelist->topLevelItem(i)->text(0)));
+        return nodes;
+    }
+
+    testsupport::TempDir dir;
+    std::vector<std::string> messages;
+    Tphonebookform* main = nullptr;
+    Tmanageform* manage = nullptr;
+};
+
+struct CloseWay {
+    const char* title;
+    std::function<void(Tmanageform*)> close;
+};
+
+const CloseWay CloseWays[] = {
+    {"close button", [](Tmanageform* m) { Click(m->closebtn); }},
+    {"escape", [](Tmanageform* m) { QTest::keyClick(m->treelist, Qt::Key_Escape); }},
+    {"close box", [](Tmanageform* m) { m->windowHandle()->close(); }},
+    {"close", [](Tmanageform* m) { m->close(); }},
+};
+
+TEST_F(ManageFromMainWindow, OptionsItemHidesTheMainWindowAndShowsTheTree) {
+    ThreeLists();
+    Start();
+    OpenManageLists();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(manage->isVisible());
+    EXPECT_EQ(TopNodes(), (std::vector<std::string>{"A (Startup List)", "B", "C"}));
+    EXPECT_EQ(ui::ToBytes(manage->treelist->topLevelItem(2)->child(1)->text(0)), "3 Listings");
+    EXPECT_TRUE(messages.empty());
+}
+
+// Every way of closing runs the start-up sequence once: with an empty
+// catalogue each run says so once.
+TEST_F(ManageFromMainWindow, EveryWayOfClosingRestartsTheMainWindowOnce) {
+    testsupport::WriteBytes(CatalogueFile(), "");
+    Start();
+    for (const CloseWay& way : CloseWays) {
+        SCOPED_TRACE(way.title);
+        messages.clear();
+        OpenManageLists();
+        ASSERT_TRUE(manage->isVisible());
+        way.close(manage);
+        QApplication::processEvents();
+        EXPECT_FALSE(manage->isVisible());
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(messages, std::vector<std::string>{"No lists to load!"});
+        EXPECT_TRUE(main->Timer1->isActive());
+        WaitForTimer1();
+    }
+}
+
+TEST_F(ManageFromMainWindow, RemovingEveryListLeavesNoListsToLoad) {
+    ThreeLists();
+    Start();
+    OpenManageLists();
+    Forms().removeform->FileCheckBox->setChecked(false);
+    while (manage->treelist->topLevelItemCount() > 0) {
+        manage->treelist->setCurrentItem(manage->treelist->topLevelItem(0));
+        AnswerNextModal([](QDialog*) { Click(Forms().removeform->YesBtn); });
+        Click(manage->removebtn);
+    }
+    EXPECT_EQ(testsupport::ReadBytes(CatalogueFile()), "");
+    EXPECT_FALSE(main->isVisible());
+    Click(manage->closebtn);
+
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(messages, std::vector<std::string>{"No lists to load!"});
+    EXPECT_TRUE(ListingButtonsDisabled());
+    EXPECT_TRUE(main->filebtn->isEnabled() && main->helpbtn->isEnabled());
+    EXPECT_EQ(main->currentlist->text(), QString());
+    EXPECT_EQ(main->currentlist->toolTip(), QString());
+    EXPECT_EQ(main->ResidentList->count(), 0);
+    EXPECT_TRUE(main->CityPopup->actions().isEmpty());
+}
+
+// After Close the main window opens entry 0 of the catalogue as it is then,
+// whatever list was current before.
+TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
+    struct Case {
+        const char* title;
+        bool moveThirdToTop; // Change Order, saved
+        int switchTo;        // the list made current before Manage Lists
+        std::string list;
+        std::string hint;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"third moved to the top", true, -1, "C", "C: 3 Listings", {"CAROL", "CLIVE", "CORA"}},
+        {"another list was current", false, 1, "A", "A: 1 Listings", {"ANNE"}},
+        {"moved and another current", true, 2, "C", "C: 3 Listings", {"CAROL", "CLIVE", "CORA"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ThreeLists();
+        Start();
+        if (c.switchTo >= 0) {
+            main->CityPopup->actions()[c.switchTo]->trigger();
+            main->State.CurrentIndex = 1;
+            main->UpdateNameWindow();
+            main->SelectCurrent();
+        }
+        OpenManageLists();
+        if (c.moveThirdToTop) {
+            AnswerNextModal([](QDialog*) {
+                Torderform* f = Forms().orderform;
+                f->orderlist->setCurrentRow(2);
+                Click(f->upbtn);
+                Click(f->upbtn);
+                Click(f->savebtn);
+            });
+            Click(manage->orderbtn);
+            EXPECT_EQ(TopNodes(), (std::vector<std::string>{"C (Startup List)", "A", "B"}));
+        }
+        Click(manage->closebtn);
+
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_FALSE(manage->isVisible());
+        EXPECT_EQ(ui::ToBytes(main->currentlist->text()), c.list);
+        EXPECT_EQ(ui::ToBytes(main->currentlist->toolTip()), c.hint);
+        EXPECT_EQ(main->CurrentListFile(), dir.File(c.list + ".qln"));
+        EXPECT_TRUE(ListingButtonsEnabled());
+        std::vector<std::string> rows;
+        for (int r = 0; r < main->ResidentList->count(); ++r)
+            rows.push_back(ui::ToBytes(main->ResidentList->item(r)->text()));
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(ui::ToBytes(main->detailsrname->text()), c.rows[0]);
+        EXPECT_EQ(main->State.CurrentIndex, 0);
+        EXPECT_EQ(main->State.TopIndex, 0);
+        EXPECT_EQ(main->MarkedRow(), 0);
+        EXPECT_EQ(main->CityPopup->actions().size(), 3);
+        DestroyForms();
+    }
+}
+
+TEST_F(ManageFromMainWindow, CloseReadsThePreferencesAgain) {
+    ThreeLists();
+    Start();
+    ASSERT_TRUE(Forms().prefform->closeaction->isChecked());
+    OpenManageLists();
+    testsupport::WriteBytes(dir.File("Pref.dat"),
+                            "AUTO-CONVERT\r\nNO\r\nESCAPEACTION\r\nNONE\r\nLOCAL DIAL\r\nYES\r\n");
+    QTest::qWait(30); // the timer is not armed while the dialog is open
+    EXPECT_TRUE(Forms().prefform->closeaction->isChecked());
+    Click(manage->closebtn);
+    EXPECT_TRUE(main->Timer1->isActive());
+    WaitForTimer1();
+    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_TRUE(Forms().prefform->noneaction->isChecked());
+    EXPECT_FALSE(Forms().prefform->autoconvertbox->isChecked());
+    EXPECT_TRUE(Forms().prefform->localdialbox->isChecked());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ManageFromMainWindow, UnreadableCatalogueAtOpenGivesTheMainWindowBack) {
+    ThreeLists();
+    Start();
+    std::remove(CatalogueFile().c_str());
+    QDir().mkdir(ui::FromBytes(CatalogueFile()));
+    OpenManageLists();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(manage->isVisible());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("ListDefs.dat"), std::string::npos) << messages[0];
+    // The main window goes on with the list it had.
+    EXPECT_EQ(ui::ToBytes(main->currentlist->text()), "A");
+    EXPECT_TRUE(ListingButtonsEnabled());
+}
+
+} // namespace
