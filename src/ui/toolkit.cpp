@@ -96,12 +96,13 @@ void HourglassGuard::Restore() {
 void RunPendingMessages() { QCoreApplication::processEvents(); }
 
 void CentreOver(QWidget* dialog, QWidget* owner) {
-    // A window not yet shown has no frame; its outer size is then taken as
-    // the client size plus the frame of the owner.
+    // A window never shown yet has no frame; its outer size is then taken as
+    // the client size plus the frame of the owner (which a hidden owner keeps
+    // from its last showing).
     QRect o = owner->frameGeometry();
     QRect d = dialog->frameGeometry();
     int extraW = 0, extraH = 0;
-    if (!dialog->isVisible() && owner->isVisible()) {
+    if (d.size() == dialog->size()) {
         extraW = o.width() - owner->width();
         extraH = o.height() - owner->height();
     }

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +109,14 @@ protected:
 
     void OpenManageLists() { main->MenuItem1->trigger(); }
 
+    // The dialog's outer frame sits in the middle of the main window's.
+    void ExpectCentredOverMain() const { ExpectCentred(manage, main); }
+    static void ExpectCentred(QWidget* dialog, QWidget* owner) {
+        const QPoint offset = dialog->frameGeometry().center() - owner->frameGeometry().center();
+        EXPECT_LE(std::abs(offset.x()), 1) << offset.x();
+        EXPECT_LE(std::abs(offset.y()), 1) << offset.y();
+    }
+
     bool ListingButtonsEnabled() const {
         return main->addbtn->isEnabled() && main->editbtn->isEnabled() &&
                main->deletebtn->isEnabled() && main->searchbtn->isEnabled();
@@ -148,6 +157,7 @@ TEST_F(ManageFromMainWindow, OptionsItemHidesTheMainWindowAndShowsTheTree) {
     OpenManageLists();
     EXPECT_FALSE(main->isVisible());
     EXPECT_TRUE(manage->isVisible());
+    ExpectCentredOverMain();
     EXPECT_EQ(TopNodes(), (std::vector<std::string>{"A (Startup List)", "B", "C"}));
     EXPECT_EQ(ui::ToBytes(manage->treelist->topLevelItem(2)->child(1)->text(0)), "3 Listings");
     EXPECT_TRUE(messages.empty());
@@ -163,6 +173,7 @@ TEST_F(ManageFromMainWindow, EveryWayOfClosingRestartsTheMainWindowOnce) {
         messages.clear();
         OpenManageLists();
         ASSERT_TRUE(manage->isVisible());
+        ExpectCentredOverMain();
         way.close(manage);
         QApplication::processEvents();
         EXPECT_FALSE(manage->isVisible());
@@ -180,7 +191,10 @@ TEST_F(ManageFromMainWindow, RemovingEveryListLeavesNoListsToLoad) {
     Forms().removeform->FileCheckBox->setChecked(false);
     while (manage->treelist->topLevelItemCount() > 0) {
         manage->treelist->setCurrentItem(manage->treelist->topLevelItem(0));
-        AnswerNextModal([](QDialog*) { Click(Forms().removeform->YesBtn); });
+        AnswerNextModal([this](QDialog* d) {
+            ExpectCentred(d, manage); // also when shown before
+            Click(Forms().removeform->YesBtn);
+        });
         Click(manage->removebtn);
     }
     EXPECT_EQ(testsupport::ReadBytes(CatalogueFile()), "");
@@ -222,6 +236,7 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
             main->UpdateNameWindow();
             main->SelectCurrent();
         }
+        const QString typed = main->ResidentName->text();
         OpenManageLists();
         if (c.moveThirdToTop) {
             AnswerNextModal([](QDialog*) {
@@ -252,6 +267,8 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
         EXPECT_EQ(main->State.TopIndex, 0);
         EXPECT_EQ(main->MarkedRow(), 0);
         EXPECT_EQ(main->CityPopup->actions().size(), 3);
+        EXPECT_EQ(main->focusWidget(), main->ResidentName);
+        EXPECT_EQ(main->ResidentName->text(), typed);
         DestroyForms();
     }
 }
@@ -288,6 +305,19 @@ TEST_F(ManageFromMainWindow, UnreadableCatalogueAtOpenGivesTheMainWindowBack) {
     // The main window goes on with the list it had.
     EXPECT_EQ(ui::ToBytes(main->currentlist->text()), "A");
     EXPECT_TRUE(ListingButtonsEnabled());
+}
+
+TEST_F(ManageFromMainWindow, UnreadableCatalogueAtCloseGivesTheMainWindowBack) {
+    ThreeLists();
+    Start();
+    OpenManageLists();
+    std::remove(CatalogueFile().c_str());
+    QDir().mkdir(ui::FromBytes(CatalogueFile()));
+    Click(manage->closebtn);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(manage->isVisible());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("ListDefs.dat"), std::string::npos) << messages[0];
 }
 
 } // namespace

@@ -327,7 +327,17 @@ void Tmanageform::closeEvent(QCloseEvent* event) {
 void Tmanageform::FormClose() {
     hide();
     ui::RunPendingMessages();
-    if (restartMainWindow_)
-        restartMainWindow_();
+    if (restartMainWindow_) {
+        try {
+            restartMainWindow_();
+        } catch (...) {
+            // A restart that fails before it shows the main window would
+            // leave no window at all: the user gets it back, and the error
+            // is reported.
+            if (mainWindow_)
+                mainWindow_->show();
+            throw;
+        }
+    }
     ui::RunPendingMessages();
 }
