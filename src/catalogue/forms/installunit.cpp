@@ -16,14 +16,10 @@ using namespace catalogue::forms;
 Tinstallform::Tinstallform(QWidget* parent) : QDialog(parent) {
     SetupListDialog(this, QStringLiteral("Install New List"), 356, 109);
     Panel1 = LoweredPanel(this, 2, 1, 353, 82);
-    DialogLabel(Panel1, QStringLiteral("List Name:"), 6, 9);
-    listname = new QLineEdit(Panel1);
-    listname->setGeometry(60, 6, 225, 21);
-    InstallListnameKeyPress(listname);
-    DialogLabel(Panel1, QStringLiteral("Location:"), 6, 35);
-    listlocation = new QLineEdit(Panel1);
-    listlocation->setGeometry(55, 32, 231, 21);
-    Browsebtn = DialogButton(Panel1, QStringLiteral("&Browse"), 290, 10, 58, 39);
+    const ListFieldControls fields = AddListFields(Panel1);
+    listname = fields.listname;
+    listlocation = fields.listlocation;
+    Browsebtn = fields.Browsebtn;
     linkonly = new QCheckBox(
         QStringLiteral("Create link only (Access file from its current location as on networks)"),
         Panel1);

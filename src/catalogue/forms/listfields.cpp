@@ -1,5 +1,6 @@
 #include "catalogue/forms/listfields.h"
 
+#include "catalogue/forms/dialoglook.h"
 #include "platform/files.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
+#include <QPushButton>
 
 namespace catalogue::forms {
 
@@ -54,6 +56,19 @@ std::string RunOpenDialog(QWidget* parent, const std::string& startFolder) {
 }
 
 } // namespace
+
+ListFieldControls AddListFields(QWidget* panel) {
+    ListFieldControls c;
+    DialogLabel(panel, QStringLiteral("List Name:"), 6, 9);
+    c.listname = new QLineEdit(panel);
+    c.listname->setGeometry(60, 6, 225, 21);
+    InstallListnameKeyPress(c.listname);
+    DialogLabel(panel, QStringLiteral("Location:"), 6, 35);
+    c.listlocation = new QLineEdit(panel);
+    c.listlocation->setGeometry(55, 32, 231, 21);
+    c.Browsebtn = DialogButton(panel, QStringLiteral("&Browse"), 290, 10, 58, 39);
+    return c;
+}
 
 void InstallListnameKeyPress(QLineEdit* listname) {
     listname->installEventFilter(new ListnameKeyFilter(listname));

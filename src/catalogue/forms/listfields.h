@@ -1,14 +1,25 @@
-// What Install New List and Edit List Properties share: the key filter of the
-// list name and the Browse button with its open-file dialog.
+// What Install New List and Edit List Properties share: the name and location
+// edits with the Browse button, the key filter of the list name, the
+// open-file dialog and the checks before Install and Save.
 #pragma once
 
 #include <functional>
 #include <string>
 
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace catalogue::forms {
+
+// The controls both dialogs place alike in their Panel1.
+struct ListFieldControls {
+    QLineEdit* listname; // with the key filter below
+    QLineEdit* listlocation;
+    QPushButton* Browsebtn;
+};
+// Adds "List Name:" with listname, "Location:" with listlocation, and Browse.
+ListFieldControls AddListFields(QWidget* panel);
 
 // At most this many characters can be typed into a list name.
 inline constexpr int ListNameTypedLimit = 50;
