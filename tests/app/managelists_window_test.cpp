@@ -280,7 +280,7 @@ TEST_F(ManageFromMainWindow, CloseReadsThePreferencesAgain) {
     OpenManageLists();
     testsupport::WriteBytes(dir.File("Pref.dat"),
                             "AUTO-CONVERT\r\nNO\r\nESCAPEACTION\r\nNONE\r\nLOCAL DIAL\r\nYES\r\n");
-    QTest::qWait(30); // the timer is not armed while the dialog is open
+    EXPECT_FALSE(main->Timer1->isActive());
     EXPECT_TRUE(Forms().prefform->closeaction->isChecked());
     Click(manage->closebtn);
     EXPECT_TRUE(main->Timer1->isActive());
