@@ -164,15 +164,33 @@ TEST_F(ProgramTest, SecondStartBringsTheRunningCopyForwardAndEndsWithoutAWindow)
 TEST_F(ProgramTest, TerminateEndsTheProgramAndACopyStartedThenRunsOnItsOwn) {
     struct Case {
         const char* what;
+        bool catalogue;
         bool startAnother;
+        std::vector<std::string> files; // the folder after the end
     };
-    for (const Case c : {Case{"alone", false}, Case{"a copy starting at once", true}}) {
+    const std::vector<Case> cases = {
+        {"running",
+         true,
+         false,
+         {shared::CatalogueFileName, Exe, shared::PreferencesFileName, "home.qln"}},
+        // The request comes while "No lists to load!" waits for its OK, before
+        // the message loop runs and before the preferences are read.
+        {"at start-up", false, false, {shared::CatalogueFileName, Exe}},
+        {"a copy starting at once", true, true, {}},
+    };
+    for (const Case& c : cases) {
         AppFolder app;
-        app.WithBlankList();
+        if (c.catalogue)
+            app.WithBlankList();
         auto running = std::make_unique<Program>(app);
         ASSERT_TRUE(running->Started()) << c.what;
         pw::WindowHandle window = NewMainWindow();
         ASSERT_NE(window, 0u) << c.what;
+        if (c.catalogue) {
+            ASSERT_TRUE(WaitUntil([&] {
+                return testsupport::Exists(app.File(shared::PreferencesFileName));
+            })) << c.what;
+        }
 
         pw::SendWindowMessage(window, shared::UM_TERMINATE, 0, 0);
         std::unique_ptr<Program> another;
@@ -184,6 +202,9 @@ TEST_F(ProgramTest, TerminateEndsTheProgramAndACopyStartedThenRunsOnItsOwn) {
             // The ended program took its endpoint with it.
             EXPECT_TRUE(std::filesystem::is_empty(scope_.Folder())) << c.what;
             EXPECT_TRUE(Windows().empty()) << c.what;
+            std::vector<std::string> expected = c.files;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(app.Entries(), expected) << c.what;
             continue;
         }
         ASSERT_TRUE(another->Started()) << c.what;
