@@ -1,5 +1,6 @@
 // Program entry: no arguments are read.
 #include "app/forms.h"
+#include "app/mainwindowmessages.h"
 #include "app/singleinstance.h"
 #include "shared/constants.h"
 
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
         return 0;
     // The main window comes first; its creation runs the start-up sequence.
     CreateForms();
-    int rc = app.exec();
+    // UM_TERMINATE may already have come during the start-up sequence.
+    int rc = MainWindowMessages::TerminationRequested() ? 0 : app.exec();
     DestroyForms();
     return rc;
 }

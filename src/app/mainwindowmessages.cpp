@@ -5,6 +5,16 @@
 #include <QApplication>
 #include <QWidget>
 
+namespace {
+
+bool terminationRequested = false;
+
+} // namespace
+
+bool MainWindowMessages::TerminationRequested() {
+    return terminationRequested;
+}
+
 MainWindowMessages::MainWindowMessages(QWidget* mainWindow)
     : QObject(mainWindow), window_(mainWindow) {
     QPointer<QWidget> window = window_;
@@ -33,7 +43,15 @@ int32_t MainWindowMessages::Handle(uint32_t msg, int64_t, int64_t) {
         return static_cast<int32_t>(endpoint_->Handle());
     case shared::UM_TERMINATE:
         window->setWindowTitle(QString::fromUtf8(shared::TerminatingCaption));
+        terminationRequested = true;
         QApplication::quit();
+        // The end of the program closes the open message boxes and dialogs,
+        // also those shown before the message loop runs, which the request
+        // to end does not reach.
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            if (!modal->close())
+                break;
+        }
         QCoreApplication::processEvents();
         if (window)
             window->close();

@@ -22,6 +22,12 @@ public:
 
     const platform::windows::WindowEndpoint& Endpoint() const { return *endpoint_; }
 
+    // True once UM_TERMINATE asked the program to end. A request that comes
+    // before the message loop runs (while a message of the start-up sequence
+    // waits for its OK) reaches no loop, so the program ends instead of
+    // entering it.
+    static bool TerminationRequested();
+
 private:
     int32_t Handle(uint32_t msg, int64_t wparam, int64_t lparam);
     void BringToFront();

@@ -65,6 +65,15 @@ void ResyncWithFile(Tphonebookform& f) {
         s.CurrentIndex = s.ListingCount - 1;
 }
 
+// The browser brought back in line with the file after a failed change.
+void RestoreAfterFailure(Tphonebookform& f, int32_t countBefore) {
+    ResyncWithFile(f);
+    if (f.State.ListingCount != countBefore)
+        f.SetCountHint();
+    f.RefillNameWindow();
+    f.ShowCard(f.State.CurrentIndex);
+}
+
 // Puts the new listing in the first row of the window, or the window at the
 // end of the list, and its name into the name edit.
 void Reposition(Tphonebookform& f, const std::string& record) {
@@ -130,11 +139,7 @@ void Tphonebookform::addbtnClick() {
             hourglass.reset();
             HideBusy(*this);
             repaint();
-            ResyncWithFile(*this);
-            if (s.ListingCount != countBefore)
-                SetCountHint();
-            RefillNameWindow();
-            ShowCard(s.CurrentIndex);
+            RestoreAfterFailure(*this, countBefore);
         }
     });
 }
@@ -188,11 +193,7 @@ void Tphonebookform::editbtnClick() {
             ui::ShowMessage(Text(shared::msg::ErrorEditing));
             hourglass.reset();
             HideBusy(*this);
-            ResyncWithFile(*this);
-            if (s.ListingCount != countBefore)
-                SetCountHint();
-            RefillNameWindow();
-            ShowCard(s.CurrentIndex);
+            RestoreAfterFailure(*this, countBefore);
             repaint();
         }
     });
@@ -236,11 +237,7 @@ void Tphonebookform::deletebtnClick() {
             ui::ShowMessage(Text(shared::msg::ErrorDeleting));
             hourglass.reset();
             HideBusy(*this);
-            ResyncWithFile(*this);
-            if (s.ListingCount != countBefore)
-                SetCountHint();
-            RefillNameWindow();
-            ShowCard(s.CurrentIndex);
+            RestoreAfterFailure(*this, countBefore);
         }
     });
 }

@@ -1,19 +1,14 @@
 #include "store/listformat.h"
 
+#include "storefixture.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace store;
 
-namespace {
-int32_t Int32At(const std::string& s, std::size_t at) {
-    uint32_t u = 0;
-    for (int k = 0; k < 4; ++k)
-        u |= static_cast<uint32_t>(static_cast<unsigned char>(s[at + k])) << (8 * k);
-    return static_cast<int32_t>(u);
-}
-} // namespace
+using storetest::Int32At;
 
 TEST(ListFormat, MasksAreDistinctAndNeitherZeroNorSpace) {
     std::set<uint8_t> seen;

@@ -10,18 +10,13 @@
 #include <filesystem>
 
 using namespace store;
+using storetest::Int32At;
 using storetest::ListBytes;
 using storetest::Plain;
 using storetest::StoreOnFile;
 using Names = std::vector<std::string>;
 
 namespace {
-int32_t Int32At(const std::string& s, std::size_t at) {
-    uint32_t u = 0;
-    for (int k = 0; k < 4; ++k)
-        u |= static_cast<uint32_t>(static_cast<unsigned char>(s[at + k])) << (8 * k);
-    return static_cast<int32_t>(u);
-}
 
 std::vector<std::string> WorkingDirectoryEntries() {
     std::vector<std::string> out;

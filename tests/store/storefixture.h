@@ -12,6 +12,14 @@
 
 namespace storetest {
 
+// The little-endian integer at a byte offset.
+inline int32_t Int32At(const std::string& s, std::size_t at) {
+    uint32_t u = 0;
+    for (int k = 0; k < 4; ++k)
+        u |= static_cast<uint32_t>(static_cast<unsigned char>(s[at + k])) << (8 * k);
+    return static_cast<int32_t>(u);
+}
+
 inline std::string Plain(const std::string& name, const std::string& phone = "",
                          uint8_t marker = 1) {
     store::ListingFields f;

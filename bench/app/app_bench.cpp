@@ -1,0 +1,301 @@
+// quillon_app_bench: the main window on generated lists, on the offscreen
+// platform. The start-up sequence up to the first card and the browsing keys
+// on the large list are each measured against the same on the small list, in
+// the same run; the peak memory of the program with the large list open and
+// browsed end to end against the same with a blank list, each in a process
+// of its own. QUILLON_BENCH_SIZES="small,medium,large" (only small and large
+// are used) and QUILLON_BENCH_DIR change the run.
+#include "benchlists.h"
+#include "results.h"
+
+#include "app/phonemodule.h"
+#include "catalogue/cataloguefile.h"
+#include "platform/files.h"
+#include "store/listformat.h"
+#include "ui/toolkit.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace bench {
+
+namespace {
+
+const char* const MemoryChildFlag = "--memory-child";
+
+std::string SizeText(int64_t n) {
+    if (n >= 1000000 && n % 1000000 == 0)
+        return std::to_string(n / 1000000) + "M";
+    if (n >= 1000 && n % 1000 == 0)
+        return std::to_string(n / 1000) + "k";
+    return std::to_string(n);
+}
+
+// An application folder whose catalogue names the one list.
+std::string AppFolderFor(const std::string& label, const std::string& list) {
+    std::string dir = Folder() + "app-" + label + "/";
+    std::filesystem::create_directories(dir);
+    catalogue::WriteCatalogue(catalogue::CataloguePath(dir), {{"Bench " + label, list}});
+    return dir;
+}
+
+std::string BlankList() {
+    std::string path = Folder() + "blank.qln";
+    if (!platform::FileExists(path))
+        platform::CreateNewFile(path, store::BlankFileImage());
+    return path;
+}
+
+// A main window made as the program makes it, with the start-up sequence
+// left to the caller.
+std::unique_ptr<Tphonebookform> NewMainWindow(const std::string& appDir) {
+    Tphonebookform::RunFormCreateOnCreation = false;
+    auto form = std::make_unique<Tphonebookform>();
+    form->AppDir = appDir;
+    return form;
+}
+
+// Typing one letter into the empty name edit runs the lookup; the edit is
+// emptied again without one.
+void TypeLetter(Tphonebookform& form, char letter) {
+    form.ResidentName->setText(QString(QLatin1Char(letter)));
+    form.SetResidentNameQuietly(QString());
+}
+
+// ---- start-up and keys: the large list against the small one ----
+
+enum class Step { StartUp, PageDown, TypedLetter, End };
+
+const char* StepName(Step step) {
+    switch (step) {
+    case Step::StartUp:
+        return "start-up to the first card / same at small";
+    case Step::PageDown:
+        return "Page Down / same at small";
+    case Step::TypedLetter:
+        return "typed letter / same at small";
+    case Step::End:
+        return "End key / same at small";
+    }
+    return "";
+}
+
+// One timed step on an open main window (a fresh one for the start-up).
+double TimeStep(Step step, const std::string& appDir, std::unique_ptr<Tphonebookform>& open,
+                int i) {
+    switch (step) {
+    case Step::StartUp: {
+        auto form = NewMainWindow(appDir);
+        double t = Seconds([&] { form->FormCreate(); });
+        form.reset();
+        return t;
+    }
+    case Step::PageDown: {
+        // Page through a stretch, then start again at the top (not timed).
+        if (i % 200 == 0)
+            open->ResidentNameKeyDown(Qt::Key_Home, {});
+        return Seconds([&] { open->ResidentNameKeyDown(Qt::Key_PageDown, {}); });
+    }
+    case Step::TypedLetter: {
+        open->ResidentNameKeyDown(Qt::Key_Home, {});
+        char letter = static_cast<char>('A' + (i * 7) % 26);
+        double t = Seconds([&] { open->ResidentName->setText(QString(QLatin1Char(letter))); });
+        open->SetResidentNameQuietly(QString());
+        return t;
+    }
+    case Step::End: {
+        open->ResidentNameKeyDown(Qt::Key_Home, {});
+        return Seconds([&] { open->ResidentNameKeyDown(Qt::Key_End, {}); });
+    }
+    }
+    return 0;
+}
+
+void BM_Step(benchmark::State& st, Step step, int iterationsEach) {
+    const Sizes& z = RunSizes();
+    std::string smallDir = AppFolderFor(SizeText(z.small), PristineList(z.small));
+    std::string largeDir = AppFolderFor(SizeText(z.large), PristineList(z.large));
+    std::unique_ptr<Tphonebookform> smallForm, largeForm;
+    if (step != Step::StartUp) {
+        smallForm = NewMainWindow(smallDir);
+        smallForm->FormCreate();
+        largeForm = NewMainWindow(largeDir);
+        largeForm->FormCreate();
+    }
+    std::vector<double> small, large;
+    for (auto _ : st) {
+        // The two sizes alternate, so that neither always runs on a warmer cache.
+        for (int i = 0; i < iterationsEach; ++i) {
+            bool largeFirst = i % 2 == 0;
+            for (int k = 0; k < 2; ++k) {
+                bool isLarge = (k == 0) == largeFirst;
+                double t = TimeStep(step, isLarge ? largeDir : smallDir,
+                                    isLarge ? largeForm : smallForm, i);
+                (isLarge ? large : small).push_back(t);
+            }
+        }
+        st.SetIterationTime(Median(large));
+    }
+    double cost = Median(large), bound = Median(small);
+    st.counters["small_us"] = bound * 1e6;
+    st.counters["ratio"] = bound > 0 ? cost / bound : 0;
+    Record(StepName(step), SizeText(z.large) + " vs " + SizeText(z.small), cost, bound, 1.5);
+}
+
+// ---- peak memory, in a process of its own ----
+
+long StatusKiB(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    std::size_t k = std::string(key).size();
+    while (std::getline(in, line))
+        if (line.compare(0, k, key) == 0 && line.size() > k && line[k] == ':')
+            return std::strtol(line.c_str() + k + 1, nullptr, 10);
+    return -1;
+}
+
+// The child: the start-up sequence on the folder's list, then the list
+// browsed end to end; prints the peak resident memory in KiB since just
+// before the main window was made.
+int MemoryChild(const std::string& appDir) {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    {
+        auto form = NewMainWindow(appDir);
+        form->FormCreate();
+        form->ResidentNameKeyDown(Qt::Key_Home, {});
+        form->ResidentNameKeyDown(Qt::Key_End, {});
+        form->ResidentNameKeyDown(Qt::Key_Home, {});
+        for (int i = 0; i < 2000; ++i)
+            form->ResidentNameKeyDown(Qt::Key_PageDown, {});
+        for (char c = 'A'; c <= 'Z'; ++c)
+            TypeLetter(*form, c);
+        form->ResidentNameKeyDown(Qt::Key_End, {});
+        for (int i = 0; i < 200; ++i)
+            form->ResidentNameKeyDown(Qt::Key_PageUp, {});
+        QCoreApplication::processEvents();
+        std::printf("%ld\n", StatusKiB("VmHWM"));
+    }
+    return 0;
+}
+
+// Runs this program as a memory child on the folder and reads its answer.
+double PeakMiB(const std::string& appDir) {
+    std::string program = "/proc/self/exe";
+    std::string flag = MemoryChildFlag;
+    std::string dir = appDir;
+    std::vector<char*> argv = {program.data(), flag.data(), dir.data(), nullptr};
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    std::fflush(nullptr);
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        throw std::runtime_error("cannot start the measuring child");
+    }
+    std::string out;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(got));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    long kib = std::strtol(out.c_str(), nullptr, 10);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || kib <= 0)
+        throw std::runtime_error("the measuring child failed");
+    return static_cast<double>(kib) / 1024.0;
+}
+
+void BM_PeakMemory(benchmark::State& st) {
+    const Sizes& z = RunSizes();
+    std::string blankDir = AppFolderFor("blank", BlankList());
+    std::string largeDir = AppFolderFor(SizeText(z.large), PristineList(z.large));
+    double blank = 0, large = 0;
+    for (auto _ : st) {
+        blank = PeakMiB(blankDir);
+        large = PeakMiB(largeDir);
+    }
+    st.counters["blank_MiB"] = blank;
+    st.counters["large_MiB"] = large;
+    Record("peak memory, list browsed / blank list", SizeText(z.large) + " listings", large, blank,
+           8.0, Kind::ExtraMiB);
+}
+
+void RegisterAll() {
+    const std::pair<const char*, Step> steps[] = {{"StartUp", Step::StartUp},
+                                                  {"PageDown", Step::PageDown},
+                                                  {"TypedLetter", Step::TypedLetter},
+                                                  {"End", Step::End}};
+    for (const auto& [label, step] : steps)
+        benchmark::RegisterBenchmark(label, BM_Step, step, step == Step::StartUp ? 15 : 400)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("PeakMemory", BM_PeakMemory)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+} // namespace bench
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool child = argc == 3 && std::string(argv[1]) == bench::MemoryChildFlag;
+    if (!child) {
+        // The main windows register where no running copy of the program
+        // looks; the children inherit the folder.
+        qputenv("QUILLON_ENDPOINT_DIR", (bench::Folder() + "windows").c_str());
+    }
+    QApplication app(argc, argv);
+    // A message box would wait for its OK: the texts go to the error output.
+    ui::SetMessageSink([](const QString& text) {
+        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
+    });
+    if (child)
+        return bench::MemoryChild(argv[2]);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    bool pass = false;
+    try {
+        bench::RegisterAll();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        pass = bench::PrintTable();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quillon_app_bench: %s\n", e.what());
+    }
+    bench::RemoveFolder();
+    return pass ? 0 : 1;
+}

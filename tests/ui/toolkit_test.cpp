@@ -1,0 +1,92 @@
+#include "ui/toolkit.h"
+
+#include "platform/files.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Records every message instead of showing a box.
+class MessageRecorder {
+public:
+    MessageRecorder() {
+        ui::SetMessageSink([this](const QString& t) { texts.push_back(t); });
+    }
+    ~MessageRecorder() { ui::SetMessageSink(nullptr); }
+    std::vector<QString> texts;
+};
+
+} // namespace
+
+TEST(Toolkit, GuardShowsTheErrorTextAndEndsOnlyTheHandler) {
+    MessageRecorder messages;
+    int reached = 0;
+    ui::Guarded([&] {
+        ++reached;
+        throw platform::FileError("Cannot open file \"caf\xE9.qln\": No such file or directory");
+    });
+    ui::Guarded([&] { ++reached; });
+    EXPECT_EQ(reached, 2);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0],
+              QString::fromUtf8("Cannot open file \"caf\xC3\xA9.qln\": No such file or directory"));
+}
+
+TEST(Toolkit, HourglassIsRestoredOnEveryPath) {
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    try {
+        ui::HourglassGuard hourglass;
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    {
+        ui::HourglassGuard hourglass;
+        hourglass.Restore();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(Toolkit, UpperCaseEditTurnsTypedAndPastedLettersIntoCapitalsWithinItsLength) {
+    ui::UpperCaseEdit edit(nullptr, 8);
+    edit.show();
+    QTest::keyClicks(&edit, "ab1-c");
+    EXPECT_EQ(edit.text(), QStringLiteral("AB1-C"));
+    edit.clear();
+    QApplication::clipboard()->setText(QString::fromUtf8("m\xC3\xBCller and sons"));
+    edit.paste();
+    EXPECT_EQ(edit.text(), QString::fromUtf8("M\xC3\x9CLLER A"));
+    // A letter whose capital the list files cannot hold stays as typed.
+    edit.clear();
+    edit.insert(QString::fromUtf8("\xC2\xB5"));
+    EXPECT_EQ(edit.text(), QString::fromUtf8("\xC2\xB5"));
+}
+
+TEST(Toolkit, TextsCrossTheEdgeInWindows1252) {
+    EXPECT_EQ(ui::ToBytes(QString::fromUtf8("\xE2\x82\xAC 5 caf\xC3\xA9")), "\x80 5 caf\xE9");
+    EXPECT_EQ(ui::ToBytes(QString::fromUtf8("snow\xE2\x98\x83")), "snow?");
+    EXPECT_EQ(ui::FromBytes("\x80"), QString::fromUtf8("\xE2\x82\xAC"));
+}
+
+TEST(Toolkit, CentreOverPlacesTheDialogOverItsOwner) {
+    QWidget owner;
+    owner.setGeometry(100, 50, 542, 323);
+    owner.show();
+    QDialog dialog(&owner);
+    dialog.setFixedSize(266, 286);
+    ui::CentreOver(&dialog, &owner);
+    dialog.show();
+    const QRect o = owner.frameGeometry();
+    const QRect d = dialog.frameGeometry();
+    EXPECT_NEAR(d.left(), o.left() + (o.width() - d.width()) / 2.0, 1.0);
+    EXPECT_NEAR(d.top(), o.top() + (o.height() - d.height()) / 2.0, 1.0);
+}
