@@ -12,6 +12,7 @@
 #include <QValidator>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 
 namespace ui {
@@ -101,13 +102,13 @@ void CentreOver(QWidget* dialog, QWidget* owner) {
     // from its last showing).
     QRect o = owner->frameGeometry();
     QRect d = dialog->frameGeometry();
-    int extraW = 0, extraH = 0;
-    if (d.size() == dialog->size()) {
-        extraW = o.width() - owner->width();
-        extraH = o.height() - owner->height();
+    int outerW = d.width(), outerH = d.height();
+    if (outerW <= dialog->width() || outerH <= dialog->height()) {
+        outerW = dialog->width() + std::max(0, o.width() - owner->width());
+        outerH = dialog->height() + std::max(0, o.height() - owner->height());
     }
-    shared::Placement p = shared::CentreOver(d.width() + extraW, d.height() + extraH, o.left(),
-                                             o.top(), o.width(), o.height());
+    shared::Placement p =
+        shared::CentreOver(outerW, outerH, o.left(), o.top(), o.width(), o.height());
     dialog->move(p.left, p.top);
 }
 

@@ -78,15 +78,35 @@ TEST(Toolkit, TextsCrossTheEdgeInWindows1252) {
 }
 
 TEST(Toolkit, CentreOverPlacesTheDialogOverItsOwner) {
-    QWidget owner;
-    owner.setGeometry(100, 50, 542, 323);
-    owner.show();
-    QDialog dialog(&owner);
-    dialog.setFixedSize(266, 286);
-    ui::CentreOver(&dialog, &owner);
-    dialog.show();
-    const QRect o = owner.frameGeometry();
-    const QRect d = dialog.frameGeometry();
-    EXPECT_NEAR(d.left(), o.left() + (o.width() - d.width()) / 2.0, 1.0);
-    EXPECT_NEAR(d.top(), o.top() + (o.height() - d.height()) / 2.0, 1.0);
+    struct Case {
+        const char* title;
+        bool ownerHidden;       // shown once, then hidden before the placing
+        bool dialogShownBefore; // shown and hidden again, as a reused dialog is
+    } cases[] = {
+        {"first showing", false, false},
+        {"reused dialog", false, true},
+        {"hidden owner", true, false},
+        {"reused dialog, hidden owner", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QWidget owner;
+        owner.setGeometry(100, 50, 542, 323);
+        owner.show();
+        QDialog dialog(&owner);
+        dialog.setFixedSize(266, 286);
+        if (c.dialogShownBefore) {
+            dialog.show();
+            QApplication::processEvents();
+            dialog.hide();
+        }
+        if (c.ownerHidden)
+            owner.hide();
+        ui::CentreOver(&dialog, &owner);
+        dialog.show();
+        const QRect o = owner.frameGeometry();
+        const QRect d = dialog.frameGeometry();
+        EXPECT_NEAR(d.left(), o.left() + (o.width() - d.width()) / 2.0, 1.0);
+        EXPECT_NEAR(d.top(), o.top() + (o.height() - d.height()) / 2.0, 1.0);
+    }
 }
