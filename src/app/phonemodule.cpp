@@ -104,7 +104,7 @@ Tphonebookform::Tphonebookform(QWidget* parent)
 
     ConnectHandlers();
     if (RunFormCreateOnCreation)
-        ui::Guarded([this] { FormCreate(); });
+        StartUp();
 }
 
 Tphonebookform::~Tphonebookform() = default;

@@ -67,6 +67,10 @@ public:
 
     // ---- start-up and lists ----
     void FormCreate();
+    // The start-up sequence as the program runs it, under the general error
+    // report; the window is shown even when an error stops the sequence
+    // before it shows it, so the program never runs without one.
+    void StartUp();
     void OpenList(const std::string& path);
     void SetCountHint();
     void LoadCatalogue();

@@ -41,6 +41,12 @@ std::string ExecutableFolder() {
 
 } // namespace
 
+void Tphonebookform::StartUp() {
+    ui::Guarded([this] { FormCreate(); });
+    if (!isVisible())
+        show();
+}
+
 void Tphonebookform::FormCreate() {
     SetHintPause(shared::HintPauseMs);
     if (AppDir.empty())

@@ -193,6 +193,18 @@ TEST_F(PhonebookTest, StartUpOpensTheStartupList) {
     }
 }
 
+TEST_F(PhonebookTest, AnUnreadableCatalogueIsReportedAndTheWindowStillShows) {
+    QDir().mkdir(QString::fromStdString(dir.File("ListDefs.dat")));
+    Tphonebookform::RunFormCreateOnCreation = false;
+    CreateForms();
+    Tphonebookform* f = Forms().phonebookform;
+    f->AppDir = dir.Path();
+    f->StartUp();
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("ListDefs.dat"))) << messages[0].toStdString();
+}
+
 TEST_F(PhonebookTest, AShortFileIsNoListAndStaysUntouched) {
     const std::string shortImage = store::BlankFileImage().substr(0, 1000);
     Tphonebookform* f = nullptr;
