@@ -103,6 +103,7 @@ TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
          "",
          "qln: wrong number"},
         {{"add", "{list}", " \t "}, 2, "", "qln: the name is empty"},
+        {{"add", "{list}", std::string(40, ' ') + "X"}, 2, "", "qln: the name is empty"},
         {{"add", "{list}", "\xCE\xA9MEGA"}, 2, "", "qln: the name holds"},
         {{"add", "{list}", "X", "T", "P", "F", "A", "W", "E", "\xE2\x86\x92"},
          2,
