@@ -40,10 +40,13 @@ ListCatalogue ReadCatalogue(const std::string& path) {
 
 void AppendCatalogueEntry(const std::string& path, const std::string& name,
                           const std::string& location) {
-    // Reading first makes a missing or unreadable file fail before anything is written.
-    std::string bytes = platform::ReadWholeFile(path);
-    bytes += shared::JoinTextLines({name, location});
-    platform::ReplaceFile(path, bytes);
+    // Reading first makes a missing or unreadable file fail before anything is
+    // written. The entries are written again rather than the old bytes kept, so
+    // that a last line without its CR LF, a name without a location or an
+    // end-of-file mark cannot swallow the new entry.
+    ListCatalogue entries = ReadCatalogue(path);
+    entries.push_back({name, location});
+    WriteCatalogue(path, entries);
 }
 
 void WriteCatalogue(const std::string& path, const ListCatalogue& entries) {

@@ -26,7 +26,8 @@ std::string EncodeCatalogue(const ListCatalogue& entries);
 
 // Each throws platform::FileError with the system's reason.
 ListCatalogue ReadCatalogue(const std::string& path);
-// Fails when the file does not exist; replaces the file atomically.
+// Fails when the file does not exist; replaces the file atomically with its
+// entries followed by the new one.
 void AppendCatalogueEntry(const std::string& path, const std::string& name,
                           const std::string& location);
 void WriteCatalogue(const std::string& path, const ListCatalogue& entries);

@@ -63,14 +63,29 @@ TEST_F(CatalogueFile, WrittenEntriesAreTheirLinesWithCrLfAndReadBack) {
     EXPECT_EQ(catalogue::ReadCatalogue(path), ListCatalogue{});
 }
 
-TEST_F(CatalogueFile, AppendWritesTwoLinesAfterTheOldBytes) {
-    WriteBytes(path, "A\r\na.qln\r\n");
-    catalogue::AppendCatalogueEntry(path, "B", "/b.qln");
-    EXPECT_EQ(ReadBytes(path), "A\r\na.qln\r\nB\r\n/b.qln\r\n");
-
-    WriteBytes(path, "");
-    catalogue::AppendCatalogueEntry(path, "C", "c.qln");
-    EXPECT_EQ(ReadBytes(path), "C\r\nc.qln\r\n");
+// The new entry follows the entries the file holds, whatever state its last
+// line is in; the entries before it read back as they did.
+TEST_F(CatalogueFile, AppendAddsOneEntryAfterTheOldOnes) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"empty file", "", "B\r\nb.qln\r\n"},
+        {"two lines", "A\r\na.qln\r\n", "A\r\na.qln\r\nB\r\nb.qln\r\n"},
+        {"last line without CR", "A\r\na.qln", "A\r\na.qln\r\nB\r\nb.qln\r\n"},
+        {"a name without location", "A\r\n", "A\r\n\r\nB\r\nb.qln\r\n"},
+        {"0x1A ends the old entries", "A\r\na.qln\r\n\x1Ajunk", "A\r\na.qln\r\nB\r\nb.qln\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(path, c.before);
+        ListCatalogue expected = catalogue::ParseCatalogue(c.before);
+        expected.push_back({"B", "b.qln"});
+        catalogue::AppendCatalogueEntry(path, "B", "b.qln");
+        EXPECT_EQ(ReadBytes(path), c.after) << c.what;
+        EXPECT_EQ(catalogue::ReadCatalogue(path), expected) << c.what;
+    }
 }
 
 TEST_F(CatalogueFile, MissingFileFailsAndNothingIsCreated) {

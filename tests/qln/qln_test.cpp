@@ -88,6 +88,10 @@ TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
     TempDir dir;
     const std::string list = ReadBytes(MakeList(dir, "template.qln"));
     const std::string unordered = store::BlankFileImage() + Record("ZED") + Record("ADAMS");
+    // Adding places a name by the leading part of each stored name that is as
+    // long as its own, so a stored name that begins with a space sorts apart
+    // from its trimmed text: no merge can stand for the adds.
+    const std::string spaced = store::BlankFileImage() + Record("   Z");
     const CommandCase cases[] = {
         {{}, 2, "", "usage: qln"},
         {{"frobnicate", "{list}"}, 2, "", "qln: unknown command"},
@@ -99,6 +103,7 @@ TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
          "",
          "qln: wrong number"},
         {{"add", "{list}", " \t "}, 2, "", "qln: the name is empty"},
+        {{"add", "{list}", std::string(40, ' ') + "X"}, 2, "", "qln: the name is empty"},
         {{"add", "{list}", "\xCE\xA9MEGA"}, 2, "", "qln: the name holds"},
         {{"add", "{list}", "X", "T", "P", "F", "A", "W", "E", "\xE2\x86\x92"},
          2,
@@ -124,6 +129,7 @@ TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
         {{"import", "{list}", "{missing}"}, 2, "", "qln: "},
         {{"import", "{short}", "{csv}"}, 2, "", "qln: "},
         {{"import", "{unordered}", "{csv}"}, 2, "", "qln: "},
+        {{"import", "{spaced}", "{csv}"}, 2, "", "qln: "},
         {{"check", "{list}"}, 0, "ok\n", ""},
         {{"check", "{missing}"}, 2, "", "qln: "},
     };
@@ -133,6 +139,7 @@ TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
             args.push_back(a == "{list}"        ? dir.File("l.qln")
                            : a == "{short}"     ? dir.File("short.qln")
                            : a == "{unordered}" ? dir.File("u.qln")
+                           : a == "{spaced}"    ? dir.File("s.qln")
                            : a == "{missing}"   ? dir.File("missing.qln")
                            : a == "{csv}"       ? dir.File("in.csv")
                                                 : a);
@@ -143,6 +150,7 @@ TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
         WriteBytes(dir.File("l.qln"), list);
         WriteBytes(dir.File("short.qln"), store::BlankFileImage().substr(0, 2065));
         WriteBytes(dir.File("u.qln"), unordered);
+        WriteBytes(dir.File("s.qln"), spaced);
         WriteBytes(dir.File("in.csv"), std::string(Header) + "NEW,,,,,,,\r\n");
         Outcome o = RunQln(dir, args);
         EXPECT_EQ(o.status, c.status);
@@ -156,6 +164,7 @@ TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
         if (c.status != 0) {
             EXPECT_EQ(ReadBytes(dir.File("l.qln")), list);
             EXPECT_EQ(ReadBytes(dir.File("u.qln")), unordered);
+            EXPECT_EQ(ReadBytes(dir.File("s.qln")), spaced);
             EXPECT_FALSE(testsupport::Exists(dir.File("missing.qln")));
         }
     }

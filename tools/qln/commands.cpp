@@ -83,7 +83,10 @@ int32_t AddListing(const std::string& file, const std::vector<std::string>& valu
     store::ListingFields fields;
     for (std::size_t f = 0; f < values.size() && f < store::FieldCount; ++f)
         fields.values[f] = ToBytes(values[f], std::string("the ") + FieldNames[f]);
-    if (shared::IsTrimmedEmpty(fields.values[store::Name]))
+    // The name as it will be stored: cut to its field's width.
+    if (shared::IsTrimmedEmpty(
+            shared::LeftChars(fields.values[store::Name],
+                              static_cast<std::size_t>(store::Fields[store::Name].width))))
         throw Refusal("the name is empty");
     OpenStore list(file);
     int32_t at = list.store.InsertListing(store::BuildPlainRecord(fields, 1));

@@ -18,6 +18,7 @@ void DeleteListing(const std::string& file, const std::string& n);
 // Writes every listing as CSV to standard output.
 void ExportList(const std::string& file);
 // Adds every row of a CSV file; the result equals adding them one by one.
+// Refuses a list out of name order or with a name that begins with a space.
 void ImportCsv(const std::string& file, const std::string& csv);
 // Prints the problems of a list file; returns how many there are.
 std::size_t CheckListFile(const std::string& file);

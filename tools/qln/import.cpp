@@ -251,6 +251,13 @@ void ImportCsv(const std::string& file, const std::string& csv) {
             for (int k = 0; k < nameWidth; ++k)
                 name[k] = rec[k] ^ nameMask;
             std::size_t lead = LeadingTrim(name, static_cast<std::size_t>(nameWidth));
+            // An add compares only as many bytes of a stored name as its own
+            // name has, so a name that begins with a space sorts apart from
+            // its trimmed text there; the merge cannot follow that.
+            if (lead > 0 && lead < static_cast<std::size_t>(nameWidth))
+                throw Refusal(shared::Cp1252ToUtf8(file) + ": the name of record " +
+                              std::to_string(at + r) +
+                              " begins with a space; add the rows one by one");
             const char* key = name + lead;
             std::size_t keyLength = TrimmedLength(key, static_cast<std::size_t>(nameWidth) - lead);
             if (at + r > 0 && CompareKeys(key, keyLength, prev, prevLength) < 0)
