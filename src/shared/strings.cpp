@@ -15,7 +15,7 @@ unsigned char UpperByte(char c) {
     return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - ('a' - 'A')) : b;
 }
 
-template <typename Map> int CompareMapped(const std::string& a, const std::string& b, Map map) {
+template <typename Map> int CompareMapped(std::string_view a, std::string_view b, Map map) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char x = map(a[i]);
@@ -44,11 +44,13 @@ bool IsTrimmedEmpty(const std::string& s) {
     return std::all_of(s.begin(), s.end(), IsBlank);
 }
 
-int CompareBytes(const std::string& a, const std::string& b) {
-    return CompareMapped(a, b, [](char c) { return static_cast<unsigned char>(c); });
+int CompareBytes(std::string_view a, std::string_view b) {
+    // std::string_view compares its chars as unsigned char, a leading part first.
+    int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int CompareBytesIgnoreCase(const std::string& a, const std::string& b) {
+int CompareBytesIgnoreCase(std::string_view a, std::string_view b) {
     return CompareMapped(a, b, UpperByte);
 }
 

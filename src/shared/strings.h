@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace shared {
 
@@ -14,9 +15,9 @@ bool IsTrimmedEmpty(const std::string& s);
 
 // Byte-by-byte comparison as unsigned values; a text that is a leading part
 // of the other is the smaller. Returns <0, 0 or >0.
-int CompareBytes(const std::string& a, const std::string& b);
+int CompareBytes(std::string_view a, std::string_view b);
 // The same, with only the 26 letters a..z turned into capitals first.
-int CompareBytesIgnoreCase(const std::string& a, const std::string& b);
+int CompareBytesIgnoreCase(std::string_view a, std::string_view b);
 // Only a..z become A..Z; every other byte is kept.
 std::string UpperAscii(const std::string& s);
 
@@ -38,7 +39,7 @@ struct Placement {
 };
 // Outer geometry of a dialog placed over its owner: each coordinate is
 // owner + (ownerSize - dialogSize) / 2, rounded with halves to even.
-Placement CentreOver(int dialogWidth, int dialogHeight, int ownerLeft, int ownerTop,
-                     int ownerWidth, int ownerHeight);
+Placement CentreOver(int dialogWidth, int dialogHeight, int ownerLeft, int ownerTop, int ownerWidth,
+                     int ownerHeight);
 
 } // namespace shared

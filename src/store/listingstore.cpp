@@ -40,14 +40,6 @@ std::pair<const char*, std::size_t> DecodeNameInto(const char* stored, std::size
     return {out + b, e - b};
 }
 
-// Unsigned byte order; a leading part of the other text is the smaller.
-int CompareSpan(const char* a, std::size_t na, const char* b, std::size_t nb) {
-    int c = na && nb ? std::memcmp(a, b, std::min(na, nb)) : 0;
-    if (c != 0)
-        return c;
-    return na < nb ? -1 : (na > nb ? 1 : 0);
-}
-
 // The typed or inserted name compared with the decoded, trimmed leading part
 // of a stored name.
 int CompareWithStored(const std::string& name, const char* stored, std::size_t n) {
@@ -61,7 +53,7 @@ int CompareWithStored(const std::string& name, const char* stored, std::size_t n
     }
     char decoded[NameWidth];
     auto e = DecodeNameInto(stored, n, decoded);
-    return CompareSpan(name.data(), name.size(), e.first, e.second);
+    return shared::CompareBytes(name, std::string_view(e.first, e.second));
 }
 
 [[noreturn]] void OutsideRecords(const std::string& path, int64_t i) {

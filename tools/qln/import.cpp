@@ -29,10 +29,7 @@ constexpr std::size_t FlushBytes = 8u << 20;
 
 // Byte-by-byte comparison, a leading part sorting first.
 int CompareKeys(const char* a, std::size_t la, const char* b, std::size_t lb) {
-    int c = std::memcmp(a, b, std::min(la, lb));
-    if (c != 0)
-        return c;
-    return la < lb ? -1 : (la > lb ? 1 : 0);
+    return shared::CompareBytes(std::string_view(a, la), std::string_view(b, lb));
 }
 
 // The length of a text once its trailing bytes of value 32 or less are gone.
