@@ -11,6 +11,7 @@
 #include "ui/toolkit.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -70,6 +71,23 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
                      Tphonebookform::ResidentListItemHeight);
+    }
+};
+
+// The name list marks only what a press puts under the mouse: a press below
+// the rows, a Ctrl press on the marked row and a drag leave the mark as it is.
+class NameList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const bool pressed = !event || event->type() == QEvent::MouseButtonPress ||
+                             event->type() == QEvent::MouseButtonDblClick;
+        if (!index.isValid() || !pressed)
+            return QItemSelectionModel::NoUpdate;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     }
 };
 
@@ -185,7 +203,7 @@ void Tphonebookform::BuildNamePanel() {
     ResidentName->setObjectName("ResidentName");
     ResidentName->setGeometry(4, 5, 234, 21);
 
-    ResidentList = new QListWidget(Panel1);
+    ResidentList = new NameList(Panel1);
     ResidentList->setObjectName("ResidentList");
     ResidentList->setGeometry(4, 30, 234, 256);
     ResidentList->setSelectionMode(QAbstractItemView::SingleSelection);
