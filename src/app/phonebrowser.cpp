@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -340,6 +341,11 @@ void Tphonebookform::wheelEvent(QWheelEvent* event) {
 bool Tphonebookform::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel && watched == ResidentList->viewport())
         return WheelEventSeen(event);
+    // A press below the rows is a press on the list as well; the list reports
+    // presses on rows itself.
+    if (event->type() == QEvent::MouseButtonPress && watched == ResidentList->viewport() &&
+        !ResidentList->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
+        ui::Guarded([this] { ResidentListMouseDown(); });
     if (event->type() == QEvent::KeyPress && watched == ResidentName) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool consumed = false;

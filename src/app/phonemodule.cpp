@@ -11,6 +11,7 @@
 #include "ui/toolkit.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -70,6 +71,23 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
                      Tphonebookform::ResidentListItemHeight);
+    }
+};
+
+// The name list marks only what a press puts under the mouse: a press below
+// the rows, a Ctrl press on the marked row and a drag leave the mark as it is.
+class NameList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override {
+        const bool pressed = !event || event->type() == QEvent::MouseButtonPress ||
+                             event->type() == QEvent::MouseButtonDblClick;
+        if (!index.isValid() || !pressed)
+            return QItemSelectionModel::NoUpdate;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     }
 };
 
@@ -185,7 +203,7 @@ void Tphonebookform::BuildNamePanel() {
     ResidentName->setObjectName("ResidentName");
     ResidentName->setGeometry(4, 5, 234, 21);
 
-    ResidentList = new QListWidget(Panel1);
+    ResidentList = new NameList(Panel1);
     ResidentList->setObjectName("ResidentList");
     ResidentList->setGeometry(4, 30, 234, 256);
     ResidentList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -266,25 +284,24 @@ void Tphonebookform::BuildBusyPanel() {
     busypanel = new QFrame(this);
     busypanel->setObjectName("busypanel");
     busypanel->setGeometry(147, 120, 255, 83);
-    busypanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    busypanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     busypanel->setLineWidth(2);
     busypanel->setAutoFillBackground(true);
-    SetColour(busypanel, QPalette::Window, QColor(0, 0, 128));
-    SetColour(busypanel, QPalette::Light, QColor(80, 80, 200));
-    SetColour(busypanel, QPalette::Dark, QColor(0, 0, 60));
+    SetColour(busypanel, QPalette::Window, QColor(0, 64, 128));
+    SetColour(busypanel, QPalette::Light, QColor(80, 140, 200));
+    SetColour(busypanel, QPalette::Dark, QColor(0, 30, 60));
+
+    busymessage = new QLabel(QStringLiteral("Busy"), busypanel);
+    busymessage->setObjectName("busymessage");
+    busymessage->setTextFormat(Qt::PlainText);
+    busymessage->setGeometry(4, 4, 247, 20);
+    busymessage->setAlignment(Qt::AlignCenter);
+    busymessage->setFont(PixelFont("Arial", 13));
+    SetColour(busymessage, QPalette::WindowText, Qt::white);
 
     busyanimate = new BusyAnimation(busypanel);
     busyanimate->setObjectName("busyanimate");
-    busyanimate->setGeometry(12, 16, 48, 50);
-
-    busymessage = new QLabel(busypanel);
-    busymessage->setObjectName("busymessage");
-    busymessage->setTextFormat(Qt::PlainText);
-    busymessage->setGeometry(68, 8, 178, 67);
-    busymessage->setAlignment(Qt::AlignCenter);
-    busymessage->setWordWrap(true);
-    busymessage->setFont(PixelFont("Arial", 13, true));
-    SetColour(busymessage, QPalette::WindowText, Qt::white);
+    busyanimate->setGeometry(103, 27, 48, 50);
     busypanel->hide();
 }
 

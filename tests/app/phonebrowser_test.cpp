@@ -572,18 +572,60 @@ TEST_F(PhonebookTest, AltKeysOpenThePopupsAndFocusComesBack) {
 
 // ---- mouse ----
 
-TEST_F(PhonebookTest, AClickedRowIsSelected) {
-    Tphonebookform* f = StartWith(Numbered(100));
-    QTest::keyClick(f->ResidentName, Qt::Key_PageDown);
-    QTest::keyClick(f->ResidentName, Qt::Key_Down); // top 1
+TEST_F(PhonebookTest, AClickSelectsTheRowUnderIt) {
+    // 100 listings, the window at 1 with listing 18 in its last row; or 5
+    // listings with B 04 looked up.
+    struct Case {
+        const char* label;
+        int listings;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int row; // -1: below the rows
+        int current;
+        int marked;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"a row", 100, Qt::LeftButton, {}, 3, 4, 3, "B 04"},
+        {"another button", 100, Qt::RightButton, {}, 5, 6, 5, "B 06"},
+        {"ctrl on the marked row", 100, Qt::LeftButton, Qt::ControlModifier, 17, 18, 17, "E 18"},
+        {"ctrl on another row", 100, Qt::LeftButton, Qt::ControlModifier, 2, 3, 2, "A 03"},
+        {"below the rows", 5, Qt::LeftButton, {}, -1, 4, 4, "B 04"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Tphonebookform* f = StartWith(Numbered(c.listings));
+        if (c.listings == 100) {
+            QTest::keyClick(f->ResidentName, Qt::Key_PageDown);
+            QTest::keyClick(f->ResidentName, Qt::Key_Down);
+        } else {
+            QTest::keyClicks(f->ResidentName, "b");
+        }
+        QListWidget* list = f->ResidentList;
+        const QPoint at = c.row >= 0 ? list->visualItemRect(list->item(c.row)).center()
+                                     : QPoint(20, list->viewport()->height() - 5);
+        QTest::mouseClick(list->viewport(), c.button, c.modifiers, at);
+        EXPECT_EQ(f->State.CurrentIndex, c.current);
+        EXPECT_EQ(f->MarkedRow(), c.marked);
+        EXPECT_EQ(f->ResidentName->text(), c.name);
+        EXPECT_EQ(f->ResidentName->selectedText(), c.name);
+        EXPECT_EQ(f->detailsrname->text(), c.name);
+        EXPECT_EQ(f->State.TopIndex, c.listings == 100 ? 1 : 0);
+        DestroyForms();
+    }
+
+    // A drag from a row leaves the mark on the row that was pressed.
+    Tphonebookform* f = StartWith(Numbered(10));
     QListWidget* list = f->ResidentList;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(3)).center());
-    EXPECT_EQ(f->State.CurrentIndex, 4);
-    EXPECT_EQ(f->ResidentName->text(), "B 04");
-    EXPECT_EQ(f->detailsrname->text(), "B 04");
-    EXPECT_EQ(f->ResidentName->selectedText(), "B 04");
-    EXPECT_EQ(f->State.TopIndex, 1);
+    const QPoint from = list->visualItemRect(list->item(1)).center();
+    const QPoint to = list->visualItemRect(list->item(4)).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, list->viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(f->State.CurrentIndex, 1);
+    EXPECT_EQ(f->MarkedRow(), 1);
 }
 
 TEST_F(PhonebookTest, TheWheelMovesOneListingUnlessBusy) {

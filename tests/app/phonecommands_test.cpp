@@ -1,6 +1,7 @@
 // Adding, editing and deleting listings through the main window's buttons
 // and the real dialogs, checked against the list file.
 #include "app/addresidentunit.h"
+#include "app/busyanimation.h"
 #include "app/editresidentunit.h"
 #include "app/forms.h"
 #include "app/phonemodule.h"
@@ -284,6 +285,23 @@ TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(PhoneCommandsTest, TheBusyPanelIsADarkBlueSunkenPanelWithItsMessageOnTop) {
+    Tphonebookform& f = Open({"ADAMS"});
+    EXPECT_FALSE(f.busypanel->isVisible());
+    EXPECT_EQ(f.busypanel->geometry(), QRect(147, 120, 255, 83));
+    EXPECT_EQ(f.busypanel->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(f.busypanel->palette().color(QPalette::Window), QColor(0, 64, 128));
+    EXPECT_EQ(f.busymessage->text(), QStringLiteral("Busy"));
+    EXPECT_EQ(f.busymessage->geometry(), QRect(4, 4, 247, 20)); // across the top
+    EXPECT_EQ(f.busymessage->font().pixelSize(), 13);
+    EXPECT_EQ(f.busymessage->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(f.busymessage->palette().color(QPalette::WindowText), QColor(Qt::white));
+    const QRect animation = f.busyanimate->geometry();
+    EXPECT_EQ(animation.size(), QSize(48, 50));
+    EXPECT_GE(animation.top(), f.busymessage->geometry().bottom());
+    EXPECT_LE(animation.bottom(), f.busypanel->contentsRect().bottom());
 }
 
 TEST_F(PhoneCommandsTest, EditOrDeleteWithoutAListingSaysSo) {
