@@ -34,6 +34,10 @@ int32_t MainWindowMessages::Handle(uint32_t msg, int64_t, int64_t) {
         return 0;
     switch (msg) {
     case shared::UM_RESTORE:
+        // A program on its way out is no running copy to come back to: a copy
+        // that listed the window just before its caption changed starts anew.
+        if (terminating_)
+            return 0;
         if (window->isMinimized())
             window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         return shared::AcknowledgeValue;
@@ -43,6 +47,7 @@ int32_t MainWindowMessages::Handle(uint32_t msg, int64_t, int64_t) {
         return static_cast<int32_t>(endpoint_->Handle());
     case shared::UM_TERMINATE:
         window->setWindowTitle(QString::fromUtf8(shared::TerminatingCaption));
+        terminating_ = true;
         terminationRequested = true;
         QApplication::quit();
         // The end of the program closes the open message boxes and dialogs,

@@ -34,4 +34,5 @@ private:
 
     QPointer<QWidget> window_;
     platform::windows::WindowEndpoint* endpoint_ = nullptr;
+    bool terminating_ = false; // UM_TERMINATE has come
 };

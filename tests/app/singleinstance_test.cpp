@@ -161,17 +161,22 @@ TEST(MainWindowMessages, TerminateShowsItsCaptionSoNoCopyFindsTheWindowThenClose
     // What a copy starting while the pending messages run would see.
     std::string titleMeanwhile;
     bool foundMeanwhile = true;
+    std::optional<int32_t> restoreMeanwhile;
     QMetaObject::invokeMethod(
         &window,
         [&] {
             titleMeanwhile = pw::ListTopLevelWindows().at(0).title;
             foundMeanwhile = FindRunningCopy();
+            // A copy that listed the window before the caption changed.
+            restoreMeanwhile =
+                pw::SendWindowMessage(messages.Endpoint().Handle(), shared::UM_RESTORE, 0, 0);
         },
         Qt::QueuedConnection);
     pw::SendWindowMessage(messages.Endpoint().Handle(), shared::UM_TERMINATE, 0, 0);
 
     EXPECT_EQ(titleMeanwhile, shared::TerminatingCaption);
     EXPECT_FALSE(foundMeanwhile);
+    EXPECT_EQ(restoreMeanwhile, std::optional<int32_t>(0));
     EXPECT_EQ(window.windowTitle().toStdString(), shared::TerminatingCaption);
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(FindRunningCopy());
