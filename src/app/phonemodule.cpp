@@ -337,12 +337,10 @@ void Tphonebookform::ConnectHandlers() {
     connect(ResidentList, &QListWidget::clicked, this,
             [this] { ui::Guarded([this] { ResidentListClick(); }); });
 
-    connect(addbtn, &QToolButton::clicked, this,
-            [this] { ui::Guarded([this] { addbtnClick(); }); });
-    connect(editbtn, &QToolButton::clicked, this,
-            [this] { ui::Guarded([this] { editbtnClick(); }); });
-    connect(deletebtn, &QToolButton::clicked, this,
-            [this] { ui::Guarded([this] { deletebtnClick(); }); });
+    // The listing commands run under the general error report themselves.
+    connect(addbtn, &QToolButton::clicked, this, &Tphonebookform::addbtnClick);
+    connect(editbtn, &QToolButton::clicked, this, &Tphonebookform::editbtnClick);
+    connect(deletebtn, &QToolButton::clicked, this, &Tphonebookform::deletebtnClick);
     connect(filebtn, &QToolButton::clicked, this,
             [this] { ui::Guarded([this] { filebtnClick(); }); });
     connect(searchbtn, &QToolButton::clicked, this,
