@@ -4,28 +4,10 @@
 #include "benchlists.h"
 #include "results.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <exception>
-
 namespace bench {
 void RegisterAll();
 }
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bool pass = false;
-    try {
-        bench::RegisterAll();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        pass = bench::PrintTable();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quillon_bench: %s\n", e.what());
-    }
-    bench::RemoveFolder();
-    return pass ? 0 : 1;
+    return bench::RunAndReport(argc, argv, "quillon_bench", bench::RegisterAll);
 }

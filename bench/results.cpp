@@ -1,6 +1,11 @@
 #include "results.h"
 
+#include "benchlists.h"
+
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -91,6 +96,31 @@ bool PrintTable() {
     }
     std::fflush(stdout);
     return all;
+}
+
+std::string SizeText(int64_t n) {
+    if (n >= 1000000 && n % 1000000 == 0)
+        return std::to_string(n / 1000000) + "M";
+    if (n >= 1000 && n % 1000 == 0)
+        return std::to_string(n / 1000) + "k";
+    return std::to_string(n);
+}
+
+int RunAndReport(int argc, char** argv, const char* program, void (*registerAll)()) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    bool pass = false;
+    try {
+        registerAll();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        pass = PrintTable();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+    }
+    RemoveFolder();
+    return pass ? 0 : 1;
 }
 
 } // namespace bench

@@ -2,6 +2,7 @@
 // against in the same run, and the table printed after the run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace bench {
@@ -17,5 +18,12 @@ void Record(const std::string& operation, const std::string& size, double cost, 
 // Prints the table: operation, size, cost, bound, ratio, limit, PASS/FAIL.
 // Returns true when every row passes.
 bool PrintTable();
+
+// A size as the table shows it: "10k", "2M".
+std::string SizeText(int64_t n);
+
+// Runs the benchmarks that registerAll registers, prints the table and removes
+// the generated lists. The exit status: 0 when every row passes.
+int RunAndReport(int argc, char** argv, const char* program, void (*registerAll)());
 
 } // namespace bench

@@ -55,14 +55,6 @@ std::string PlainRecord(const std::string& name) {
 const char* const FirstName = "A";
 const char* const LastName = "~LAST";
 
-std::string SizeText(int64_t n) {
-    if (n >= 1000000 && n % 1000000 == 0)
-        return std::to_string(n / 1000000) + "M";
-    if (n >= 1000 && n % 1000 == 0)
-        return std::to_string(n / 1000) + "k";
-    return std::to_string(n);
-}
-
 int64_t HeavyIterations(int64_t n) {
     return n <= 100000 ? 15 : (n <= 1000000 ? 5 : 3);
 }

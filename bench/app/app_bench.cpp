@@ -42,14 +42,6 @@ namespace {
 
 const char* const MemoryChildFlag = "--memory-child";
 
-std::string SizeText(int64_t n) {
-    if (n >= 1000000 && n % 1000000 == 0)
-        return std::to_string(n / 1000000) + "M";
-    if (n >= 1000 && n % 1000 == 0)
-        return std::to_string(n / 1000) + "k";
-    return std::to_string(n);
-}
-
 // An application folder whose catalogue names the one list.
 std::string AppFolderFor(const std::string& label, const std::string& list) {
     std::string dir = Folder() + "app-" + label + "/";
@@ -284,18 +276,5 @@ int main(int argc, char** argv) {
     if (child)
         return bench::MemoryChild(argv[2]);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bool pass = false;
-    try {
-        bench::RegisterAll();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        pass = bench::PrintTable();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quillon_app_bench: %s\n", e.what());
-    }
-    bench::RemoveFolder();
-    return pass ? 0 : 1;
+    return bench::RunAndReport(argc, argv, "quillon_app_bench", bench::RegisterAll);
 }
