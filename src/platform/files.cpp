@@ -298,9 +298,21 @@ void ReplaceFile(const std::string& target, const std::string& bytes) {
 
 void CopyFileReplacing(const std::string& source, const std::string& target) {
     OpenFile from(source, OpenFile::Mode::Read);
-    FileReplacement to(target);
-    to.CopyFrom(from, 0, from.Size());
-    to.Commit();
+    // A read-only target is replaced as well, but keeps its flag unless the
+    // copy takes its place.
+    struct stat st;
+    const bool readOnly = ::stat(Os(target).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+    if (readOnly)
+        ::chmod(Os(target).c_str(), (st.st_mode & 07777) | S_IWUSR);
+    try {
+        FileReplacement to(target);
+        to.CopyFrom(from, 0, from.Size());
+        to.Commit();
+    } catch (...) {
+        if (readOnly)
+            ::chmod(Os(target).c_str(), st.st_mode & 07777);
+        throw;
+    }
 }
 
 } // namespace platform

@@ -92,7 +92,9 @@ private:
 // Replaces the target with exactly these bytes, through a FileReplacement.
 void ReplaceFile(const std::string& target, const std::string& bytes);
 // Copies the source file over the target through a FileReplacement: the
-// target is replaced only by a complete copy. Throws FileError.
+// target is replaced only by a complete copy. A read-only target is replaced
+// too; when the copy fails it is left as it was, read-only flag included.
+// Throws FileError.
 void CopyFileReplacing(const std::string& source, const std::string& target);
 
 namespace faults {

@@ -208,18 +208,23 @@ TEST_F(ManageLists, RefusedInstallStaysOpenAndAddsNothing) {
         std::string message;
         Focus focus;
         int failAtStep;
+        bool readOnlyTarget; // the file of that name in the application folder
     } cases[] = {
-        {"X", app.File("none.qln"), "File name is invalid!", Location, 0},
-        {"X", app.File("folder"), "File name is invalid!", Location, 0},
-        {"", good, "You must give the list a name!", Name, 0},
-        {" \t ", good, "You must give the list a name!", Name, 0},
+        {"X", app.File("none.qln"), "File name is invalid!", Location, 0, false},
+        {"X", app.File("folder"), "File name is invalid!", Location, 0, false},
+        {"", good, "You must give the list a name!", Name, 0, false},
+        {" \t ", good, "You must give the list a name!", Name, 0, true},
         // The copy fails part way, over a good file of the same name.
-        {"X", good, "Error copying file! ", Neither, 1},
+        {"X", good, "Error copying file! ", Neither, 1, false},
+        {"X", good, "Error copying file! ", Neither, 1, true},
     };
     Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location + "|" + c.name);
+        ::chmod(app.File("Business.qln").c_str(), 0644);
         WriteBytes(app.File("Business.qln"), ListBytes(7));
+        if (c.readOnlyTarget)
+            ::chmod(app.File("Business.qln").c_str(), 0444);
         messages.clear();
         AnswerNextModal([&](QDialog*) {
             Tinstallform* f = Forms().installform;
@@ -245,6 +250,7 @@ TEST_F(ManageLists, RefusedInstallStaysOpenAndAddsNothing) {
         EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << messages[0];
         EXPECT_EQ(ReadBytes(CatalogueFile()), catalogueBefore);
         EXPECT_EQ(ReadBytes(app.File("Business.qln")), ListBytes(7));
+        EXPECT_EQ(platform::IsReadOnly(app.File("Business.qln")), c.readOnlyTarget);
         EXPECT_EQ(manage->treelist->topLevelItemCount(), 1);
     }
     EXPECT_EQ(app.Entries(),

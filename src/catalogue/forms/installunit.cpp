@@ -79,15 +79,14 @@ bool Tinstallform::CopyIntoAppDir() {
     const std::string target = appDir_ + FileNamePart(source);
     // A file that already lies in the application folder is used as it is.
     if (!platform::SameFile(source, target)) {
-        if (platform::FileExists(target))
-            platform::ClearReadOnly(target);
         std::string failure;
         {
             CaptionGuard caption(this);
             setWindowTitle(QString::fromLatin1(shared::msg::CopyingFile));
             ui::HourglassGuard hourglass;
             try {
-                // The copy replaces the target only once it is complete.
+                // The copy replaces the target, read-only or not, only once
+                // it is complete.
                 platform::CopyFileReplacing(source, target);
             } catch (const platform::FileError& e) {
                 failure = e.what();
