@@ -70,14 +70,6 @@ std::string CountText(const std::string& location) {
     return std::to_string(store::RecordCount(static_cast<int64_t>(size))) + " Listings";
 }
 
-catalogue::ListCatalogue Entries(const std::vector<std::string>& names,
-                                 const std::vector<std::string>& locations) {
-    catalogue::ListCatalogue entries;
-    for (std::size_t i = 0; i < names.size() && i < locations.size(); ++i)
-        entries.push_back({names[i], locations[i]});
-    return entries;
-}
-
 } // namespace
 
 Tmanageform::Tmanageform(QWidget* parent) : QDialog(parent) {
@@ -203,6 +195,21 @@ std::optional<int> Tmanageform::SelectedListPosition() const {
     return position;
 }
 
+void Tmanageform::AddEntry(const std::string& name, const std::string& location) {
+    catalogue::AppendCatalogueEntry(CataloguePath(), name, location);
+    listnames.push_back(name);
+    listlocations.push_back(location);
+}
+
+void Tmanageform::Rewrite(std::vector<std::string> names, std::vector<std::string> locations) {
+    catalogue::ListCatalogue entries;
+    for (std::size_t i = 0; i < names.size() && i < locations.size(); ++i)
+        entries.push_back({names[i], locations[i]});
+    catalogue::WriteCatalogue(CataloguePath(), entries);
+    listnames = std::move(names);
+    listlocations = std::move(locations);
+}
+
 void Tmanageform::installbtnClick() {
     Tinstallform* dialog = Forms().installform;
     dialog->listname->clear();
@@ -211,11 +218,7 @@ void Tmanageform::installbtnClick() {
     ui::CentreOver(dialog, this);
     if (dialog->exec() != ui::mrOk)
         return;
-    const std::string name = ui::ToBytes(dialog->listname->text());
-    const std::string location = ui::ToBytes(dialog->listlocation->text());
-    catalogue::AppendCatalogueEntry(CataloguePath(), name, location);
-    listnames.push_back(name);
-    listlocations.push_back(location);
+    AddEntry(ui::ToBytes(dialog->listname->text()), ui::ToBytes(dialog->listlocation->text()));
     LoadListTree();
 }
 
@@ -239,11 +242,7 @@ void Tmanageform::blanklistbtnClick() {
     ui::CentreOver(dialog, this);
     if (dialog->exec() != ui::mrOk)
         return;
-    const std::string listName = ui::ToBytes(dialog->listname->text());
-    const std::string listFile = ui::ToBytes(dialog->filename->text());
-    catalogue::AppendCatalogueEntry(CataloguePath(), listName, listFile);
-    listnames.push_back(listName);
-    listlocations.push_back(listFile);
+    AddEntry(ui::ToBytes(dialog->listname->text()), ui::ToBytes(dialog->filename->text()));
     LoadListTree();
 }
 
@@ -265,9 +264,7 @@ void Tmanageform::editbtnClick() {
     std::vector<std::string> locations = listlocations;
     names[i] = ui::ToBytes(dialog->listname->text());
     locations[i] = ui::ToBytes(dialog->listlocation->text());
-    catalogue::WriteCatalogue(CataloguePath(), Entries(names, locations));
-    listnames = std::move(names);
-    listlocations = std::move(locations);
+    Rewrite(std::move(names), std::move(locations));
     LoadListTree();
 }
 
@@ -288,9 +285,7 @@ void Tmanageform::removebtnClick() {
     const std::string location = locations[i];
     names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
     locations.erase(locations.begin() + static_cast<std::ptrdiff_t>(i));
-    catalogue::WriteCatalogue(CataloguePath(), Entries(names, locations));
-    listnames = std::move(names);
-    listlocations = std::move(locations);
+    Rewrite(std::move(names), std::move(locations));
     if (dialog->FileCheckBox->isChecked())
         platform::DeleteFile(location); // a file that cannot go is passed over
     LoadListTree();
@@ -304,9 +299,7 @@ void Tmanageform::orderbtnClick() {
     dialog->FillOrderList();
     if (dialog->exec() != ui::mrOk)
         return;
-    catalogue::WriteCatalogue(CataloguePath(), Entries(dialog->namelist, dialog->locationlist));
-    listlocations = dialog->locationlist;
-    listnames = dialog->namelist;
+    Rewrite(dialog->namelist, dialog->locationlist);
     LoadListTree();
 }
 

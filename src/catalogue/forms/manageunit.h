@@ -65,6 +65,11 @@ protected:
 private:
     void MenuItem1Click(QWidget* mainWindow);
     std::string CataloguePath() const;
+    // Appends an entry to ListDefs.dat and, once it is written, to the lists.
+    void AddEntry(const std::string& name, const std::string& location);
+    // Rewrites ListDefs.dat with these rows and, once it is written, takes
+    // them as the lists.
+    void Rewrite(std::vector<std::string> names, std::vector<std::string> locations);
     void Handle(void (Tmanageform::*handler)());
 
     std::string appDir_;
