@@ -17,6 +17,10 @@ struct CatalogueEntry {
 // Position 0 is the startup list.
 using ListCatalogue = std::vector<CatalogueEntry>;
 
+// Shown after the startup list's name where the lists are managed; never
+// stored.
+inline constexpr const char* StartupMark = " (Startup List)";
+
 // AppDir + "ListDefs.dat".
 std::string CataloguePath(const std::string& appDir);
 

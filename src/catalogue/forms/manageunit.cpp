@@ -30,7 +30,6 @@ using namespace catalogue::forms;
 
 namespace {
 
-constexpr const char* StartupMark = " (Startup List)";
 constexpr const char* CountMissing = "Unknown List Count - File not found!";
 constexpr const char* CountUnreadable = "Unknown List Count - File cannot be read!";
 constexpr const char* CountNotList = "Unknown List Count - Not a list file!";
@@ -166,7 +165,7 @@ void Tmanageform::LoadListTree() {
         const catalogue::CatalogueEntry& entry = entries[i];
         std::string text = entry.name;
         if (i == 0)
-            text += StartupMark;
+            text += catalogue::StartupMark;
         std::string count;
         if (platform::FileExists(entry.location)) {
             count = CountText(entry.location);

@@ -1,5 +1,6 @@
 #include "catalogue/forms/orderunit.h"
 
+#include "catalogue/cataloguefile.h"
 #include "catalogue/forms/dialoglook.h"
 #include "ui/toolkit.h"
 
@@ -17,7 +18,6 @@ using namespace catalogue::forms;
 
 namespace {
 
-constexpr const char* StartupMark = " (Startup List)";
 constexpr int ItemHeight = 13;
 
 // A filled arrow pointing up or down, drawn for the move buttons.
@@ -88,7 +88,7 @@ void Torderform::FillOrderList() {
     for (std::size_t i = 0; i < namelist.size(); ++i) {
         std::string text = namelist[i];
         if (i == 0)
-            text += StartupMark;
+            text += catalogue::StartupMark;
         auto* item = new QListWidgetItem(ui::FromBytes(text), orderlist);
         item->setSizeHint(QSize(0, ItemHeight));
     }
