@@ -21,6 +21,7 @@ inline constexpr const char* CatalogueFileName = "ListDefs.dat";
 inline constexpr const char* PreferencesFileName = "Pref.dat";
 inline constexpr const char* ListFileExtension = ".qln";
 inline constexpr const char* CompanionFileName = "VivazidAverera.exe";
+inline constexpr const char* ProgramFileName = "Quillon.exe";
 
 namespace msg {
 inline constexpr const char* InvalidRecordRead = "Invalid Record Read!";

@@ -198,6 +198,8 @@ TEST_F(ManageLists, RefusedInstallStaysOpenAndAddsNothing) {
     testsupport::TempDir elsewhere;
     const std::string good = elsewhere.File("Business.qln");
     WriteBytes(good, ListBytes(2));
+    const std::string ownName = elsewhere.File("ListDefs.dat");
+    WriteBytes(ownName, ListBytes(2));
     fs::create_directory(app.File("folder"));
     WriteCatalogue({{"Home", WriteList("home.qln", 1)}});
     const std::string catalogueBefore = ReadBytes(CatalogueFile());
@@ -217,6 +219,8 @@ TEST_F(ManageLists, RefusedInstallStaysOpenAndAddsNothing) {
         // The copy fails part way, over a good file of the same name.
         {"X", good, "Error copying file! ", Neither, 1, false},
         {"X", good, "Error copying file! ", Neither, 1, true},
+        // A list named like the catalogue would replace it.
+        {"X", ownName, "Error copying file! ", Neither, 0, false},
     };
     Open();
     for (const Case& c : cases) {

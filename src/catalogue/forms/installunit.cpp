@@ -76,7 +76,16 @@ private:
 
 bool Tinstallform::CopyIntoAppDir() {
     const std::string source = ui::ToBytes(listlocation->text());
-    const std::string target = appDir_ + FileNamePart(source);
+    const std::string file = FileNamePart(source);
+    const std::string target = appDir_ + file;
+    // The application folder's own files are never replaced by a list.
+    for (const char* own : {shared::CatalogueFileName, shared::PreferencesFileName,
+                            shared::ProgramFileName, shared::CompanionFileName}) {
+        if (file == own) {
+            ui::ShowMessage(ErrorCopying + ("\"" + file + "\" is a file of the program itself"));
+            return false;
+        }
+    }
     // A file that already lies in the application folder is used as it is.
     if (!platform::SameFile(source, target)) {
         std::string failure;
