@@ -3,6 +3,7 @@
 #include "app/mainwindowmessages.h"
 #include "app/singleinstance.h"
 #include "shared/constants.h"
+#include "ui/toolkit.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(shared::ApplicationTitle));
     QApplication::setApplicationDisplayName(QString::fromUtf8(shared::ApplicationTitle));
+    ui::InstallButtonKeys();
     // A running copy was brought to the front: this one ends at once.
     if (FindRunningCopy())
         return 0;

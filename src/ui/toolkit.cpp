@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QValidator>
 #include <QWidget>
 
@@ -43,6 +45,23 @@ public:
     }
 };
 
+class ButtonKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+};
+
 } // namespace
 
 QString FromBytes(const std::string& bytes) {
@@ -69,9 +88,13 @@ void ShowMessage(const QString& text) {
     box.exec();
 }
 
-void ShowMessage(const std::string& bytes) { ShowMessage(FromBytes(bytes)); }
+void ShowMessage(const std::string& bytes) {
+    ShowMessage(FromBytes(bytes));
+}
 
-void SetMessageSink(MessageSink sink) { Sink() = std::move(sink); }
+void SetMessageSink(MessageSink sink) {
+    Sink() = std::move(sink);
+}
 
 void Guarded(const std::function<void()>& handler) {
     try {
@@ -83,9 +106,13 @@ void Guarded(const std::function<void()>& handler) {
     }
 }
 
-HourglassGuard::HourglassGuard() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+HourglassGuard::HourglassGuard() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
 
-HourglassGuard::~HourglassGuard() { Restore(); }
+HourglassGuard::~HourglassGuard() {
+    Restore();
+}
 
 void HourglassGuard::Restore() {
     if (active_) {
@@ -94,7 +121,17 @@ void HourglassGuard::Restore() {
     }
 }
 
-void RunPendingMessages() { QCoreApplication::processEvents(); }
+void InstallButtonKeys() {
+    static ButtonKeys* keys = nullptr;
+    if (!keys) {
+        keys = new ButtonKeys(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(keys);
+    }
+}
+
+void RunPendingMessages() {
+    QCoreApplication::processEvents();
+}
 
 void CentreOver(QWidget* dialog, QWidget* owner) {
     // A window never shown yet has no frame; its outer size is then taken as

@@ -48,6 +48,11 @@ void RunPendingMessages();
 // The results a modal dialog ends with (QDialog::done / exec values).
 enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
+// Makes Enter on a focused push button press that button, in every window of
+// the program, as the desktop's dialogs do; without it Qt hands the key to the
+// dialog's default button, or to no button at all.
+void InstallButtonKeys();
+
 // Places the dialog over its owner by their outer geometry on the screen.
 void CentreOver(QWidget* dialog, QWidget* owner);
 

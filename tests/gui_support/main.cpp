@@ -1,4 +1,6 @@
 // Form tests run real widgets on the offscreen platform.
+#include "ui/toolkit.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -12,6 +14,7 @@ int main(int argc, char** argv) {
     QTemporaryDir endpoints;
     qputenv("QUILLON_ENDPOINT_DIR", endpoints.filePath("windows").toLocal8Bit());
     QApplication app(argc, argv);
+    ui::InstallButtonKeys();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,4 +111,26 @@ TEST(Toolkit, CentreOverPlacesTheDialogOverItsOwner) {
         EXPECT_NEAR(d.left(), o.left() + (o.width() - d.width()) / 2.0, 1.0);
         EXPECT_NEAR(d.top(), o.top() + (o.height() - d.height()) / 2.0, 1.0);
     }
+}
+
+TEST(Toolkit, EnterPressesTheFocusedButtonElseTheDefault) {
+    QDialog dialog;
+    auto* yes = new QPushButton(QStringLiteral("&Yes"), &dialog);
+    auto* no = new QPushButton(QStringLiteral("&No"), &dialog);
+    auto* edit = new QLineEdit(&dialog);
+    yes->setDefault(true);
+    no->setAutoDefault(false);
+    int yesClicks = 0, noClicks = 0;
+    QObject::connect(yes, &QPushButton::clicked, [&] { ++yesClicks; });
+    QObject::connect(no, &QPushButton::clicked, [&] { ++noClicks; });
+    dialog.show();
+    no->setFocus();
+    QTest::keyClick(no, Qt::Key_Return);
+    EXPECT_EQ(noClicks, 1);
+    EXPECT_EQ(yesClicks, 0);
+    // Outside a button Enter still reaches the dialog's default button.
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(yesClicks, 1);
+    EXPECT_EQ(noClicks, 1);
 }
