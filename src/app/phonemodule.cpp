@@ -202,6 +202,11 @@ void Tphonebookform::BuildNamePanel() {
     ResidentName = new ui::UpperCaseEdit(Panel1, 40);
     ResidentName->setObjectName("ResidentName");
     ResidentName->setGeometry(4, 5, 234, 21);
+    // The selection stays visible while another window has the focus.
+    QPalette namePalette = ResidentName->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        namePalette.setColor(QPalette::Inactive, role, namePalette.color(QPalette::Active, role));
+    ResidentName->setPalette(namePalette);
 
     ResidentList = new NameList(Panel1);
     ResidentList->setObjectName("ResidentList");
