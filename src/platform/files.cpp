@@ -101,10 +101,20 @@ bool IsReadOnly(const std::string& path) {
     return ::stat(Os(path).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
-void ClearReadOnly(const std::string& path) {
+namespace {
+
+// Gives the owner write permission, or takes it away; the other bits stay.
+void SetOwnerWrite(const std::string& path, bool on) {
     struct stat st;
     if (::stat(Os(path).c_str(), &st) == 0)
-        ::chmod(Os(path).c_str(), (st.st_mode & 07777) | S_IWUSR);
+        ::chmod(Os(path).c_str(),
+                on ? (st.st_mode & 07777) | S_IWUSR : (st.st_mode & 07777) & ~mode_t{S_IWUSR});
+}
+
+} // namespace
+
+void ClearReadOnly(const std::string& path) {
+    SetOwnerWrite(path, true);
 }
 
 bool DeleteFile(const std::string& path) {
@@ -300,17 +310,16 @@ void CopyFileReplacing(const std::string& source, const std::string& target) {
     OpenFile from(source, OpenFile::Mode::Read);
     // A read-only target is replaced as well, but keeps its flag unless the
     // copy takes its place.
-    struct stat st;
-    const bool readOnly = ::stat(Os(target).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+    const bool readOnly = IsReadOnly(target);
     if (readOnly)
-        ::chmod(Os(target).c_str(), (st.st_mode & 07777) | S_IWUSR);
+        ClearReadOnly(target);
     try {
         FileReplacement to(target);
         to.CopyFrom(from, 0, from.Size());
         to.Commit();
     } catch (...) {
         if (readOnly)
-            ::chmod(Os(target).c_str(), st.st_mode & 07777);
+            SetOwnerWrite(target, false);
         throw;
     }
 }
