@@ -1,6 +1,7 @@
 // The costs of the list store and of qln import, each beside the plain file
 // operation that bounds it, measured in the same run.
 #include "benchlists.h"
+#include "peakmemory.h"
 #include "results.h"
 
 #include "platform/files.h"
@@ -11,13 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -235,17 +234,6 @@ void BM_QlnImport(benchmark::State& st, int64_t rows) {
     Record("qln import / write of the result", SizeText(rows) + " rows", cost, bound, 3.0);
 }
 
-// A value of /proc/self/status in KiB.
-long StatusKiB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    std::size_t k = std::string(key).size();
-    while (std::getline(in, line))
-        if (line.compare(0, k, key) == 0 && line.size() > k && line[k] == ':')
-            return std::strtol(line.c_str() + k + 1, nullptr, 10);
-    return -1;
-}
-
 // The growth of the peak resident memory over one insertion, in a child so
 // that nothing of the benchmark's own memory counts.
 double InsertionPeakMiB(const std::string& path, int64_t count) {
@@ -258,14 +246,11 @@ double InsertionPeakMiB(const std::string& path, int64_t count) {
         ::close(fds[0]);
         long grown = -1;
         {
-            // Free memory inherited from the benchmark goes back to the system
-            // first, so that memory the insertion reuses counts as well.
-            ::malloc_trim(0);
-            std::ofstream("/proc/self/clear_refs") << "5";
-            long before = StatusKiB("VmHWM");
+            ResetPeakMemory();
+            long before = PeakMemoryKiB();
             Store s(path, count);
             s.store.InsertListing(PlainRecord(FirstName));
-            grown = StatusKiB("VmHWM") - before;
+            grown = PeakMemoryKiB() - before;
         }
         ssize_t w = ::write(fds[1], &grown, sizeof grown);
         ::_exit(w == sizeof grown ? 0 : 1);

@@ -6,6 +6,7 @@
 // of its own. QUILLON_BENCH_SIZES="small,medium,large" (only small and large
 // are used) and QUILLON_BENCH_DIR change the run.
 #include "benchlists.h"
+#include "peakmemory.h"
 #include "results.h"
 
 #include "app/phonemodule.h"
@@ -19,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -155,22 +154,11 @@ void BM_Step(benchmark::State& st, Step step, int iterationsEach) {
 
 // ---- peak memory, in a process of its own ----
 
-long StatusKiB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    std::size_t k = std::string(key).size();
-    while (std::getline(in, line))
-        if (line.compare(0, k, key) == 0 && line.size() > k && line[k] == ':')
-            return std::strtol(line.c_str() + k + 1, nullptr, 10);
-    return -1;
-}
-
 // The child: the start-up sequence on the folder's list, then the list
 // browsed end to end; prints the peak resident memory in KiB since just
 // before the main window was made.
 int MemoryChild(const std::string& appDir) {
-    ::malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    ResetPeakMemory();
     {
         auto form = NewMainWindow(appDir);
         form->FormCreate();
@@ -185,7 +173,7 @@ int MemoryChild(const std::string& appDir) {
         for (int i = 0; i < 200; ++i)
             form->ResidentNameKeyDown(Qt::Key_PageUp, {});
         QCoreApplication::processEvents();
-        std::printf("%ld\n", StatusKiB("VmHWM"));
+        std::printf("%ld\n", PeakMemoryKiB());
     }
     return 0;
 }
