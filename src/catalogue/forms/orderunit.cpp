@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTransform>
 
 #include <utility>
 
@@ -27,24 +28,17 @@ QIcon ArrowPicture(bool up) {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath arrow;
-    if (up) {
-        arrow.moveTo(7.5, 2);
-        arrow.lineTo(13, 8);
-        arrow.lineTo(10, 8);
-        arrow.lineTo(10, 13);
-        arrow.lineTo(5, 13);
-        arrow.lineTo(5, 8);
-        arrow.lineTo(2, 8);
-    } else {
-        arrow.moveTo(7.5, 13);
-        arrow.lineTo(13, 7);
-        arrow.lineTo(10, 7);
-        arrow.lineTo(10, 2);
-        arrow.lineTo(5, 2);
-        arrow.lineTo(5, 7);
-        arrow.lineTo(2, 7);
-    }
+    arrow.moveTo(7.5, 2);
+    arrow.lineTo(13, 8);
+    arrow.lineTo(10, 8);
+    arrow.lineTo(10, 13);
+    arrow.lineTo(5, 13);
+    arrow.lineTo(5, 8);
+    arrow.lineTo(2, 8);
     arrow.closeSubpath();
+    // The down arrow is the up arrow turned over.
+    if (!up)
+        arrow = QTransform(1, 0, 0, -1, 0, 15).map(arrow);
     painter.fillPath(arrow, QColor(0, 0, 128));
     return QIcon(picture);
 }
