@@ -8,6 +8,7 @@
 #include "app/makerinfo.h"
 #include "app/pictures.h"
 #include "shared/constants.h"
+#include "ui/formparts.h"
 #include "ui/toolkit.h"
 
 #include <QAction>
@@ -22,18 +23,7 @@
 
 namespace {
 
-// The designed typeface first, then one of the same metrics where it is missing.
-QFont PixelFont(const QString& family, int px, bool bold = false, bool italic = false) {
-    const bool serif = family.contains(QLatin1String("Times"));
-    QFont f;
-    f.setFamilies(
-        {family, serif ? QStringLiteral("Liberation Serif") : QStringLiteral("Liberation Sans")});
-    f.setPixelSize(px);
-    f.setBold(bold);
-    f.setItalic(italic);
-    f.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
-    return f;
-}
+using ui::PixelFont;
 
 void SetColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
     QPalette pal = w->palette();

@@ -1,5 +1,7 @@
 #include "catalogue/forms/dialoglook.h"
 
+#include "ui/formparts.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QFrame>
@@ -11,18 +13,8 @@ namespace catalogue::forms {
 void SetupListDialog(QDialog* dialog, const QString& caption, int width, int height) {
     dialog->setWindowTitle(caption);
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    dialog->setFont(font);
+    dialog->setFont(ui::PixelFont(QStringLiteral("MS Sans Serif"), 11));
     dialog->setFixedSize(width, height);
-}
-
-QFrame* LoweredPanel(QWidget* parent, int left, int top, int width, int height) {
-    auto* panel = new QFrame(parent);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setLineWidth(1);
-    panel->setGeometry(left, top, width, height);
-    return panel;
 }
 
 QPushButton* DialogButton(QWidget* parent, const QString& caption, int left, int top, int width,
@@ -32,13 +24,6 @@ QPushButton* DialogButton(QWidget* parent, const QString& caption, int left, int
     button->setAutoDefault(false);
     button->setGeometry(left, top, width, height);
     return button;
-}
-
-QLabel* DialogLabel(QWidget* parent, const QString& text, int left, int top) {
-    auto* label = new QLabel(text, parent);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
 }
 
 } // namespace catalogue::forms

@@ -3,6 +3,8 @@
 // buttons that Enter presses only where they are marked to.
 #pragma once
 
+#include "ui/formparts.h"
+
 #include <QString>
 
 class QDialog;
@@ -14,9 +16,12 @@ class QWidget;
 namespace catalogue::forms {
 
 void SetupListDialog(QDialog* dialog, const QString& caption, int width, int height);
-QFrame* LoweredPanel(QWidget* parent, int left, int top, int width, int height);
+using ui::LoweredPanel;
 QPushButton* DialogButton(QWidget* parent, const QString& caption, int left, int top, int width,
                           int height);
-QLabel* DialogLabel(QWidget* parent, const QString& text, int left, int top);
+// Caption labels of the dialogs.
+inline QLabel* DialogLabel(QWidget* parent, const QString& text, int left, int top) {
+    return ui::CaptionLabel(parent, text, left, top);
+}
 
 } // namespace catalogue::forms

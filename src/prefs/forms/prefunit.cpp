@@ -1,6 +1,7 @@
 #include "prefs/forms/prefunit.h"
 
 #include "app/pictures.h"
+#include "ui/formparts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,27 +12,8 @@
 
 namespace {
 
-QFont DialogFont(int px = 11) {
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(px);
-    return f;
-}
-
 QLabel* TextLabel(QWidget* parent, int x, int y, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
-
-QFrame* LoweredPanel(QWidget* parent, int x, int y, int w, int h) {
-    auto* panel = new QFrame(parent);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setGeometry(x, y, w, h);
-    return panel;
+    return ui::CaptionLabel(parent, QString::fromUtf8(text), x, y);
 }
 
 } // namespace
@@ -41,9 +23,9 @@ Tprefform::Tprefform(QWidget* parent)
     setObjectName("prefform");
     setWindowTitle(QStringLiteral("Preferences"));
     setFixedSize(359, 230);
-    setFont(DialogFont());
+    setFont(ui::PixelFont(QStringLiteral("MS Sans Serif"), 11));
 
-    Panel1 = LoweredPanel(this, 2, 2, 356, 115);
+    Panel1 = ui::LoweredPanel(this, 2, 2, 356, 115);
     autoconvertbox = new QCheckBox(QStringLiteral("Auto Convert Phone and Fax"), Panel1);
     autoconvertbox->setGeometry(7, 11, 159, 17);
     autoconvertbox->setChecked(true);
@@ -65,14 +47,9 @@ Tprefform::Tprefform(QWidget* parent)
         group->addButton(b);
     closeaction->setChecked(true);
 
-    Panel2 = LoweredPanel(this, 2, 114, 356, 91);
+    Panel2 = ui::LoweredPanel(this, 2, 114, 356, 91);
     Label1 = TextLabel(Panel2, 5, 3, "Shortcuts...");
-    QFont shortcutsFont;
-    shortcutsFont.setFamilies(
-        {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
-    shortcutsFont.setStyleHint(QFont::Serif);
-    shortcutsFont.setPixelSize(13);
-    Label1->setFont(shortcutsFont);
+    Label1->setFont(ui::PixelFont(QStringLiteral("Times New Roman"), 13));
     Label1->adjustSize();
     Image1 = new QLabel(Panel2);
     Image1->setGeometry(18, 34, 32, 32);
