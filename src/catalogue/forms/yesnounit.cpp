@@ -1,5 +1,6 @@
 #include "catalogue/forms/yesnounit.h"
 
+#include "ui/formparts.h"
 #include "ui/toolkit.h"
 
 #include <QFrame>
@@ -12,9 +13,7 @@ Tyesnoform::Tyesnoform(QWidget* parent)
     setWindowTitle(QStringLiteral("Are you sure?"));
     setFixedSize(283, 54);
 
-    Panel1 = new QFrame(this);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(1, 1, 282, 30);
+    Panel1 = ui::LoweredPanel(this, 1, 1, 282, 30);
     yesnomessage = new QLabel(Panel1);
     yesnomessage->setGeometry(3, 2, 277, 26);
     yesnomessage->setAlignment(Qt::AlignCenter);
