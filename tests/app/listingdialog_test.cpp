@@ -3,6 +3,7 @@
 #include "app/addresidentunit.h"
 #include "app/editresidentunit.h"
 #include "catalogue/forms/yesnounit.h"
+#include "gui_support/modal.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
@@ -20,18 +21,9 @@
 namespace {
 
 // Runs the dialog modally; drive runs once it is up and active and must close
-// it. A button pressed by its Alt shortcut clicks a moment later, as buttons
-// do, so the close is awaited.
+// it.
 int RunModal(QDialog& d, const std::function<void()>& drive) {
-    QTimer::singleShot(0, &d, [&] {
-        if (!QTest::qWaitForWindowActive(&d))
-            ADD_FAILURE() << "the dialog did not become active";
-        drive();
-        if (!QTest::qWaitFor([&] { return !d.isVisible(); }, 5000)) {
-            ADD_FAILURE() << "the dialog is still open";
-            d.done(-1);
-        }
-    });
+    testsupport::AnswerNextModal([&](QDialog*) { drive(); });
     return d.exec();
 }
 

@@ -10,6 +10,7 @@
 #include "gui_support/modal.h"
 #include "prefs/forms/prefunit.h"
 #include "store/listformat.h"
+#include "support/listimage.h"
 #include "support/tempdir.h"
 #include "ui/toolkit.h"
 
@@ -40,20 +41,7 @@ namespace {
 
 using testsupport::AnswerNextModal;
 
-// A list file of these names, in order, with their letter index.
-std::string ListImage(const std::vector<std::string>& names) {
-    std::string image = store::BlankFileImage();
-    std::vector<uint8_t> first;
-    for (const std::string& name : names) {
-        store::ListingFields fields;
-        fields.values[store::Name] = name;
-        first.push_back(static_cast<uint8_t>(name[0]));
-        image += store::EncodeListing(fields, 1);
-    }
-    image.replace(static_cast<size_t>(store::IndexOffset), static_cast<size_t>(store::IndexSize),
-                  store::EncodeLetterIndex(store::BuildLetterIndex(first)));
-    return image;
-}
+using testsupport::ListImage;
 
 void Click(QWidget* button) {
     QTest::mouseClick(button, Qt::LeftButton);

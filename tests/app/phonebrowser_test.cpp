@@ -6,6 +6,7 @@
 #include "prefs/forms/prefunit.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
+#include "support/listimage.h"
 #include "support/tempdir.h"
 #include "ui/toolkit.h"
 
@@ -41,20 +42,7 @@ store::ListingFields Listing(const std::string& name, const std::string& phone =
     return f;
 }
 
-// A list file holding the listings in the given (sorted) order, with the
-// letter index of their first bytes, and extra bytes after the records.
-std::string ListImage(const std::vector<store::ListingFields>& listings,
-                      const std::string& tail = "") {
-    std::string image = store::BlankFileImage();
-    std::vector<uint8_t> first;
-    for (const auto& l : listings) {
-        first.push_back(static_cast<uint8_t>(l.values[store::Name][0]));
-        image += store::EncodeListing(l, 1);
-    }
-    image.replace(static_cast<size_t>(store::IndexOffset), static_cast<size_t>(store::IndexSize),
-                  store::EncodeLetterIndex(store::BuildLetterIndex(first)));
-    return image + tail;
-}
+using testsupport::ListingsImage;
 
 std::vector<store::ListingFields> Names(const std::vector<std::string>& names) {
     std::vector<store::ListingFields> out;
@@ -111,7 +99,7 @@ protected:
     }
     Tphonebookform* StartWith(const std::vector<store::ListingFields>& listings,
                               const std::string& listName = "Home") {
-        WriteCatalogue({{listName, WriteList("home.qln", ListImage(listings))}});
+        WriteCatalogue({{listName, WriteList("home.qln", ListingsImage(listings))}});
         return Start();
     }
     static QStringList Rows(Tphonebookform* f) {
@@ -169,7 +157,7 @@ TEST_F(PhonebookTest, StartUpOpensTheStartupList) {
         if (c.catalogue)
             WriteCatalogue({{"Home", path}});
         if (c.listings >= 0)
-            WriteList("home.qln", ListImage(Numbered(c.listings), c.tail));
+            WriteList("home.qln", ListingsImage(Numbered(c.listings), c.tail));
         messages.clear();
         Tphonebookform* f = Start();
 
@@ -481,8 +469,8 @@ TEST_F(PhonebookTest, EscapeFollowsTheEscapeAction) {
 // ---- lists ----
 
 TEST_F(PhonebookTest, CtrlDigitsSwitchToTheFirstNineLists) {
-    const std::string one = WriteList("one.qln", ListImage(Names({"ADAMS", "BAKER"})));
-    const std::string two = WriteList("two.qln", ListImage(Names({"YOUNG"})));
+    const std::string one = WriteList("one.qln", ListingsImage(Names({"ADAMS", "BAKER"})));
+    const std::string two = WriteList("two.qln", ListingsImage(Names({"YOUNG"})));
     WriteCatalogue({{"One", one}, {"Two", two}});
     Tphonebookform* f = Start();
     ASSERT_EQ(f->CityPopup->actions().size(), 2);
@@ -510,7 +498,7 @@ TEST_F(PhonebookTest, CtrlDigitsSwitchToTheFirstNineLists) {
 }
 
 TEST_F(PhonebookTest, SwitchingToAMissingListClosesIt) {
-    const std::string one = WriteList("one.qln", ListImage(Names(People)));
+    const std::string one = WriteList("one.qln", ListingsImage(Names(People)));
     WriteCatalogue({{"One", one}, {"Gone", dir.File("gone.qln")}});
     Tphonebookform* f = Start();
     QTest::keyClicks(f->ResidentName, "s");

@@ -7,8 +7,10 @@
 #include "app/phonemodule.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/forms/yesnounit.h"
+#include "gui_support/modal.h"
 #include "platform/files.h"
 #include "store/listformat.h"
+#include "support/listimage.h"
 #include "support/tempdir.h"
 #include "ui/toolkit.h"
 
@@ -34,22 +36,16 @@ namespace {
 using testsupport::ReadBytes;
 using testsupport::TempDir;
 
-// A list file of the given names, in the given order, with its letter index.
+// A list file of the given names, in the given order, each with a phone
+// number and notes of its own.
 std::string ListImage(const std::vector<std::string>& names) {
-    std::string image = store::BlankFileImage();
-    std::vector<uint8_t> first;
+    std::vector<store::ListingFields> listings;
     for (const std::string& n : names) {
-        store::ListingFields f;
-        f.values[store::Name] = n;
-        f.values[store::Phone] = "555-0100";
+        store::ListingFields f = testsupport::Listing(n, "555-0100");
         f.values[store::Notes] = "about " + n;
-        image += store::EncodeListing(f, 1);
-        first.push_back(static_cast<uint8_t>(n.empty() ? ' ' : n[0]));
+        listings.push_back(f);
     }
-    image.replace(static_cast<std::size_t>(store::IndexOffset),
-                  static_cast<std::size_t>(store::IndexSize),
-                  store::EncodeLetterIndex(store::BuildLetterIndex(first)));
-    return image;
+    return testsupport::ListingsImage(listings);
 }
 
 int64_t CountOf(const std::string& image) {
@@ -61,12 +57,7 @@ std::string PlainRecord(const std::string& image, int64_t i) {
                                             static_cast<std::size_t>(store::RecordSize)));
 }
 
-std::vector<std::string> NamesOf(const std::string& image) {
-    std::vector<std::string> names;
-    for (int64_t i = 0; i < CountOf(image); ++i)
-        names.push_back(store::FieldOf(PlainRecord(image, i), store::Name));
-    return names;
-}
+using testsupport::NamesOf;
 
 std::vector<std::string> Names(int n, const char* prefix) {
     std::vector<std::string> names;
@@ -76,30 +67,7 @@ std::vector<std::string> Names(int n, const char* prefix) {
     return names;
 }
 
-// Runs act once the next modal dialog is up and active; the dialog must be
-// closed by then (a button's Alt shortcut clicks a moment later).
-void WhenDialogOpens(std::function<void(QDialog*)> act) {
-    QTimer::singleShot(0, [act] {
-        QDialog* d = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                return d && d->isVisible();
-            },
-            5000);
-        if (!d) {
-            ADD_FAILURE() << "no dialog opened";
-            return;
-        }
-        if (!QTest::qWaitForWindowActive(d))
-            ADD_FAILURE() << "the dialog did not become active";
-        act(d);
-        if (!QTest::qWaitFor([&] { return !d->isVisible(); }, 5000)) {
-            ADD_FAILURE() << "the dialog is still open";
-            d->done(-1);
-        }
-    });
-}
+using testsupport::AnswerNextModal;
 
 void Type(const QString& text) {
     QTest::keyClicks(QApplication::focusWidget(), text);
@@ -113,6 +81,7 @@ protected:
         catalogue::WriteCatalogue(catalogue::CataloguePath(dir.Path()), {{"Test", list}});
     }
     void TearDown() override {
+        testsupport::CancelPendingAnswers();
         platform::faults::FailAtStep(0);
         DestroyForms();
         Tphonebookform::RunFormCreateOnCreation = true;
@@ -210,7 +179,7 @@ TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
         SCOPED_TRACE(c.what);
         Tphonebookform& f = Open(c.names);
         QTest::keyClicks(f.ResidentName, c.typed);
-        WhenDialogOpens([&](QDialog* d) {
+        AnswerNextModal([&](QDialog* d) {
             auto* add = qobject_cast<Taddresidentform*>(d);
             ASSERT_NE(add, nullptr);
             EXPECT_EQ(add->rname->text(), c.typed);
@@ -274,7 +243,7 @@ TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
         Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
         Select(f, 1);
         const std::string before = ReadBytes(list);
-        WhenDialogOpens(c.answer);
+        AnswerNextModal(c.answer);
         (f.*c.command)();
         EXPECT_TRUE(ReadBytes(list) == before) << "the list file changed";
         EXPECT_EQ(f.State.CurrentIndex, 1);
@@ -318,7 +287,7 @@ TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
     Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
     Select(f, 1);
     const std::string before = ReadBytes(list);
-    WhenDialogOpens([](QDialog* d) {
+    AnswerNextModal([](QDialog* d) {
         auto* e = qobject_cast<Teditresidentform*>(d);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->rname->text(), QStringLiteral("BAKER"));
@@ -348,7 +317,7 @@ TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
 TEST_F(PhoneCommandsTest, EditOfTheNameMovesTheListing) {
     Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
     Select(f, 0);
-    WhenDialogOpens([](QDialog* d) {
+    AnswerNextModal([](QDialog* d) {
         auto* e = qobject_cast<Teditresidentform*>(d);
         e->rname->setFocus();
         e->rname->selectAll();
@@ -390,7 +359,7 @@ TEST_F(PhoneCommandsTest, DeleteAsksAndSelectsTheListingBefore) {
         Tphonebookform& f = Open(c.names);
         Select(f, c.selected);
         const std::string name = c.names[static_cast<std::size_t>(c.selected)];
-        WhenDialogOpens([&](QDialog* d) {
+        AnswerNextModal([&](QDialog* d) {
             auto* y = qobject_cast<Tyesnoform*>(d);
             ASSERT_NE(y, nullptr);
             EXPECT_EQ(y->yesnomessage->text(), QString::fromStdString("Delete: " + name + "?"));
@@ -426,7 +395,7 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
     auto run = [&](Command command, const std::function<void()>& inject) -> Tphonebookform& {
         Tphonebookform& f = Open(names);
         Select(f, 20);
-        WhenDialogOpens([&](QDialog* d) {
+        AnswerNextModal([&](QDialog* d) {
             if (auto* g = qobject_cast<ListingDialog*>(d)) {
                 if (command == Add || command == EditRename)
                     g->rname->setText(QStringLiteral("AAA NEW"));

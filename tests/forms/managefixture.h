@@ -14,6 +14,7 @@
 #include "gui_support/modal.h"
 #include "platform/files.h"
 #include "store/listformat.h"
+#include "support/listimage.h"
 #include "support/tempdir.h"
 #include "ui/toolkit.h"
 
@@ -69,8 +70,8 @@ protected:
 
     // A list file with count records.
     static std::string ListBytes(int count) {
-        return store::BlankFileImage() +
-               std::string(static_cast<std::size_t>(store::RecordSize * count), 'r');
+        return testsupport::ListImage(
+            std::vector<std::string>(static_cast<std::size_t>(count), "LISTING"));
     }
 
     std::string WriteList(const std::string& name, int count) {

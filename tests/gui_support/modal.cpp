@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -21,12 +24,18 @@ void AnswerNextModal(std::function<void(QDialog*)> answer) {
     auto* timer = new QTimer(&Pending());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, before, answer]() {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || dialog == before || !dialog->isVisible())
             return;
         timer->stop();
         timer->deleteLater();
+        if (!QTest::qWaitForWindowActive(dialog))
+            ADD_FAILURE() << "the dialog did not become active";
         answer(dialog);
+        if (dialog && !QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000)) {
+            ADD_FAILURE() << "the dialog is still open";
+            dialog->done(-1);
+        }
     });
     timer->start();
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace store;
-using storetest::ListBytes;
+using testsupport::ListImage;
 
 namespace {
 // The problems found, each shortened to its first words so that the cases
@@ -21,7 +21,7 @@ std::vector<std::string> Found(const std::string& bytes) {
 } // namespace
 
 TEST(CheckList, ReportsEveryProblemOfAListFile) {
-    std::string staleIndex = ListBytes({"ADAMS", "BAKER"});
+    std::string staleIndex = ListImage({"ADAMS", "BAKER"});
     staleIndex.replace(18 + 8 * 'B', 8, std::string(8, '\xFF'));
     struct Case {
         const char* what;
@@ -29,10 +29,10 @@ TEST(CheckList, ReportsEveryProblemOfAListFile) {
         std::vector<std::string> found;
     } cases[] = {
         {"blank", BlankFileImage(), {}},
-        {"sound", ListBytes({"ADAMS", "ADAMS", "BAKER", " CLARK", "CLARKE"}), {}},
+        {"sound", ListImage({"ADAMS", "ADAMS", "BAKER", " CLARK", "CLARKE"}), {}},
         {"short", std::string(2065, '\0'), {"The file is "}},
-        {"partial record", ListBytes({"ADAMS"}) + "xyz", {"A partial record of "}},
-        {"out of order", ListBytes({"BAKER", "ADAMS", "CLARK"}), {"Record "}},
+        {"partial record", ListImage({"ADAMS"}) + "xyz", {"A partial record of "}},
+        {"out of order", ListImage({"BAKER", "ADAMS", "CLARK"}), {"Record "}},
         {"stale index", staleIndex, {"Letter index entry "}},
         {"two problems", staleIndex + "x", {"A partial record of ", "Letter index entry "}},
     };

@@ -11,9 +11,9 @@
 
 using namespace store;
 using storetest::Int32At;
-using storetest::ListBytes;
 using storetest::Plain;
 using storetest::StoreOnFile;
+using testsupport::ListImage;
 using Names = std::vector<std::string>;
 
 namespace {
@@ -142,7 +142,7 @@ TEST(ListingStore, DeleteRemovesOneRecordAndCarriesTheNewIndex) {
         const std::string bytes = f.Bytes();
         Names after = c.before;
         after.erase(after.begin() + c.i);
-        EXPECT_EQ(bytes, ListBytes(after)) << c.i;
+        EXPECT_EQ(bytes, ListImage(after)) << c.i;
         EXPECT_TRUE(CheckList(f.path).empty());
     }
     StoreOnFile only(Names{"SMITH"});
@@ -175,7 +175,7 @@ TEST(ListingStore, RewriteChangesOnlyItsRecord) {
 }
 
 TEST(ListingStore, RebuildAndSaveTheLetterIndex) {
-    StoreOnFile f(BlankFileImage() + ListBytes({"ADAMS", "ALLEN", "BAKER", "CLARK"}).substr(2066));
+    StoreOnFile f(BlankFileImage() + ListImage({"ADAMS", "ALLEN", "BAKER", "CLARK"}).substr(2066));
     f.store.ReindexList(f.path, 18);
     EXPECT_EQ(f.state.VisibleRows, 18);
     const std::string bytes = f.Bytes();
@@ -213,7 +213,7 @@ TEST(ListingStore, LoadKeepsTheStoredIndexAsItIs) {
     LetterIndex odd;
     odd.first['Q'] = 7;
     odd.last['Q'] = 900;
-    std::string bytes = ListBytes({"ADAMS"});
+    std::string bytes = ListImage({"ADAMS"});
     bytes.replace(18, 2048, EncodeLetterIndex(odd));
     StoreOnFile f(bytes);
     f.store.LoadLetterIndex(f.path);

@@ -19,9 +19,9 @@
 #include <unistd.h>
 
 using namespace store;
-using storetest::ListBytes;
 using storetest::Plain;
 using storetest::StoreOnFile;
+using testsupport::ListImage;
 using Names = std::vector<std::string>;
 
 namespace {
@@ -106,13 +106,13 @@ TEST(ListSafety, RandomChangesAcrossBlocksKeepPlacementAndIndex) {
             ASSERT_TRUE(NoIndexProblem(f.path));
             names = without;
             names.insert(names.begin() + expected, name);
-            ASSERT_EQ(f.Bytes(), ListBytes(names));
+            ASSERT_EQ(f.Bytes(), ListImage(names));
         }
         const std::string name = RandomNames(rng, 1, false)[0];
         const int64_t expected = ExpectedPlace(names, static_cast<int64_t>(names.size()), name);
         ASSERT_EQ(f.store.InsertListing(Plain(name)), expected);
         names.insert(names.begin() + expected, name);
-        ASSERT_EQ(f.Bytes(), ListBytes(names));
+        ASSERT_EQ(f.Bytes(), ListImage(names));
     }
 }
 
@@ -182,7 +182,7 @@ TEST(ListSafety, ChangesToAReadOnlyOrVanishedListFailAndTouchNothing) {
 // Hostile files and counts: a clear file error, nothing written, and no read
 // outside the records.
 TEST(ListSafety, BadFilesAndRecordNumbersFailClearly) {
-    const std::string three = ListBytes({"ADAMS", "BAKER", "CLARK"});
+    const std::string three = ListImage({"ADAMS", "BAKER", "CLARK"});
     struct Case {
         const char* what;
         std::string bytes;
@@ -230,7 +230,7 @@ TEST(ListSafety, LookupStaysInsideTheRecordsWhateverTheIndexSays) {
     bad.last['B'] = 1 << 30;
     bad.first['C'] = 2;
     bad.last['C'] = -7;
-    std::string bytes = ListBytes({"ADAMS", "BAKER", "CLARK"});
+    std::string bytes = ListImage({"ADAMS", "BAKER", "CLARK"});
     bytes.replace(18, 2048, EncodeLetterIndex(bad));
     StoreOnFile f(bytes);
     f.state.ListingCount = 40; // more than the file holds
@@ -248,17 +248,15 @@ TEST(ListSafety, KillDuringAnInsertLeavesTheOldOrTheNewFile) {
     constexpr int64_t records = 100000;
     testsupport::TempDir dir;
     const std::string path = dir.File("big.qln");
-    std::string old = BlankFileImage();
-    old.reserve(static_cast<std::size_t>(RecordOffset(records)));
+    std::string old;
     {
         Names names;
         for (int64_t k = 0; k < records; ++k) {
             char name[16];
             std::snprintf(name, sizeof name, "N%07lld", static_cast<long long>(k));
-            old += ScrambleRecord(Plain(name));
             names.push_back(name);
         }
-        old.replace(18, 2048, EncodeLetterIndex(BuildLetterIndex(storetest::FirstBytes(names))));
+        old = testsupport::ListImage(names);
     }
     const std::string inserted = Plain("N0100000A");
 

@@ -5,6 +5,7 @@
 #include "shared/browserstate.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
+#include "support/listimage.h"
 #include "support/tempdir.h"
 
 #include <string>
@@ -22,39 +23,7 @@ inline int32_t Int32At(const std::string& s, std::size_t at) {
 
 inline std::string Plain(const std::string& name, const std::string& phone = "",
                          uint8_t marker = 1) {
-    store::ListingFields f;
-    f.values[store::Name] = name;
-    f.values[store::Phone] = phone;
-    return store::BuildPlainRecord(f, marker);
-}
-
-// The decoded first bytes of the names, as the index rule sees them.
-inline std::vector<uint8_t> FirstBytes(const std::vector<std::string>& names) {
-    std::vector<uint8_t> out;
-    for (const auto& n : names)
-        out.push_back(static_cast<uint8_t>(n.empty() ? ' ' : n[0]));
-    return out;
-}
-
-// A list file holding these names in this order, with the index they give.
-inline std::string ListBytes(const std::vector<std::string>& names) {
-    std::string bytes = store::BlankFileImage();
-    bytes.replace(static_cast<std::size_t>(store::IndexOffset),
-                  static_cast<std::size_t>(store::IndexSize),
-                  store::EncodeLetterIndex(store::BuildLetterIndex(FirstBytes(names))));
-    for (const auto& n : names)
-        bytes += store::ScrambleRecord(Plain(n));
-    return bytes;
-}
-
-// The trimmed names of a list file, straight from its bytes.
-inline std::vector<std::string> NamesOf(const std::string& bytes) {
-    std::vector<std::string> names;
-    const int64_t count = store::RecordCount(static_cast<int64_t>(bytes.size()));
-    for (int64_t i = 0; i < count; ++i)
-        names.push_back(store::DecodeLeading(
-            bytes.substr(static_cast<std::size_t>(store::RecordOffset(i)), 40), store::Name));
-    return names;
+    return store::BuildPlainRecord(testsupport::Listing(name, phone), marker);
 }
 
 struct RecordedMessages : store::StoreMessages {
@@ -76,9 +45,10 @@ struct StoreOnFile {
         state.ListingCount =
             static_cast<int32_t>(store::RecordCount(static_cast<int64_t>(bytes.size())));
     }
-    explicit StoreOnFile(const std::vector<std::string>& names) : StoreOnFile(ListBytes(names)) {}
+    explicit StoreOnFile(const std::vector<std::string>& names)
+        : StoreOnFile(testsupport::ListImage(names)) {}
     std::string Bytes() const { return testsupport::ReadBytes(path); }
-    std::vector<std::string> Names() const { return NamesOf(Bytes()); }
+    std::vector<std::string> Names() const { return testsupport::NamesOf(Bytes()); }
 };
 
 } // namespace storetest
