@@ -7,6 +7,8 @@
 // moment, and a foreground request by emitting ForegroundRequested().
 #pragma once
 
+#include "platform/windows/windowinfo.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,10 +20,6 @@ class QLocalServer;
 class QLocalSocket;
 
 namespace platform::windows {
-
-// Identifies a window among all programs of the user; 1..0x7FFFFFFF, so it
-// also travels as the 32-bit answer of a message. 0 is no window.
-using WindowHandle = uint32_t;
 
 using TitleProvider = std::function<QString()>;
 using MessageHandler = std::function<int32_t(uint32_t msg, int64_t wparam, int64_t lparam)>;

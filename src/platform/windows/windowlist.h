@@ -18,12 +18,6 @@ inline constexpr int DefaultWaitMs = 1500;
 // A title is read into a buffer of 255 characters, so at most 254 of it.
 inline constexpr std::size_t TitleBufferChars = 255;
 
-struct WindowInfo {
-    WindowHandle handle = 0;
-    // Windows-1252 bytes, cut at 254 and then trimmed.
-    std::string title;
-};
-
 // Every listening window in the order the windows were created, each with
 // its title read at this moment. A window whose program has ended is left
 // out and its socket file removed; one that does not tell its title in time

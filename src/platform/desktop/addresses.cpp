@@ -1,0 +1,21 @@
+// Addresses and calls handed to the desktop's handlers.
+#include "platform/desktop/realdesktop.h"
+
+#include "shared/cp1252.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace platform {
+
+void RealDesktop::OpenAddress(const std::string& text) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(shared::Cp1252ToUtf8(text))));
+}
+
+void RealDesktop::RequestCall(const std::string& number, const std::string&, const std::string&,
+                              const std::string&) {
+    QDesktopServices::openUrl(
+        QUrl(QStringLiteral("tel:") + QString::fromStdString(shared::Cp1252ToUtf8(number))));
+}
+
+} // namespace platform

@@ -1,0 +1,79 @@
+// A desktop for the tests: it records every request and answers as the test
+// sets it up, so nothing blocks and nothing reaches the user's desktop.
+#pragma once
+
+#include "platform/desktop.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class RecordingDesktop : public platform::Desktop {
+public:
+    struct Call {
+        std::string number, application, calledParty, comment;
+        bool operator==(const Call& o) const {
+            return number == o.number && application == o.application &&
+                   calledParty == o.calledParty && comment == o.comment;
+        }
+    };
+    struct Start {
+        std::string path, workingDir;
+        bool operator==(const Start& o) const {
+            return path == o.path && workingDir == o.workingDir;
+        }
+    };
+
+    // What was asked, in order.
+    std::vector<std::string> messages;
+    std::vector<std::string> chooserFolders;
+    std::vector<std::string> addresses;
+    std::vector<Call> calls;
+    std::vector<Start> starts;
+
+    // How the desktop answers.
+    std::function<std::string(const std::string& startFolder)> chooseListFile;
+    std::function<void(const std::string& text)> onMessage; // runs while the box "shows"
+    std::map<std::string, std::string> shellFolders;
+    bool startSucceeds = true;
+    // The window list; empty unless the test gives one.
+    std::function<std::vector<platform::windows::WindowInfo>()> listWindows;
+    std::function<std::optional<int32_t>(platform::windows::WindowHandle, uint32_t)> sendMessage;
+
+    void ShowMessage(const std::string& text) override {
+        messages.push_back(text);
+        if (onMessage)
+            onMessage(text);
+    }
+    std::string ChooseListFile(const std::string& startFolder) override {
+        chooserFolders.push_back(startFolder);
+        return chooseListFile ? chooseListFile(startFolder) : std::string();
+    }
+    void OpenAddress(const std::string& text) override { addresses.push_back(text); }
+    void RequestCall(const std::string& number, const std::string& application,
+                     const std::string& calledParty, const std::string& comment) override {
+        calls.push_back({number, application, calledParty, comment});
+    }
+    std::string ShellFolder(const std::string& name) override {
+        auto it = shellFolders.find(name);
+        return it == shellFolders.end() ? std::string() : it->second;
+    }
+    bool StartProgram(const std::string& path, const std::string& workingDir) override {
+        starts.push_back({path, workingDir});
+        return startSucceeds;
+    }
+    std::vector<platform::windows::WindowInfo> ListWindows() override {
+        return listWindows ? listWindows() : std::vector<platform::windows::WindowInfo>();
+    }
+    std::optional<int32_t> SendWindowMessage(platform::windows::WindowHandle window, uint32_t msg,
+                                             int64_t, int64_t) override {
+        return sendMessage ? sendMessage(window, msg) : std::nullopt;
+    }
+    bool SetForegroundWindow(platform::windows::WindowHandle) override { return true; }
+};
+
+} // namespace testsupport
