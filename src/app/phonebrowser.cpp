@@ -6,6 +6,7 @@
 #include "app/forms.h"
 #include "prefs/forms/prefunit.h"
 #include "shared/strings.h"
+#include "ui/busyscope.h"
 #include "ui/toolkit.h"
 
 #include <QFrame>

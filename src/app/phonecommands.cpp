@@ -3,7 +3,6 @@
 #include "app/phonemodule.h"
 
 #include "app/addresidentunit.h"
-#include "app/busyanimation.h"
 #include "app/editresidentunit.h"
 #include "app/forms.h"
 #include "catalogue/forms/manageunit.h"
@@ -12,6 +11,7 @@
 #include "shared/constants.h"
 #include "shared/strings.h"
 #include "store/listformat.h"
+#include "ui/busyscope.h"
 #include "ui/toolkit.h"
 
 #include <QFrame>
@@ -27,18 +27,6 @@ namespace {
 
 QString Text(const char* latin1) {
     return QString::fromLatin1(latin1);
-}
-
-// Shows the busy panel with its text and starts its animation.
-void ShowBusy(Tphonebookform& f, const char* message) {
-    f.busypanel->show();
-    f.busyanimate->Start();
-    f.busymessage->setText(Text(message));
-}
-
-void HideBusy(Tphonebookform& f) {
-    f.busypanel->hide();
-    f.busyanimate->Stop();
 }
 
 // After a failed change the count and the letter index are taken again from
@@ -107,7 +95,7 @@ void Tphonebookform::addbtnClick() {
     ui::Guarded([this] {
         shared::BrowserState& s = State;
         const int32_t countBefore = s.ListingCount;
-        std::optional<ui::HourglassGuard> hourglass;
+        std::optional<ui::BusyScope> busy;
         try {
             Taddresidentform* d = Forms().addresidentform;
             d->SetTexts(store::ListingFields());
@@ -121,23 +109,19 @@ void Tphonebookform::addbtnClick() {
 
             const std::string record = store::BuildPlainRecord(d->Texts(), 1);
             ResidentList->clear();
-            ShowBusy(*this, shared::msg::AddingBusy);
-            repaint();
-            hourglass.emplace();
+            busy.emplace(busypanel, Text(shared::msg::AddingBusy));
             s.CurrentIndex = Store.InsertListing(record);
             s.ListingCount = s.ListingCount + 1;
             Store.ReindexList(CurrentListFile(), ListVisibleRows());
             SetCountHint();
-            hourglass.reset();
-            HideBusy(*this);
+            busy->End();
             repaint();
             Reposition(*this, record);
             RefillNameWindow();
             ShowCard(s.CurrentIndex);
         } catch (const std::exception&) {
             ui::ShowMessage(Text(shared::msg::ErrorAdding));
-            hourglass.reset();
-            HideBusy(*this);
+            busy.reset();
             repaint();
             RestoreAfterFailure(*this, countBefore);
         }
@@ -153,7 +137,7 @@ void Tphonebookform::editbtnClick() {
             return;
         }
         const int32_t countBefore = s.ListingCount;
-        std::optional<ui::HourglassGuard> hourglass;
+        std::optional<ui::BusyScope> busy;
         try {
             const std::string r = Store.ReadListing(s.CurrentIndex);
             // After "Invalid Record Read!" the dialog opens with empty fields.
@@ -171,17 +155,13 @@ void Tphonebookform::editbtnClick() {
 
             const std::string record = store::BuildPlainRecord(d->Texts(), 2);
             if (oldName != d->Text(store::Name)) {
-                hourglass.emplace();
-                repaint();
                 ResidentList->clear();
-                ShowBusy(*this, shared::msg::EditingBusy);
-                repaint();
+                busy.emplace(busypanel, Text(shared::msg::EditingBusy));
                 // One replacement of the file: if it fails the old listing is
                 // still there, untouched.
                 s.CurrentIndex = Store.ReplaceListing(s.CurrentIndex, record);
                 Store.ReindexList(CurrentListFile(), ListVisibleRows());
-                hourglass.reset();
-                HideBusy(*this);
+                busy->End();
                 repaint();
                 Reposition(*this, record);
             } else {
@@ -191,8 +171,7 @@ void Tphonebookform::editbtnClick() {
             ShowCard(s.CurrentIndex);
         } catch (const std::exception&) {
             ui::ShowMessage(Text(shared::msg::ErrorEditing));
-            hourglass.reset();
-            HideBusy(*this);
+            busy.reset();
             RestoreAfterFailure(*this, countBefore);
             repaint();
         }
@@ -208,7 +187,7 @@ void Tphonebookform::deletebtnClick() {
             return;
         }
         const int32_t countBefore = s.ListingCount;
-        std::optional<ui::HourglassGuard> hourglass;
+        std::optional<ui::BusyScope> busy;
         try {
             Tyesnoform* y = Forms().yesnoform;
             y->yesnomessage->setText(
@@ -220,14 +199,11 @@ void Tphonebookform::deletebtnClick() {
                 return;
 
             ResidentList->clear();
-            hourglass.emplace();
-            ShowBusy(*this, shared::msg::DeletingBusy);
-            repaint();
+            busy.emplace(busypanel, Text(shared::msg::DeletingBusy));
             Store.DeleteListing(s.CurrentIndex);
             s.ListingCount = s.ListingCount - 1;
             Store.ReindexList(CurrentListFile(), ListVisibleRows());
-            HideBusy(*this);
-            hourglass.reset();
+            busy->End();
             SetCountHint();
             if (s.CurrentIndex >= s.ListingCount)
                 s.CurrentIndex = s.ListingCount - 1;
@@ -235,8 +211,7 @@ void Tphonebookform::deletebtnClick() {
             ShowCard(s.CurrentIndex);
         } catch (const std::exception&) {
             ui::ShowMessage(Text(shared::msg::ErrorDeleting));
-            hourglass.reset();
-            HideBusy(*this);
+            busy.reset();
             RestoreAfterFailure(*this, countBefore);
         }
     });

@@ -2,12 +2,13 @@
 // their events to the handlers.
 #include "app/phonemodule.h"
 
-#include "app/busyanimation.h"
 #include "app/clicklabel.h"
 #include "app/mainwindowmessages.h"
 #include "app/makerinfo.h"
 #include "app/pictures.h"
 #include "shared/constants.h"
+#include "ui/busyanimation.h"
+#include "ui/busyscope.h"
 #include "ui/formparts.h"
 #include "ui/toolkit.h"
 
@@ -276,28 +277,9 @@ void Tphonebookform::BuildCard() {
 }
 
 void Tphonebookform::BuildBusyPanel() {
-    busypanel = new QFrame(this);
-    busypanel->setObjectName("busypanel");
-    busypanel->setGeometry(147, 120, 255, 83);
-    busypanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    busypanel->setLineWidth(2);
-    busypanel->setAutoFillBackground(true);
-    SetColour(busypanel, QPalette::Window, QColor(0, 64, 128));
-    SetColour(busypanel, QPalette::Light, QColor(80, 140, 200));
-    SetColour(busypanel, QPalette::Dark, QColor(0, 30, 60));
-
-    busymessage = new QLabel(QStringLiteral("Busy"), busypanel);
-    busymessage->setObjectName("busymessage");
-    busymessage->setTextFormat(Qt::PlainText);
-    busymessage->setGeometry(4, 4, 247, 20);
-    busymessage->setAlignment(Qt::AlignCenter);
-    busymessage->setFont(PixelFont("Arial", 13));
-    SetColour(busymessage, QPalette::WindowText, Qt::white);
-
-    busyanimate = new BusyAnimation(busypanel);
-    busyanimate->setObjectName("busyanimate");
-    busyanimate->setGeometry(103, 27, 48, 50);
-    busypanel->hide();
+    busypanel = new ui::BusyPanel(this);
+    busymessage = busypanel->Message();
+    busyanimate = busypanel->Animation();
 }
 
 void Tphonebookform::BuildPopups() {

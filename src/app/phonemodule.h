@@ -20,9 +20,10 @@ class QTimer;
 class QToolButton;
 
 namespace ui {
-class UpperCaseEdit;
-}
 class BusyAnimation;
+class BusyPanel;
+class UpperCaseEdit;
+} // namespace ui
 
 // An invisible list of texts with a current row, as the main window keeps
 // its copy of the catalogue.
@@ -145,9 +146,9 @@ public:
     ClickLabel* detailsremail = nullptr; // clicked()
     ClickLabel* detailsrnotes = nullptr; // clicked()
 
-    QFrame* busypanel = nullptr;
+    ui::BusyPanel* busypanel = nullptr;
     QLabel* busymessage = nullptr;
-    BusyAnimation* busyanimate = nullptr;
+    ui::BusyAnimation* busyanimate = nullptr;
 
     QMenu* filepopup = nullptr;
     QAction* MenuItem1 = nullptr; // "Manage Lists"

@@ -8,6 +8,7 @@
 #include "store/listingstore.h"
 #include "support/listimage.h"
 #include "support/tempdir.h"
+#include "ui/busyscope.h"
 #include "ui/toolkit.h"
 
 #include <QAction>

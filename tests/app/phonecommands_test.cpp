@@ -1,7 +1,6 @@
 // Adding, editing and deleting listings through the main window's buttons
 // and the real dialogs, checked against the list file.
 #include "app/addresidentunit.h"
-#include "app/busyanimation.h"
 #include "app/editresidentunit.h"
 #include "app/forms.h"
 #include "app/phonemodule.h"
@@ -12,16 +11,21 @@
 #include "store/listformat.h"
 #include "support/listimage.h"
 #include "support/tempdir.h"
+#include "ui/busyanimation.h"
+#include "ui/busyscope.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -460,6 +464,145 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
                 EXPECT_TRUE(e == "ListDefs.dat" || e == "Pref.dat" || e == "test.qln") << e;
             ExpectBrowserAgreesWithFile(f);
             ::chmod(list.c_str(), 0644);
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
+// While a command works on the list with the busy panel up, it lets the
+// pending window messages run once; no click, key, shortcut, popup, list
+// switch or close box reaches the window then, so no other command can
+// change the list under it.
+TEST_F(PhoneCommandsTest, NothingReachesTheWindowWhileTheBusyPanelShows) {
+    using Intrusion = std::function<void(Tphonebookform&)>;
+    auto click = [](QWidget* (*of)(Tphonebookform&)) -> Intrusion {
+        return [of](Tphonebookform& f) { QTest::mouseClick(of(f), Qt::LeftButton); };
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) -> Intrusion {
+        return [k, mods](Tphonebookform& f) { QTest::keyClick(f.ResidentName, k, mods); };
+    };
+    const std::pair<const char*, Intrusion> intrusions[] = {
+        {"Add", click([](Tphonebookform& f) -> QWidget* { return f.addbtn; })},
+        {"Edit", click([](Tphonebookform& f) -> QWidget* { return f.editbtn; })},
+        {"Delete", click([](Tphonebookform& f) -> QWidget* { return f.deletebtn; })},
+        {"Options", click([](Tphonebookform& f) -> QWidget* { return f.filebtn; })},
+        {"Search", click([](Tphonebookform& f) -> QWidget* { return f.searchbtn; })},
+        {"Support", click([](Tphonebookform& f) -> QWidget* { return f.helpbtn; })},
+        {"Change List", click([](Tphonebookform& f) -> QWidget* { return f.citylistbtn; })},
+        {"Alt+D", key(Qt::Key_D, Qt::AltModifier)},
+        {"Ctrl+2", key(Qt::Key_2, Qt::ControlModifier)},
+        {"a typed letter", key(Qt::Key_T)},
+        {"Page Down", key(Qt::Key_PageDown)},
+        {"a click in the name list",
+         [](Tphonebookform& f) {
+             QTest::mouseClick(f.ResidentList->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+         }},
+        {"the wheel",
+         [](Tphonebookform& f) {
+             QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(f.ResidentList->viewport(), &wheel);
+         }},
+        {"the close box",
+         [](Tphonebookform& f) {
+             // As the window system closes it: a spontaneous close event.
+             f.windowHandle()->close();
+         }},
+    };
+    enum Command { Add, EditRename };
+    for (Command command : {Add, EditRename}) {
+        for (const auto& [what, intrude] : intrusions) {
+            SCOPED_TRACE(testing::Message() << (command == Add ? "add, " : "edit, ") << what);
+            // A second list for Ctrl+2 to switch to.
+            testsupport::WriteBytes(dir.File("other.qln"), ListImage({"OTHER"}));
+            catalogue::WriteCatalogue(catalogue::CataloguePath(dir.Path()),
+                                      {{"Test", list}, {"Other", dir.File("other.qln")}});
+            Tphonebookform& f = Open({"ADAMS", "BAKER", "TAYLOR"});
+            f.show();
+            Select(f, 0);
+            const shared::BrowserState before = f.State;
+            bool intruded = false, busy = false, dialogOpened = false;
+            // Input that reaches any part of the window while it is busy.
+            struct InputSeen : QObject {
+                bool watching = false;
+                std::vector<int> seen;
+                bool eventFilter(QObject*, QEvent* e) override {
+                    switch (e->type()) {
+                    case QEvent::MouseButtonPress:
+                    case QEvent::MouseButtonRelease:
+                    case QEvent::Wheel:
+                    case QEvent::KeyPress:
+                    case QEvent::Shortcut:
+                    case QEvent::Close:
+                        if (watching)
+                            seen.push_back(e->type());
+                        break;
+                    default:
+                        break;
+                    }
+                    return false;
+                }
+            } inputSeen;
+            f.installEventFilter(&inputSeen);
+            for (QWidget* w : f.findChildren<QWidget*>())
+                w->installEventFilter(&inputSeen);
+            // The intrusion runs while the store lets the pending messages run.
+            struct OnShow : QObject {
+                std::function<void()> act;
+                bool eventFilter(QObject*, QEvent* e) override {
+                    if (e->type() == QEvent::Show)
+                        QTimer::singleShot(0, act);
+                    return false;
+                }
+            } onShow;
+            onShow.act = [&] {
+                intruded = true;
+                busy = f.busypanel->isVisible() && ui::InputGuard::IsBusy(&f);
+                // A dialog that opens now would be answered Yes.
+                AnswerNextModal([&](QDialog* d) {
+                    dialogOpened = true;
+                    d->done(ui::mrYes);
+                });
+                inputSeen.watching = true;
+                intrude(f);
+                inputSeen.watching = false;
+            };
+            f.busypanel->installEventFilter(&onShow);
+            AnswerNextModal([](QDialog* d) {
+                auto* g = qobject_cast<ListingDialog*>(d);
+                g->rname->setText(QStringLiteral("SMITH"));
+                g->savebtn->click();
+            });
+            if (command == Add)
+                f.addbtnClick();
+            else
+                f.editbtnClick();
+            f.busypanel->removeEventFilter(&onShow);
+            for (QWidget* w : f.findChildren<QWidget*>())
+                w->removeEventFilter(&inputSeen);
+            f.removeEventFilter(&inputSeen);
+            QApplication::processEvents();
+
+            EXPECT_TRUE(intruded);
+            EXPECT_TRUE(busy);
+            EXPECT_EQ(inputSeen.seen, std::vector<int>{});
+            EXPECT_FALSE(dialogOpened);
+            EXPECT_EQ(f.CurrentListFile(), list);
+            EXPECT_EQ(f.State.LastMatch, before.LastMatch);
+            EXPECT_EQ(f.State.LastTypedLength, before.LastTypedLength);
+            const std::vector<std::string> expected =
+                command == Add ? std::vector<std::string>{"ADAMS", "BAKER", "SMITH", "TAYLOR"}
+                               : std::vector<std::string>{"BAKER", "SMITH", "TAYLOR"};
+            EXPECT_EQ(NamesOf(ReadBytes(list)), expected);
+            EXPECT_EQ(f.State.CurrentIndex, command == Add ? 2 : 1);
+            EXPECT_EQ(f.ResidentName->text(), QStringLiteral("SMITH"));
+            EXPECT_TRUE(f.isVisible());
+            for (QMenu* popup : f.findChildren<QMenu*>())
+                EXPECT_FALSE(popup->isVisible()) << popup->objectName().toStdString();
+            EXPECT_FALSE(ui::InputGuard::IsBusy(&f));
+            ExpectBrowserAgreesWithFile(f);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
             TearDown();
             SetUp();
         }

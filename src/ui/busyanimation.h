@@ -5,6 +5,8 @@
 
 class QTimer;
 
+namespace ui {
+
 class BusyAnimation : public QWidget {
     Q_OBJECT
 public:
@@ -21,3 +23,5 @@ private:
     QTimer* timer_;
     int frame_ = 0;
 };
+
+} // namespace ui

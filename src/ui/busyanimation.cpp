@@ -1,4 +1,4 @@
-#include "app/busyanimation.h"
+#include "ui/busyanimation.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -9,6 +9,8 @@ namespace {
 constexpr int FrameCount = 16;
 constexpr int FrameMs = 80;
 } // namespace
+
+namespace ui {
 
 BusyAnimation::BusyAnimation(QWidget* parent) : QWidget(parent), timer_(new QTimer(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -58,3 +60,5 @@ void BusyAnimation::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(200, 230, 255, 200));
     p.drawEllipse(c, 7, 7);
 }
+
+} // namespace ui
