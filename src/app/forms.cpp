@@ -37,8 +37,10 @@ void CreateForms() {
     f.helpform = new Thelpform(f.phonebookform);
     f.blankform = new Tblankform(f.phonebookform);
 
-    // The listing dialogs format phone and fax by the setting of the moment.
-    auto autoConvert = [] { return Forms().prefform->Settings().AutoConvert; };
+    // The Preferences dialog shows and edits the main window's settings; the
+    // listing dialogs format phone and fax by the setting of the moment.
+    f.prefform->Bind(f.phonebookform->Preferences);
+    auto autoConvert = [main = f.phonebookform] { return main->Preferences.AutoConvert; };
     f.addresidentform->AutoConvert = autoConvert;
     f.editresidentform->AutoConvert = autoConvert;
 }

@@ -3,8 +3,6 @@
 // keys of the name edit, the mouse, the wheel and the toolbar popups.
 #include "app/phonemodule.h"
 
-#include "app/forms.h"
-#include "prefs/forms/prefunit.h"
 #include "shared/strings.h"
 #include "ui/busyscope.h"
 #include "ui/toolkit.h"
@@ -268,9 +266,7 @@ bool Tphonebookform::ResidentNameKeyPress(int key) {
         return true;
     }
     if (key == Qt::Key_Escape) {
-        prefs::EscapeKeyAction action = prefs::EscapeKeyAction::Close;
-        if (Tprefform* prefform = Forms().prefform)
-            action = prefform->Settings().EscapeAction;
+        const prefs::EscapeKeyAction action = Preferences.EscapeAction;
         if (action == prefs::EscapeKeyAction::Minimize)
             showMinimized();
         else if (action == prefs::EscapeKeyAction::Close)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/clicklabel.h"
+#include "prefs/preffile.h"
 #include "shared/browserstate.h"
 #include "store/listingstore.h"
 
@@ -60,6 +61,9 @@ public:
     store::ListingStore Store; // Store.CurrentListFile, Store.Index: the open list
     HiddenList citynames;      // the catalogue's names, in order
     HiddenList citylocations;  // the catalogue's locations; current row = the list opened last
+    // The three settings, loaded from Pref.dat shortly after start-up and
+    // edited by the Preferences dialog.
+    prefs::Preferences Preferences;
     // The program-change flag (the name edit's tag): 1 while the program sets
     // the edit's text; the typed-name lookup does nothing then.
     int ResidentNameTag = 0;

@@ -188,15 +188,15 @@ void Tphonebookform::Timer1Timer() {
     Timer1->stop();
     ui::Guarded([this] {
         Tprefform* prefform = Forms().prefform;
-        if (!prefform)
-            return;
-        prefs::Preferences p = prefform->Settings();
         try {
-            prefs::LoadPreferences(prefs::PreferencesPath(AppDir), p);
+            prefs::LoadPreferences(prefs::PreferencesPath(AppDir), Preferences);
         } catch (...) {
-            prefform->ShowSettings(p); // what was read before the error stays
+            // What was read before the error stays in force.
+            if (prefform)
+                prefform->ShowSettings();
             throw;
         }
-        prefform->ShowSettings(p);
+        if (prefform)
+            prefform->ShowSettings();
     });
 }

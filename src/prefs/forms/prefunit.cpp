@@ -67,10 +67,22 @@ Tprefform::Tprefform(QWidget* parent)
     cancelbtn = new QPushButton(QStringLiteral("&Cancel"), this);
     cancelbtn->setGeometry(183, 208, 75, 20);
     cancelbtn->setAutoDefault(false);
+
+    for (QCheckBox* box : {autoconvertbox, localdialbox})
+        connect(box, &QCheckBox::toggled, this, [this] { TakeControls(); });
+    for (QRadioButton* b : {minimizeaction, closeaction, noneaction})
+        connect(b, &QRadioButton::toggled, this, [this] { TakeControls(); });
 }
 
-prefs::Preferences Tprefform::Settings() const {
-    prefs::Preferences p;
+void Tprefform::Bind(prefs::Preferences& settings) {
+    settings_ = &settings;
+    ShowSettings();
+}
+
+void Tprefform::TakeControls() {
+    if (!settings_)
+        return;
+    prefs::Preferences& p = *settings_;
     p.AutoConvert = autoconvertbox->isChecked();
     p.LocalDial = localdialbox->isChecked();
     if (minimizeaction->isChecked())
@@ -79,10 +91,12 @@ prefs::Preferences Tprefform::Settings() const {
         p.EscapeAction = prefs::EscapeKeyAction::None;
     else
         p.EscapeAction = prefs::EscapeKeyAction::Close;
-    return p;
 }
 
-void Tprefform::ShowSettings(const prefs::Preferences& p) {
+void Tprefform::ShowSettings() {
+    if (!settings_)
+        return;
+    const prefs::Preferences p = *settings_;
     autoconvertbox->setChecked(p.AutoConvert);
     localdialbox->setChecked(p.LocalDial);
     switch (p.EscapeAction) {

@@ -16,9 +16,11 @@ class Tprefform : public QDialog {
 public:
     explicit Tprefform(QWidget* parent = nullptr);
 
-    // The settings as the controls hold them, and setting the controls.
-    prefs::Preferences Settings() const;
-    void ShowSettings(const prefs::Preferences& p);
+    // The settings the dialog shows and edits: each change of a control
+    // changes them at once, so a changed setting is in force from then on.
+    void Bind(prefs::Preferences& settings);
+    // Sets the controls to the settings (after they were loaded).
+    void ShowSettings();
 
     QFrame* Panel1 = nullptr;
     QCheckBox* autoconvertbox = nullptr;
@@ -37,4 +39,9 @@ public:
     QCheckBox* startmenubox = nullptr;
     QPushButton* savebtn = nullptr;
     QPushButton* cancelbtn = nullptr;
+
+private:
+    void TakeControls();
+
+    prefs::Preferences* settings_ = nullptr;
 };
