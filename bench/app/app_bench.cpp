@@ -9,7 +9,7 @@
 #include "peakmemory.h"
 #include "results.h"
 
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
 #include "catalogue/cataloguefile.h"
 #include "platform/files.h"
 #include "store/listformat.h"
@@ -58,16 +58,16 @@ std::string BlankList() {
 
 // A main window made as the program makes it, with the start-up sequence
 // left to the caller.
-std::unique_ptr<Tphonebookform> NewMainWindow(const std::string& appDir) {
-    Tphonebookform::RunFormCreateOnCreation = false;
-    auto form = std::make_unique<Tphonebookform>();
+std::unique_ptr<PhoneBookWindow> NewMainWindow(const std::string& appDir) {
+    PhoneBookWindow::RunFormCreateOnCreation = false;
+    auto form = std::make_unique<PhoneBookWindow>();
     form->AppDir = appDir;
     return form;
 }
 
 // Typing one letter into the empty name edit runs the lookup; the edit is
 // emptied again without one.
-void TypeLetter(Tphonebookform& form, char letter) {
+void TypeLetter(PhoneBookWindow& form, char letter) {
     form.ResidentName->setText(QString(QLatin1Char(letter)));
     form.SetResidentNameQuietly(QString());
 }
@@ -91,7 +91,7 @@ const char* StepName(Step step) {
 }
 
 // One timed step on an open main window (a fresh one for the start-up).
-double TimeStep(Step step, const std::string& appDir, std::unique_ptr<Tphonebookform>& open,
+double TimeStep(Step step, const std::string& appDir, std::unique_ptr<PhoneBookWindow>& open,
                 int i) {
     switch (step) {
     case Step::StartUp: {
@@ -125,7 +125,7 @@ void BM_Step(benchmark::State& st, Step step, int iterationsEach) {
     const Sizes& z = RunSizes();
     std::string smallDir = AppFolderFor(SizeText(z.small), PristineList(z.small));
     std::string largeDir = AppFolderFor(SizeText(z.large), PristineList(z.large));
-    std::unique_ptr<Tphonebookform> smallForm, largeForm;
+    std::unique_ptr<PhoneBookWindow> smallForm, largeForm;
     if (step != Step::StartUp) {
         smallForm = NewMainWindow(smallDir);
         smallForm->FormCreate();

@@ -1,19 +1,18 @@
 #include "app/forms.h"
 
-#include "app/addresidentunit.h"
-#include "app/editresidentunit.h"
-#include "app/helpunit.h"
-#include "app/phonemodule.h"
-#include "catalogue/forms/blankunit.h"
-#include "catalogue/forms/editunit.h"
-#include "catalogue/forms/installunit.h"
-#include "catalogue/forms/manageunit.h"
-#include "catalogue/forms/orderunit.h"
-#include "catalogue/forms/removeunit.h"
-#include "catalogue/forms/yesnounit.h"
-#include "prefs/forms/prefunit.h"
-#include "search/forms/reverseunit.h"
-#include "search/forms/searchunit.h"
+#include "app/aboutdialog.h"
+#include "app/listingdialog.h"
+#include "app/phonebookwindow.h"
+#include "catalogue/forms/blanklistdialog.h"
+#include "catalogue/forms/changeorderdialog.h"
+#include "catalogue/forms/editlistdialog.h"
+#include "catalogue/forms/installlistdialog.h"
+#include "catalogue/forms/managelistsdialog.h"
+#include "catalogue/forms/removelistdialog.h"
+#include "prefs/forms/preferencesdialog.h"
+#include "search/forms/reverselookupdialog.h"
+#include "search/forms/searchdialog.h"
+#include "ui/confirmdialog.h"
 
 AppForms& Forms() {
     static AppForms forms;
@@ -22,20 +21,20 @@ AppForms& Forms() {
 
 void CreateForms() {
     AppForms& f = Forms();
-    f.phonebookform = new Tphonebookform();
-    f.prefform = new Tprefform(f.phonebookform);
-    f.addresidentform = new Taddresidentform(f.phonebookform);
-    f.editresidentform = new Teditresidentform(f.phonebookform);
-    f.yesnoform = new Tyesnoform(f.phonebookform);
-    f.searchform = new Tsearchform(f.phonebookform);
-    f.manageform = new Tmanageform(f.phonebookform);
-    f.installform = new Tinstallform(f.phonebookform);
-    f.removeform = new Tremoveform(f.phonebookform);
-    f.editform = new Teditform(f.phonebookform);
-    f.orderform = new Torderform(f.phonebookform);
-    f.reverseform = new Treverseform(f.phonebookform);
-    f.helpform = new Thelpform(f.phonebookform);
-    f.blankform = new Tblankform(f.phonebookform);
+    f.phonebookform = new PhoneBookWindow();
+    f.prefform = new PreferencesDialog(f.phonebookform);
+    f.addresidentform = new AddListingDialog(f.phonebookform);
+    f.editresidentform = new EditListingDialog(f.phonebookform);
+    f.yesnoform = new ConfirmDialog(f.phonebookform);
+    f.searchform = new SearchDialog(f.phonebookform);
+    f.manageform = new ManageListsDialog(f.phonebookform);
+    f.installform = new InstallListDialog(f.phonebookform);
+    f.removeform = new RemoveListDialog(f.phonebookform);
+    f.editform = new EditListDialog(f.phonebookform);
+    f.orderform = new ChangeOrderDialog(f.phonebookform);
+    f.reverseform = new ReverseLookupDialog(f.phonebookform);
+    f.helpform = new AboutDialog(f.phonebookform);
+    f.blankform = new BlankListDialog(f.phonebookform);
 
     // The Preferences dialog shows and edits the main window's settings; the
     // listing dialogs format phone and fax by the setting of the moment.

@@ -2,36 +2,36 @@
 // kept until the program ends.
 #pragma once
 
-class Tphonebookform;
-class Tprefform;
-class Taddresidentform;
-class Teditresidentform;
-class Tyesnoform;
-class Tsearchform;
-class Tmanageform;
-class Tinstallform;
-class Tremoveform;
-class Teditform;
-class Torderform;
-class Treverseform;
-class Thelpform;
-class Tblankform;
+class PhoneBookWindow;
+class PreferencesDialog;
+class AddListingDialog;
+class EditListingDialog;
+class ConfirmDialog;
+class SearchDialog;
+class ManageListsDialog;
+class InstallListDialog;
+class RemoveListDialog;
+class EditListDialog;
+class ChangeOrderDialog;
+class ReverseLookupDialog;
+class AboutDialog;
+class BlankListDialog;
 
 struct AppForms {
-    Tphonebookform* phonebookform = nullptr;
-    Tprefform* prefform = nullptr;
-    Taddresidentform* addresidentform = nullptr;
-    Teditresidentform* editresidentform = nullptr;
-    Tyesnoform* yesnoform = nullptr;
-    Tsearchform* searchform = nullptr;
-    Tmanageform* manageform = nullptr;
-    Tinstallform* installform = nullptr;
-    Tremoveform* removeform = nullptr;
-    Teditform* editform = nullptr;
-    Torderform* orderform = nullptr;
-    Treverseform* reverseform = nullptr;
-    Thelpform* helpform = nullptr;
-    Tblankform* blankform = nullptr;
+    PhoneBookWindow* phonebookform = nullptr;
+    PreferencesDialog* prefform = nullptr;
+    AddListingDialog* addresidentform = nullptr;
+    EditListingDialog* editresidentform = nullptr;
+    ConfirmDialog* yesnoform = nullptr;
+    SearchDialog* searchform = nullptr;
+    ManageListsDialog* manageform = nullptr;
+    InstallListDialog* installform = nullptr;
+    RemoveListDialog* removeform = nullptr;
+    EditListDialog* editform = nullptr;
+    ChangeOrderDialog* orderform = nullptr;
+    ReverseLookupDialog* reverseform = nullptr;
+    AboutDialog* helpform = nullptr;
+    BlankListDialog* blankform = nullptr;
 };
 
 // The program's windows; empty until CreateForms has run.

@@ -340,3 +340,9 @@ void ListingDialog::showEvent(QShowEvent* e) {
     if (ActiveControl)
         ActiveControl->setFocus();
 }
+
+AddListingDialog::AddListingDialog(QWidget* parent)
+    : ListingDialog(parent, QStringLiteral("Add Listing"), 266) {}
+
+EditListingDialog::EditListingDialog(QWidget* parent)
+    : ListingDialog(parent, QStringLiteral("Edit Listing"), 265) {}

@@ -86,3 +86,18 @@ protected:
 private:
     void FormatOnExit(QLineEdit* edit);
 };
+
+// The Add Listing dialog.
+class AddListingDialog : public ListingDialog {
+    Q_OBJECT
+public:
+    explicit AddListingDialog(QWidget* parent = nullptr);
+};
+
+// The Edit Listing dialog. It opens in the name field, or in the notes field
+// when its opener makes rnotes the ActiveControl for that opening.
+class EditListingDialog : public ListingDialog {
+    Q_OBJECT
+public:
+    explicit EditListingDialog(QWidget* parent = nullptr);
+};

@@ -1,7 +1,7 @@
 // The listing browser of the main window: the name list filled one visible
 // window at a time from the list file, the card, the typed-name lookup, the
 // keys of the name edit, the mouse, the wheel and the toolbar popups.
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
 
 #include "shared/strings.h"
 #include "ui/busyscope.h"
@@ -72,15 +72,15 @@ bool IsNavigationKey(int key) {
 
 // ---- window fill ----
 
-void Tphonebookform::UpdateNameWindow() {
+void PhoneBookWindow::UpdateNameWindow() {
     FillNameWindow(false);
 }
 
-void Tphonebookform::RefillNameWindow() {
+void PhoneBookWindow::RefillNameWindow() {
     FillNameWindow(true);
 }
 
-void Tphonebookform::FillNameWindow(bool alwaysRead) {
+void PhoneBookWindow::FillNameWindow(bool alwaysRead) {
     shared::BrowserState& s = State;
     if (s.CurrentIndex < 0)
         s.CurrentIndex = 0;
@@ -123,14 +123,14 @@ void Tphonebookform::FillNameWindow(bool alwaysRead) {
     }
 }
 
-int Tphonebookform::MarkedRow() const {
+int PhoneBookWindow::MarkedRow() const {
     const QModelIndexList rows = ResidentList->selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 // ---- card ----
 
-void Tphonebookform::ShowCard(int32_t index) {
+void PhoneBookWindow::ShowCard(int32_t index) {
     QLabel* labels[store::FieldCount] = {detailsrname,  detailsrtype,    detailsrphone,
                                          detailsrfax,   detailsraddress, detailsrsite,
                                          detailsremail, detailsrnotes};
@@ -144,7 +144,7 @@ void Tphonebookform::ShowCard(int32_t index) {
     }
 }
 
-void Tphonebookform::SelectCurrent() {
+void PhoneBookWindow::SelectCurrent() {
     if (State.ListingCount == 0 || State.CurrentIndex < 0)
         return;
     ProgramChange change(ResidentNameTag);
@@ -153,18 +153,18 @@ void Tphonebookform::SelectCurrent() {
     ResidentName->selectAll();
 }
 
-void Tphonebookform::SetResidentNameQuietly(const QString& text) {
+void PhoneBookWindow::SetResidentNameQuietly(const QString& text) {
     ProgramChange change(ResidentNameTag);
     ResidentName->setText(text);
 }
 
 // ---- typed-name lookup ----
 
-void Tphonebookform::ResidentNameChange() {
+void PhoneBookWindow::ResidentNameChange() {
     LookupTypedName();
 }
 
-void Tphonebookform::LookupTypedName() {
+void PhoneBookWindow::LookupTypedName() {
     if (ResidentNameTag == 1)
         return;
     shared::BrowserState& s = State;
@@ -202,7 +202,7 @@ void Tphonebookform::LookupTypedName() {
 
 // ---- keys ----
 
-void Tphonebookform::ApplyNavigationKey(int key) {
+void PhoneBookWindow::ApplyNavigationKey(int key) {
     shared::BrowserState& s = State;
     switch (key) {
     case Qt::Key_PageUp:
@@ -238,7 +238,7 @@ void Tphonebookform::ApplyNavigationKey(int key) {
     }
 }
 
-bool Tphonebookform::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+bool PhoneBookWindow::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
     const bool mouse = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (held == Qt::ShiftModifier && !mouse)
@@ -260,7 +260,7 @@ bool Tphonebookform::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifier
     return key != Qt::Key_PageUp && key != Qt::Key_PageDown;
 }
 
-bool Tphonebookform::ResidentNameKeyPress(int key) {
+bool PhoneBookWindow::ResidentNameKeyPress(int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         CompleteTypedWord();
         return true;
@@ -276,7 +276,7 @@ bool Tphonebookform::ResidentNameKeyPress(int key) {
     return false;
 }
 
-void Tphonebookform::CompleteTypedWord() {
+void PhoneBookWindow::CompleteTypedWord() {
     const QString typed = ResidentName->text();
     const QString name = detailsrname->text();
     QString completed = name;
@@ -292,17 +292,17 @@ void Tphonebookform::CompleteTypedWord() {
 
 // ---- mouse ----
 
-void Tphonebookform::ResidentListClick() {
+void PhoneBookWindow::ResidentListClick() {
     State.CurrentIndex = State.TopIndex + MarkedRow();
     ResidentName->setFocus();
     SelectCurrent();
 }
 
-void Tphonebookform::ResidentListMouseDown() {
+void PhoneBookWindow::ResidentListMouseDown() {
     ResidentListClick();
 }
 
-void Tphonebookform::FormMouseWheelDown() {
+void PhoneBookWindow::FormMouseWheelDown() {
     if (busypanel->isVisibleTo(this))
         return;
     ApplyNavigationKey(Qt::Key_Down);
@@ -311,7 +311,7 @@ void Tphonebookform::FormMouseWheelDown() {
     ui::RunPendingMessages();
 }
 
-void Tphonebookform::FormMouseWheelUp() {
+void PhoneBookWindow::FormMouseWheelUp() {
     if (busypanel->isVisibleTo(this))
         return;
     ApplyNavigationKey(Qt::Key_Up);
@@ -320,7 +320,7 @@ void Tphonebookform::FormMouseWheelUp() {
     ui::RunPendingMessages();
 }
 
-bool Tphonebookform::WheelEventSeen(QEvent* event) {
+bool PhoneBookWindow::WheelEventSeen(QEvent* event) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     wheel->accept();
     const int delta = wheel->angleDelta().y();
@@ -331,11 +331,11 @@ bool Tphonebookform::WheelEventSeen(QEvent* event) {
     return true;
 }
 
-void Tphonebookform::wheelEvent(QWheelEvent* event) {
+void PhoneBookWindow::wheelEvent(QWheelEvent* event) {
     WheelEventSeen(event);
 }
 
-bool Tphonebookform::eventFilter(QObject* watched, QEvent* event) {
+bool PhoneBookWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel && watched == ResidentList->viewport())
         return WheelEventSeen(event);
     // A press below the rows is a press on the list as well; the list reports
@@ -360,20 +360,20 @@ bool Tphonebookform::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- toolbar popups ----
 
-QPoint Tphonebookform::PopupPointFor(QWidget* button) const {
+QPoint PhoneBookWindow::PopupPointFor(QWidget* button) const {
     QRect outer = frameGeometry();
     return QPoint(outer.left() + button->x() + button->width(),
                   outer.top() + button->y() + button->height());
 }
 
-void Tphonebookform::searchbtnClick() {
+void PhoneBookWindow::searchbtnClick() {
     searchpopup->popup(PopupPointFor(searchbtn));
 }
 
-void Tphonebookform::filebtnClick() {
+void PhoneBookWindow::filebtnClick() {
     filepopup->popup(PopupPointFor(filebtn));
 }
 
-void Tphonebookform::helpbtnClick() {
+void PhoneBookWindow::helpbtnClick() {
     helppopup->popup(PopupPointFor(helpbtn));
 }

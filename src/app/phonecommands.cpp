@@ -1,17 +1,16 @@
 // The listing commands of the main window (add, edit, delete) and the
 // Manage Lists item of the Options popup.
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
 
-#include "app/addresidentunit.h"
-#include "app/editresidentunit.h"
 #include "app/forms.h"
-#include "catalogue/forms/manageunit.h"
-#include "catalogue/forms/yesnounit.h"
+#include "app/listingdialog.h"
+#include "catalogue/forms/managelistsdialog.h"
 #include "platform/files.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
 #include "store/listformat.h"
 #include "ui/busyscope.h"
+#include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
 #include <QFrame>
@@ -31,7 +30,7 @@ QString Text(const char* latin1) {
 
 // After a failed change the count and the letter index are taken again from
 // the list file, so the browser shows what the file holds.
-void ResyncWithFile(Tphonebookform& f) {
+void ResyncWithFile(PhoneBookWindow& f) {
     shared::BrowserState& s = f.State;
     const std::string& path = f.CurrentListFile();
     try {
@@ -54,7 +53,7 @@ void ResyncWithFile(Tphonebookform& f) {
 }
 
 // The browser brought back in line with the file after a failed change.
-void RestoreAfterFailure(Tphonebookform& f, int32_t countBefore) {
+void RestoreAfterFailure(PhoneBookWindow& f, int32_t countBefore) {
     ResyncWithFile(f);
     if (f.State.ListingCount != countBefore)
         f.SetCountHint();
@@ -64,7 +63,7 @@ void RestoreAfterFailure(Tphonebookform& f, int32_t countBefore) {
 
 // Puts the new listing in the first row of the window, or the window at the
 // end of the list, and its name into the name edit.
-void Reposition(Tphonebookform& f, const std::string& record) {
+void Reposition(PhoneBookWindow& f, const std::string& record) {
     shared::BrowserState& s = f.State;
     s.TopIndex = s.CurrentIndex;
     if (s.TopIndex + s.VisibleRows > s.ListingCount) {
@@ -81,8 +80,8 @@ void Reposition(Tphonebookform& f, const std::string& record) {
 
 } // namespace
 
-void Tphonebookform::MenuItem1Click() {
-    Tmanageform* manage = Forms().manageform;
+void PhoneBookWindow::MenuItem1Click() {
+    ManageListsDialog* manage = Forms().manageform;
     manage->SetHost(AppDir, this, [this] {
         State.CurrentIndex = 0;
         State.TopIndex = 0;
@@ -91,13 +90,13 @@ void Tphonebookform::MenuItem1Click() {
     manage->OpenFrom(this);
 }
 
-void Tphonebookform::addbtnClick() {
+void PhoneBookWindow::addbtnClick() {
     ui::Guarded([this] {
         shared::BrowserState& s = State;
         const int32_t countBefore = s.ListingCount;
         std::optional<ui::BusyScope> busy;
         try {
-            Taddresidentform* d = Forms().addresidentform;
+            AddListingDialog* d = Forms().addresidentform;
             d->SetTexts(store::ListingFields());
             d->rname->setText(ResidentName->text());
             d->rname->selectAll();
@@ -128,7 +127,7 @@ void Tphonebookform::addbtnClick() {
     });
 }
 
-void Tphonebookform::editbtnClick() {
+void PhoneBookWindow::editbtnClick() {
     ui::Guarded([this] {
         shared::BrowserState& s = State;
         if (s.ListingCount == 0 || s.CurrentIndex < 0) {
@@ -144,7 +143,7 @@ void Tphonebookform::editbtnClick() {
             const store::ListingFields fields =
                 r.size() >= static_cast<std::size_t>(store::RecordSize) ? store::FieldsOf(r)
                                                                         : store::ListingFields();
-            Teditresidentform* d = Forms().editresidentform;
+            EditListingDialog* d = Forms().editresidentform;
             d->SetTexts(fields);
             const std::string oldName = fields.values[store::Name];
             ui::CentreOver(d, this);
@@ -178,7 +177,7 @@ void Tphonebookform::editbtnClick() {
     });
 }
 
-void Tphonebookform::deletebtnClick() {
+void PhoneBookWindow::deletebtnClick() {
     ui::Guarded([this] {
         shared::BrowserState& s = State;
         if (s.ListingCount == 0 || s.CurrentIndex < 0) {
@@ -189,7 +188,7 @@ void Tphonebookform::deletebtnClick() {
         const int32_t countBefore = s.ListingCount;
         std::optional<ui::BusyScope> busy;
         try {
-            Tyesnoform* y = Forms().yesnoform;
+            ConfirmDialog* y = Forms().yesnoform;
             y->yesnomessage->setText(
                 ui::FromBytes("Delete: " + Store.ReadListingName(s.CurrentIndex) + "?"));
             ui::CentreOver(y, this);

@@ -1,9 +1,8 @@
 // The Add Listing and Edit Listing dialogs, and the Yes/No confirmation,
 // driven through their real widgets.
-#include "app/addresidentunit.h"
-#include "app/editresidentunit.h"
-#include "catalogue/forms/yesnounit.h"
+#include "app/listingdialog.h"
 #include "gui_support/modal.h"
+#include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
@@ -38,8 +37,8 @@ enum class Kind { Add, Edit };
 
 std::unique_ptr<ListingDialog> Make(Kind k) {
     if (k == Kind::Add)
-        return std::make_unique<Taddresidentform>();
-    return std::make_unique<Teditresidentform>();
+        return std::make_unique<AddListingDialog>();
+    return std::make_unique<EditListingDialog>();
 }
 
 class ListingDialogTest : public ::testing::TestWithParam<Kind> {
@@ -225,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Both, ListingDialogTest, ::testing::Values(Kind::Add, K
                          [](const auto& info) { return info.param == Kind::Add ? "Add" : "Edit"; });
 
 TEST(EditListingDialog, OpensInTheNotesWhenAsked) {
-    Teditresidentform d;
+    EditListingDialog d;
     d.ActiveControl = d.rnotes;
     RunModal(d, [&] {
         EXPECT_EQ(QApplication::focusWidget(), d.rnotes);
@@ -239,7 +238,7 @@ TEST(EditListingDialog, OpensInTheNotesWhenAsked) {
 }
 
 TEST(YesNoDialog, EnterAnswersYesEscapeAndNoAnswerNo) {
-    Tyesnoform d;
+    ConfirmDialog d;
     d.yesnomessage->setText(QStringLiteral("Delete: SMITH & SONS?"));
     const std::pair<std::function<void()>, int> ways[] = {
         {[] { Key(Qt::Key_Return); }, ui::mrYes},

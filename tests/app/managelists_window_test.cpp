@@ -2,13 +2,13 @@
 // temporary application folder: the main window hides while the dialog is
 // open, and every way of closing the dialog runs the start-up sequence again.
 #include "app/forms.h"
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
 #include "catalogue/cataloguefile.h"
-#include "catalogue/forms/manageunit.h"
-#include "catalogue/forms/orderunit.h"
-#include "catalogue/forms/removeunit.h"
+#include "catalogue/forms/changeorderdialog.h"
+#include "catalogue/forms/managelistsdialog.h"
+#include "catalogue/forms/removelistdialog.h"
 #include "gui_support/modal.h"
-#include "prefs/forms/prefunit.h"
+#include "prefs/forms/preferencesdialog.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
 #include "support/tempdir.h"
@@ -57,7 +57,7 @@ protected:
         testsupport::CancelPendingAnswers();
         DestroyForms();
         ui::SetMessageSink({});
-        Tphonebookform::RunFormCreateOnCreation = true;
+        PhoneBookWindow::RunFormCreateOnCreation = true;
     }
 
     // Lists A, B and C with one, two and three listings.
@@ -77,8 +77,8 @@ protected:
     std::string CatalogueFile() const { return dir.File("ListDefs.dat"); }
 
     // The windows, and the start-up sequence run in the test's folder.
-    Tphonebookform* Start() {
-        Tphonebookform::RunFormCreateOnCreation = false;
+    PhoneBookWindow* Start() {
+        PhoneBookWindow::RunFormCreateOnCreation = false;
         CreateForms();
         main = Forms().phonebookform;
         manage = Forms().manageform;
@@ -123,20 +123,20 @@ protected:
 
     testsupport::TempDir dir;
     std::vector<std::string> messages;
-    Tphonebookform* main = nullptr;
-    Tmanageform* manage = nullptr;
+    PhoneBookWindow* main = nullptr;
+    ManageListsDialog* manage = nullptr;
 };
 
 struct CloseWay {
     const char* title;
-    std::function<void(Tmanageform*)> close;
+    std::function<void(ManageListsDialog*)> close;
 };
 
 const CloseWay CloseWays[] = {
-    {"close button", [](Tmanageform* m) { Click(m->closebtn); }},
-    {"escape", [](Tmanageform* m) { QTest::keyClick(m->treelist, Qt::Key_Escape); }},
-    {"close box", [](Tmanageform* m) { m->windowHandle()->close(); }},
-    {"close", [](Tmanageform* m) { m->close(); }},
+    {"close button", [](ManageListsDialog* m) { Click(m->closebtn); }},
+    {"escape", [](ManageListsDialog* m) { QTest::keyClick(m->treelist, Qt::Key_Escape); }},
+    {"close box", [](ManageListsDialog* m) { m->windowHandle()->close(); }},
+    {"close", [](ManageListsDialog* m) { m->close(); }},
 };
 
 TEST_F(ManageFromMainWindow, OptionsItemHidesTheMainWindowAndShowsTheTree) {
@@ -228,7 +228,7 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
         OpenManageLists();
         if (c.moveThirdToTop) {
             AnswerNextModal([](QDialog*) {
-                Torderform* f = Forms().orderform;
+                ChangeOrderDialog* f = Forms().orderform;
                 f->orderlist->setCurrentRow(2);
                 Click(f->upbtn);
                 Click(f->upbtn);

@@ -1,11 +1,9 @@
 // Adding, editing and deleting listings through the main window's buttons
 // and the real dialogs, checked against the list file.
-#include "app/addresidentunit.h"
-#include "app/editresidentunit.h"
 #include "app/forms.h"
-#include "app/phonemodule.h"
+#include "app/listingdialog.h"
+#include "app/phonebookwindow.h"
 #include "catalogue/cataloguefile.h"
-#include "catalogue/forms/yesnounit.h"
 #include "gui_support/modal.h"
 #include "platform/files.h"
 #include "store/listformat.h"
@@ -13,6 +11,7 @@
 #include "support/tempdir.h"
 #include "ui/busyanimation.h"
 #include "ui/busyscope.h"
+#include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
@@ -88,16 +87,16 @@ protected:
         testsupport::CancelPendingAnswers();
         platform::faults::FailAtStep(0);
         DestroyForms();
-        Tphonebookform::RunFormCreateOnCreation = true;
+        PhoneBookWindow::RunFormCreateOnCreation = true;
         ui::SetMessageSink(nullptr);
     }
 
     // Opens the main window on a list of these names.
-    Tphonebookform& Open(const std::vector<std::string>& names) {
+    PhoneBookWindow& Open(const std::vector<std::string>& names) {
         testsupport::WriteBytes(list, ListImage(names));
-        Tphonebookform::RunFormCreateOnCreation = false;
+        PhoneBookWindow::RunFormCreateOnCreation = false;
         CreateForms();
-        Tphonebookform& f = *Forms().phonebookform;
+        PhoneBookWindow& f = *Forms().phonebookform;
         f.AppDir = dir.Path();
         f.FormCreate();
         // The preferences are not loaded: their file's replacement would take
@@ -110,7 +109,7 @@ protected:
     }
 
     // Selects listing i as a click would.
-    void Select(Tphonebookform& f, int32_t i) {
+    void Select(PhoneBookWindow& f, int32_t i) {
         f.State.CurrentIndex = i;
         f.State.TopIndex = i;
         f.UpdateNameWindow();
@@ -118,7 +117,7 @@ protected:
     }
 
     // The browser shows what the file holds: count, letter index, window, card.
-    void ExpectBrowserAgreesWithFile(Tphonebookform& f) {
+    void ExpectBrowserAgreesWithFile(PhoneBookWindow& f) {
         const shared::BrowserState& s = f.State;
         EXPECT_FALSE(f.busypanel->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -181,10 +180,10 @@ TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Tphonebookform& f = Open(c.names);
+        PhoneBookWindow& f = Open(c.names);
         QTest::keyClicks(f.ResidentName, c.typed);
         AnswerNextModal([&](QDialog* d) {
-            auto* add = qobject_cast<Taddresidentform*>(d);
+            auto* add = qobject_cast<AddListingDialog*>(d);
             ASSERT_NE(add, nullptr);
             EXPECT_EQ(add->rname->text(), c.typed);
             EXPECT_EQ(add->rname->selectedText(), c.typed);
@@ -227,24 +226,24 @@ TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
 TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
     struct Case {
         const char* what;
-        void (Tphonebookform::*command)();
+        void (PhoneBookWindow::*command)();
         std::function<void(QDialog*)> answer;
     };
     const Case cases[] = {
-        {"add, Cancel", &Tphonebookform::addbtnClick,
+        {"add, Cancel", &PhoneBookWindow::addbtnClick,
          [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
-        {"edit, Cancel", &Tphonebookform::editbtnClick,
+        {"edit, Cancel", &PhoneBookWindow::editbtnClick,
          [](QDialog* d) {
-             auto* e = qobject_cast<Teditresidentform*>(d);
+             auto* e = qobject_cast<EditListingDialog*>(d);
              e->rname->setText(QStringLiteral("CHANGED"));
              e->cancelbtn->click();
          }},
-        {"delete, No", &Tphonebookform::deletebtnClick,
+        {"delete, No", &PhoneBookWindow::deletebtnClick,
          [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+        PhoneBookWindow& f = Open({"ADAMS", "BAKER", "CLARK"});
         Select(f, 1);
         const std::string before = ReadBytes(list);
         AnswerNextModal(c.answer);
@@ -261,7 +260,7 @@ TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
 }
 
 TEST_F(PhoneCommandsTest, TheBusyPanelIsADarkBlueSunkenPanelWithItsMessageOnTop) {
-    Tphonebookform& f = Open({"ADAMS"});
+    PhoneBookWindow& f = Open({"ADAMS"});
     EXPECT_FALSE(f.busypanel->isVisible());
     EXPECT_EQ(f.busypanel->geometry(), QRect(147, 120, 255, 83));
     EXPECT_EQ(f.busypanel->frameShadow(), QFrame::Sunken);
@@ -278,7 +277,7 @@ TEST_F(PhoneCommandsTest, TheBusyPanelIsADarkBlueSunkenPanelWithItsMessageOnTop)
 }
 
 TEST_F(PhoneCommandsTest, EditOrDeleteWithoutAListingSaysSo) {
-    Tphonebookform& f = Open({});
+    PhoneBookWindow& f = Open({});
     f.editbtnClick();
     f.deletebtnClick();
     EXPECT_EQ(messages, (QStringList{QStringLiteral("No listing to edit!"),
@@ -288,11 +287,11 @@ TEST_F(PhoneCommandsTest, EditOrDeleteWithoutAListingSaysSo) {
 }
 
 TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
-    Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+    PhoneBookWindow& f = Open({"ADAMS", "BAKER", "CLARK"});
     Select(f, 1);
     const std::string before = ReadBytes(list);
     AnswerNextModal([](QDialog* d) {
-        auto* e = qobject_cast<Teditresidentform*>(d);
+        auto* e = qobject_cast<EditListingDialog*>(d);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->rname->text(), QStringLiteral("BAKER"));
         EXPECT_EQ(e->rphone->text(), QStringLiteral("555-0100"));
@@ -319,10 +318,10 @@ TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
 }
 
 TEST_F(PhoneCommandsTest, EditOfTheNameMovesTheListing) {
-    Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+    PhoneBookWindow& f = Open({"ADAMS", "BAKER", "CLARK"});
     Select(f, 0);
     AnswerNextModal([](QDialog* d) {
-        auto* e = qobject_cast<Teditresidentform*>(d);
+        auto* e = qobject_cast<EditListingDialog*>(d);
         e->rname->setFocus();
         e->rname->selectAll();
         Type(QStringLiteral("zed"));
@@ -360,11 +359,11 @@ TEST_F(PhoneCommandsTest, DeleteAsksAndSelectsTheListingBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Tphonebookform& f = Open(c.names);
+        PhoneBookWindow& f = Open(c.names);
         Select(f, c.selected);
         const std::string name = c.names[static_cast<std::size_t>(c.selected)];
         AnswerNextModal([&](QDialog* d) {
-            auto* y = qobject_cast<Tyesnoform*>(d);
+            auto* y = qobject_cast<ConfirmDialog*>(d);
             ASSERT_NE(y, nullptr);
             EXPECT_EQ(y->yesnomessage->text(), QString::fromStdString("Delete: " + name + "?"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -396,8 +395,8 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
 
     // Runs one command on a fresh window; inject runs with the dialog open.
     int stepsTaken = 0;
-    auto run = [&](Command command, const std::function<void()>& inject) -> Tphonebookform& {
-        Tphonebookform& f = Open(names);
+    auto run = [&](Command command, const std::function<void()>& inject) -> PhoneBookWindow& {
+        PhoneBookWindow& f = Open(names);
         Select(f, 20);
         AnswerNextModal([&](QDialog* d) {
             if (auto* g = qobject_cast<ListingDialog*>(d)) {
@@ -408,7 +407,7 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
                 g->savebtn->click();
             } else {
                 inject();
-                qobject_cast<Tyesnoform*>(d)->yesbtn->click();
+                qobject_cast<ConfirmDialog*>(d)->yesbtn->click();
             }
         });
         if (command == Add)
@@ -439,7 +438,7 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
             const std::string image = ListImage(names);
             shared::BrowserState before;
             QString hint;
-            Tphonebookform& f = run(command, [&] {
+            PhoneBookWindow& f = run(command, [&] {
                 before = Forms().phonebookform->State;
                 hint = Forms().phonebookform->currentlist->toolTip();
                 if (fault == ReadOnly)
@@ -475,37 +474,37 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
 // switch or close box reaches the window then, so no other command can
 // change the list under it.
 TEST_F(PhoneCommandsTest, NothingReachesTheWindowWhileTheBusyPanelShows) {
-    using Intrusion = std::function<void(Tphonebookform&)>;
-    auto click = [](QWidget* (*of)(Tphonebookform&)) -> Intrusion {
-        return [of](Tphonebookform& f) { QTest::mouseClick(of(f), Qt::LeftButton); };
+    using Intrusion = std::function<void(PhoneBookWindow&)>;
+    auto click = [](QWidget* (*of)(PhoneBookWindow&)) -> Intrusion {
+        return [of](PhoneBookWindow& f) { QTest::mouseClick(of(f), Qt::LeftButton); };
     };
     auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) -> Intrusion {
-        return [k, mods](Tphonebookform& f) { QTest::keyClick(f.ResidentName, k, mods); };
+        return [k, mods](PhoneBookWindow& f) { QTest::keyClick(f.ResidentName, k, mods); };
     };
     const std::pair<const char*, Intrusion> intrusions[] = {
-        {"Add", click([](Tphonebookform& f) -> QWidget* { return f.addbtn; })},
-        {"Edit", click([](Tphonebookform& f) -> QWidget* { return f.editbtn; })},
-        {"Delete", click([](Tphonebookform& f) -> QWidget* { return f.deletebtn; })},
-        {"Options", click([](Tphonebookform& f) -> QWidget* { return f.filebtn; })},
-        {"Search", click([](Tphonebookform& f) -> QWidget* { return f.searchbtn; })},
-        {"Support", click([](Tphonebookform& f) -> QWidget* { return f.helpbtn; })},
-        {"Change List", click([](Tphonebookform& f) -> QWidget* { return f.citylistbtn; })},
+        {"Add", click([](PhoneBookWindow& f) -> QWidget* { return f.addbtn; })},
+        {"Edit", click([](PhoneBookWindow& f) -> QWidget* { return f.editbtn; })},
+        {"Delete", click([](PhoneBookWindow& f) -> QWidget* { return f.deletebtn; })},
+        {"Options", click([](PhoneBookWindow& f) -> QWidget* { return f.filebtn; })},
+        {"Search", click([](PhoneBookWindow& f) -> QWidget* { return f.searchbtn; })},
+        {"Support", click([](PhoneBookWindow& f) -> QWidget* { return f.helpbtn; })},
+        {"Change List", click([](PhoneBookWindow& f) -> QWidget* { return f.citylistbtn; })},
         {"Alt+D", key(Qt::Key_D, Qt::AltModifier)},
         {"Ctrl+2", key(Qt::Key_2, Qt::ControlModifier)},
         {"a typed letter", key(Qt::Key_T)},
         {"Page Down", key(Qt::Key_PageDown)},
         {"a click in the name list",
-         [](Tphonebookform& f) {
+         [](PhoneBookWindow& f) {
              QTest::mouseClick(f.ResidentList->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
          }},
         {"the wheel",
-         [](Tphonebookform& f) {
+         [](PhoneBookWindow& f) {
              QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120),
                                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
              QApplication::sendEvent(f.ResidentList->viewport(), &wheel);
          }},
         {"the close box",
-         [](Tphonebookform& f) {
+         [](PhoneBookWindow& f) {
              // As the window system closes it: a spontaneous close event.
              f.windowHandle()->close();
          }},
@@ -518,7 +517,7 @@ TEST_F(PhoneCommandsTest, NothingReachesTheWindowWhileTheBusyPanelShows) {
             testsupport::WriteBytes(dir.File("other.qln"), ListImage({"OTHER"}));
             catalogue::WriteCatalogue(catalogue::CataloguePath(dir.Path()),
                                       {{"Test", list}, {"Other", dir.File("other.qln")}});
-            Tphonebookform& f = Open({"ADAMS", "BAKER", "TAYLOR"});
+            PhoneBookWindow& f = Open({"ADAMS", "BAKER", "TAYLOR"});
             f.show();
             Select(f, 0);
             const shared::BrowserState before = f.State;

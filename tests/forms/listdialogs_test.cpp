@@ -94,7 +94,7 @@ TEST_F(ListDialogs, BrowseStartsInAppDirAndTakesNameFromTheFile) {
 }
 
 TEST_F(ListDialogs, OrderButtonsMoveRowsAndTheStartupMark) {
-    Torderform* order = Forms().orderform;
+    ChangeOrderDialog* order = Forms().orderform;
     struct Case {
         int row;
         bool up;

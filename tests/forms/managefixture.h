@@ -4,13 +4,13 @@
 
 #include "app/forms.h"
 #include "catalogue/cataloguefile.h"
-#include "catalogue/forms/blankunit.h"
-#include "catalogue/forms/editunit.h"
-#include "catalogue/forms/installunit.h"
+#include "catalogue/forms/blanklistdialog.h"
+#include "catalogue/forms/changeorderdialog.h"
+#include "catalogue/forms/editlistdialog.h"
+#include "catalogue/forms/installlistdialog.h"
 #include "catalogue/forms/listfields.h"
-#include "catalogue/forms/manageunit.h"
-#include "catalogue/forms/orderunit.h"
-#include "catalogue/forms/removeunit.h"
+#include "catalogue/forms/managelistsdialog.h"
+#include "catalogue/forms/removelistdialog.h"
 #include "gui_support/modal.h"
 #include "platform/files.h"
 #include "store/listformat.h"
@@ -39,13 +39,13 @@ protected:
         ui::SetMessageSink([this](const QString& text) { messages.push_back(ui::ToBytes(text)); });
         mainWindow = std::make_unique<QWidget>();
         mainWindow->setGeometry(100, 100, 400, 300);
-        manage = new Tmanageform(mainWindow.get());
+        manage = new ManageListsDialog(mainWindow.get());
         Forms().manageform = manage;
-        Forms().installform = new Tinstallform(mainWindow.get());
-        Forms().editform = new Teditform(mainWindow.get());
-        Forms().blankform = new Tblankform(mainWindow.get());
-        Forms().removeform = new Tremoveform(mainWindow.get());
-        Forms().orderform = new Torderform(mainWindow.get());
+        Forms().installform = new InstallListDialog(mainWindow.get());
+        Forms().editform = new EditListDialog(mainWindow.get());
+        Forms().blankform = new BlankListDialog(mainWindow.get());
+        Forms().removeform = new RemoveListDialog(mainWindow.get());
+        Forms().orderform = new ChangeOrderDialog(mainWindow.get());
         manage->SetHost(app.Path(), mainWindow.get(), [this] { ++restarts; });
     }
 
@@ -107,7 +107,7 @@ protected:
     testsupport::TempDir app;
     std::vector<std::string> messages;
     std::unique_ptr<QWidget> mainWindow;
-    Tmanageform* manage = nullptr;
+    ManageListsDialog* manage = nullptr;
     int restarts = 0;
 
 private:

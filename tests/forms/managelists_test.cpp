@@ -33,7 +33,7 @@ protected:
     // cancelled after its message.
     void Install(const std::string& name, const std::string& location, bool linkOnly) {
         AnswerNextModal([=](QDialog* d) {
-            Tinstallform* f = Forms().installform;
+            InstallListDialog* f = Forms().installform;
             ASSERT_EQ(d, f);
             f->listname->setText(ui::FromBytes(name));
             f->listlocation->setText(ui::FromBytes(location));
@@ -142,7 +142,7 @@ TEST_P(Installing, CopiesIntoTheAppDirUnlessLinkOnly) {
     });
     Open();
     AnswerNextModal([&](QDialog*) {
-        Tinstallform* f = Forms().installform;
+        InstallListDialog* f = Forms().installform;
         EXPECT_TRUE(f->listname->text().isEmpty());
         EXPECT_TRUE(f->listlocation->text().isEmpty());
         EXPECT_EQ(f->focusWidget(), f->Browsebtn);
@@ -231,7 +231,7 @@ TEST_F(ManageLists, RefusedInstallStaysOpenAndAddsNothing) {
             ::chmod(app.File("Business.qln").c_str(), 0444);
         messages.clear();
         AnswerNextModal([&](QDialog*) {
-            Tinstallform* f = Forms().installform;
+            InstallListDialog* f = Forms().installform;
             f->listname->setText(ui::FromBytes(c.name));
             f->listlocation->setText(ui::FromBytes(c.location));
             f->linkonly->setChecked(false);
@@ -267,7 +267,7 @@ TEST_F(ManageLists, NewBlankListOffersTheFirstFreeNumber) {
     WriteList("Personal List3.qln", 0);
     Open();
     AnswerNextModal([&](QDialog*) {
-        Tblankform* f = Forms().blankform;
+        BlankListDialog* f = Forms().blankform;
         EXPECT_EQ(ui::ToBytes(f->listname->text()), "Personal List2");
         EXPECT_EQ(ui::ToBytes(f->filename->text()), app.File("Personal List2.qln"));
         Click(f->okbtn);
@@ -298,7 +298,7 @@ TEST_F(ManageLists, RefusedBlankListStaysOpenAndCreatesNothing) {
         SCOPED_TRACE(c.file);
         messages.clear();
         AnswerNextModal([&](QDialog*) {
-            Tblankform* f = Forms().blankform;
+            BlankListDialog* f = Forms().blankform;
             f->filename->setText(ui::FromBytes(c.file));
             Click(f->okbtn);
             EXPECT_TRUE(f->isVisible());
@@ -349,7 +349,7 @@ TEST_F(ManageLists, EditSavesTheEntryInItsPlace) {
     Open();
     Select(1, 1); // the count node of B
     AnswerNextModal([&](QDialog*) {
-        Teditform* f = Forms().editform;
+        EditListDialog* f = Forms().editform;
         EXPECT_EQ(ui::ToBytes(f->listname->text()), "B");
         EXPECT_EQ(ui::ToBytes(f->listlocation->text()), app.File("b.qln"));
         f->listname->setText(QStringLiteral("  Renamed"));
@@ -372,7 +372,7 @@ TEST_F(ManageLists, EditOfAMissingListThenCancelLeavesTheFileToTheByte) {
     Open();
     Select(0);
     AnswerNextModal([&](QDialog*) {
-        Teditform* f = Forms().editform;
+        EditListDialog* f = Forms().editform;
         EXPECT_EQ(ui::ToBytes(f->listname->text()), " Gone ");
         f->listname->setText(QStringLiteral("Changed"));
         Click(f->installbtn); // the location still names no file
@@ -405,7 +405,7 @@ TEST_F(ManageLists, RemoveTakesTheListOfTheSelectedNode) {
         manage->LoadListTree();
         Select(c.top, c.child);
         AnswerNextModal([&](QDialog*) {
-            Tremoveform* f = Forms().removeform;
+            RemoveListDialog* f = Forms().removeform;
             EXPECT_EQ(ui::ToBytes(f->mymessage->text()), c.message);
             EXPECT_FALSE(f->FileCheckBox->isChecked());
             Click(f->YesBtn);
@@ -469,7 +469,7 @@ TEST_F(ManageLists, ChangeOrderMovesTheThirdListToTheTop) {
     ThreeLists();
     Open();
     AnswerNextModal([&](QDialog*) {
-        Torderform* f = Forms().orderform;
+        ChangeOrderDialog* f = Forms().orderform;
         EXPECT_EQ(ui::ToBytes(f->orderlist->item(0)->text()), "A (Startup List)");
         f->orderlist->setCurrentRow(2);
         Click(f->upbtn);
@@ -492,7 +492,7 @@ TEST_F(ManageLists, ChangeOrderCancelledOrSavedUnmovedKeepsTheEntries) {
     Open();
     for (bool save : {false, true}) {
         AnswerNextModal([&](QDialog* d) {
-            Torderform* f = Forms().orderform;
+            ChangeOrderDialog* f = Forms().orderform;
             f->orderlist->setCurrentRow(1);
             Click(f->downbtn);
             if (save) {
@@ -533,7 +533,7 @@ TEST_F(ManageLists, FailedCatalogueWriteLeavesTheFileAndIsReported) {
          }},
         {"install", manage->installbtn,
          [this] {
-             Tinstallform* f = Forms().installform;
+             InstallListDialog* f = Forms().installform;
              f->listname->setText(QStringLiteral("D"));
              f->listlocation->setText(ui::FromBytes(app.File("a.qln")));
              f->linkonly->setChecked(true);

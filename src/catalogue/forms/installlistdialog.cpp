@@ -1,4 +1,4 @@
-#include "catalogue/forms/installunit.h"
+#include "catalogue/forms/installlistdialog.h"
 
 #include "catalogue/forms/dialoglook.h"
 #include "catalogue/forms/listfields.h"
@@ -13,7 +13,7 @@
 
 using namespace catalogue::forms;
 
-Tinstallform::Tinstallform(QWidget* parent) : QDialog(parent) {
+InstallListDialog::InstallListDialog(QWidget* parent) : QDialog(parent) {
     SetupListDialog(this, QStringLiteral("Install New List"), 356, 109);
     Panel1 = LoweredPanel(this, 2, 1, 353, 82);
     const ListFieldControls fields = AddListFields(Panel1);
@@ -34,20 +34,20 @@ Tinstallform::Tinstallform(QWidget* parent) : QDialog(parent) {
     connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 }
 
-void Tinstallform::showEvent(QShowEvent* event) {
+void InstallListDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Browsebtn->setFocus();
 }
 
-void Tinstallform::reject() {
+void InstallListDialog::reject() {
     done(ui::mrCancel);
 }
 
-void Tinstallform::BrowsebtnClick() {
+void InstallListDialog::BrowsebtnClick() {
     catalogue::forms::BrowsebtnClick(this, appDir_, listname, listlocation);
 }
 
-void Tinstallform::installbtnClick() {
+void InstallListDialog::installbtnClick() {
     if (!CheckListFields(listname, listlocation))
         return;
     if (!linkonly->isChecked() && !CopyIntoAppDir())
@@ -74,7 +74,7 @@ private:
 
 } // namespace
 
-bool Tinstallform::CopyIntoAppDir() {
+bool InstallListDialog::CopyIntoAppDir() {
     const std::string source = ui::ToBytes(listlocation->text());
     const std::string file = FileNamePart(source);
     const std::string target = appDir_ + file;

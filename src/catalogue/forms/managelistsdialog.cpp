@@ -1,13 +1,13 @@
-#include "catalogue/forms/manageunit.h"
+#include "catalogue/forms/managelistsdialog.h"
 
 #include "app/forms.h"
 #include "catalogue/cataloguefile.h"
-#include "catalogue/forms/blankunit.h"
+#include "catalogue/forms/blanklistdialog.h"
+#include "catalogue/forms/changeorderdialog.h"
 #include "catalogue/forms/dialoglook.h"
-#include "catalogue/forms/editunit.h"
-#include "catalogue/forms/installunit.h"
-#include "catalogue/forms/orderunit.h"
-#include "catalogue/forms/removeunit.h"
+#include "catalogue/forms/editlistdialog.h"
+#include "catalogue/forms/installlistdialog.h"
+#include "catalogue/forms/removelistdialog.h"
 #include "platform/files.h"
 #include "shared/constants.h"
 #include "store/listformat.h"
@@ -71,7 +71,7 @@ std::string CountText(const std::string& location) {
 
 } // namespace
 
-Tmanageform::Tmanageform(QWidget* parent) : QDialog(parent) {
+ManageListsDialog::ManageListsDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Manage Lists"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -109,36 +109,39 @@ Tmanageform::Tmanageform(QWidget* parent) : QDialog(parent) {
     closebtn = DialogButton(Panel2, QStringLiteral("&Close"), 5, 174, 123, 23);
 
     connect(installbtn, &QPushButton::clicked, this,
-            [this] { Handle(&Tmanageform::installbtnClick); });
+            [this] { Handle(&ManageListsDialog::installbtnClick); });
     connect(blanklistbtn, &QPushButton::clicked, this,
-            [this] { Handle(&Tmanageform::blanklistbtnClick); });
-    connect(editbtn, &QPushButton::clicked, this, [this] { Handle(&Tmanageform::editbtnClick); });
+            [this] { Handle(&ManageListsDialog::blanklistbtnClick); });
+    connect(editbtn, &QPushButton::clicked, this,
+            [this] { Handle(&ManageListsDialog::editbtnClick); });
     connect(removebtn, &QPushButton::clicked, this,
-            [this] { Handle(&Tmanageform::removebtnClick); });
-    connect(orderbtn, &QPushButton::clicked, this, [this] { Handle(&Tmanageform::orderbtnClick); });
-    connect(closebtn, &QPushButton::clicked, this, [this] { Handle(&Tmanageform::closebtnClick); });
+            [this] { Handle(&ManageListsDialog::removebtnClick); });
+    connect(orderbtn, &QPushButton::clicked, this,
+            [this] { Handle(&ManageListsDialog::orderbtnClick); });
+    connect(closebtn, &QPushButton::clicked, this,
+            [this] { Handle(&ManageListsDialog::closebtnClick); });
 }
 
-void Tmanageform::Handle(void (Tmanageform::*handler)()) {
+void ManageListsDialog::Handle(void (ManageListsDialog::*handler)()) {
     ui::Guarded([this, handler] { (this->*handler)(); });
 }
 
-void Tmanageform::SetHost(const std::string& appDir, QWidget* mainWindow,
-                          std::function<void()> restartMainWindow) {
+void ManageListsDialog::SetHost(const std::string& appDir, QWidget* mainWindow,
+                                std::function<void()> restartMainWindow) {
     appDir_ = appDir;
     mainWindow_ = mainWindow;
     restartMainWindow_ = std::move(restartMainWindow);
 }
 
-std::string Tmanageform::CataloguePath() const {
+std::string ManageListsDialog::CataloguePath() const {
     return catalogue::CataloguePath(appDir_);
 }
 
-void Tmanageform::OpenFrom(QWidget* mainWindow) {
+void ManageListsDialog::OpenFrom(QWidget* mainWindow) {
     ui::Guarded([this, mainWindow] { MenuItem1Click(mainWindow); });
 }
 
-void Tmanageform::MenuItem1Click(QWidget* mainWindow) {
+void ManageListsDialog::MenuItem1Click(QWidget* mainWindow) {
     if (!mainWindow)
         mainWindow = mainWindow_;
     mainWindow->hide();
@@ -156,7 +159,7 @@ void Tmanageform::MenuItem1Click(QWidget* mainWindow) {
     ui::RunPendingMessages();
 }
 
-void Tmanageform::LoadListTree() {
+void ManageListsDialog::LoadListTree() {
     const catalogue::ListCatalogue entries = catalogue::ReadCatalogue(CataloguePath());
     treelist->clear();
     listnames.clear();
@@ -181,7 +184,7 @@ void Tmanageform::LoadListTree() {
     }
 }
 
-std::optional<int> Tmanageform::SelectedListPosition() const {
+std::optional<int> ManageListsDialog::SelectedListPosition() const {
     const QList<QTreeWidgetItem*> selected = treelist->selectedItems();
     if (selected.isEmpty())
         return std::nullopt;
@@ -194,13 +197,14 @@ std::optional<int> Tmanageform::SelectedListPosition() const {
     return position;
 }
 
-void Tmanageform::AddEntry(const std::string& name, const std::string& location) {
+void ManageListsDialog::AddEntry(const std::string& name, const std::string& location) {
     catalogue::AppendCatalogueEntry(CataloguePath(), name, location);
     listnames.push_back(name);
     listlocations.push_back(location);
 }
 
-void Tmanageform::Rewrite(std::vector<std::string> names, std::vector<std::string> locations) {
+void ManageListsDialog::Rewrite(std::vector<std::string> names,
+                                std::vector<std::string> locations) {
     catalogue::ListCatalogue entries;
     for (std::size_t i = 0; i < names.size() && i < locations.size(); ++i)
         entries.push_back({names[i], locations[i]});
@@ -209,8 +213,8 @@ void Tmanageform::Rewrite(std::vector<std::string> names, std::vector<std::strin
     listlocations = std::move(locations);
 }
 
-void Tmanageform::installbtnClick() {
-    Tinstallform* dialog = Forms().installform;
+void ManageListsDialog::installbtnClick() {
+    InstallListDialog* dialog = Forms().installform;
     dialog->listname->clear();
     dialog->listlocation->clear();
     dialog->SetAppDir(appDir_);
@@ -221,7 +225,7 @@ void Tmanageform::installbtnClick() {
     LoadListTree();
 }
 
-void Tmanageform::blanklistbtnClick() {
+void ManageListsDialog::blanklistbtnClick() {
     std::string name, file;
     for (int n = 1; n <= CandidateLimit && name.empty(); ++n) {
         const std::string candidate = CandidateName + std::to_string(n);
@@ -235,7 +239,7 @@ void Tmanageform::blanklistbtnClick() {
         ui::ShowMessage(std::string(shared::msg::CannotCreateList));
         return;
     }
-    Tblankform* dialog = Forms().blankform;
+    BlankListDialog* dialog = Forms().blankform;
     dialog->filename->setText(ui::FromBytes(file));
     dialog->listname->setText(ui::FromBytes(name));
     ui::CentreOver(dialog, this);
@@ -245,14 +249,14 @@ void Tmanageform::blanklistbtnClick() {
     LoadListTree();
 }
 
-void Tmanageform::editbtnClick() {
+void ManageListsDialog::editbtnClick() {
     const std::optional<int> position = SelectedListPosition();
     if (!position) {
         ui::ShowMessage(std::string(shared::msg::NoListToEdit));
         return;
     }
     const auto i = static_cast<std::size_t>(*position);
-    Teditform* dialog = Forms().editform;
+    EditListDialog* dialog = Forms().editform;
     dialog->listname->setText(ui::FromBytes(listnames[i]));
     dialog->listlocation->setText(ui::FromBytes(listlocations[i]));
     dialog->SetAppDir(appDir_);
@@ -267,14 +271,14 @@ void Tmanageform::editbtnClick() {
     LoadListTree();
 }
 
-void Tmanageform::removebtnClick() {
+void ManageListsDialog::removebtnClick() {
     const std::optional<int> position = SelectedListPosition();
     if (!position) {
         ui::ShowMessage(std::string(shared::msg::NoListToRemove));
         return;
     }
     const auto i = static_cast<std::size_t>(*position);
-    Tremoveform* dialog = Forms().removeform;
+    RemoveListDialog* dialog = Forms().removeform;
     dialog->mymessage->setText(ui::FromBytes("Delete list: " + listnames[i] + "?"));
     ui::CentreOver(dialog, this);
     if (dialog->exec() != ui::mrYes)
@@ -290,8 +294,8 @@ void Tmanageform::removebtnClick() {
     LoadListTree();
 }
 
-void Tmanageform::orderbtnClick() {
-    Torderform* dialog = Forms().orderform;
+void ManageListsDialog::orderbtnClick() {
+    ChangeOrderDialog* dialog = Forms().orderform;
     ui::CentreOver(dialog, this);
     dialog->locationlist = listlocations;
     dialog->namelist = listnames;
@@ -302,21 +306,21 @@ void Tmanageform::orderbtnClick() {
     LoadListTree();
 }
 
-void Tmanageform::closebtnClick() {
+void ManageListsDialog::closebtnClick() {
     close();
 }
 
-void Tmanageform::reject() {
+void ManageListsDialog::reject() {
     close();
 }
 
-void Tmanageform::closeEvent(QCloseEvent* event) {
+void ManageListsDialog::closeEvent(QCloseEvent* event) {
     event->accept();
     if (isVisible())
-        Handle(&Tmanageform::FormClose);
+        Handle(&ManageListsDialog::FormClose);
 }
 
-void Tmanageform::FormClose() {
+void ManageListsDialog::FormClose() {
     hide();
     ui::RunPendingMessages();
     if (restartMainWindow_) {

@@ -1,7 +1,7 @@
-#include "prefs/forms/prefunit.h"
+#include "prefs/forms/preferencesdialog.h"
 
-#include "app/pictures.h"
 #include "ui/formparts.h"
+#include "ui/pictures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,7 +18,7 @@ QLabel* TextLabel(QWidget* parent, int x, int y, const char* text) {
 
 } // namespace
 
-Tprefform::Tprefform(QWidget* parent)
+PreferencesDialog::PreferencesDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("prefform");
     setWindowTitle(QStringLiteral("Preferences"));
@@ -74,12 +74,12 @@ Tprefform::Tprefform(QWidget* parent)
         connect(b, &QRadioButton::toggled, this, [this] { TakeControls(); });
 }
 
-void Tprefform::Bind(prefs::Preferences& settings) {
+void PreferencesDialog::Bind(prefs::Preferences& settings) {
     settings_ = &settings;
     ShowSettings();
 }
 
-void Tprefform::TakeControls() {
+void PreferencesDialog::TakeControls() {
     if (!settings_)
         return;
     prefs::Preferences& p = *settings_;
@@ -93,7 +93,7 @@ void Tprefform::TakeControls() {
         p.EscapeAction = prefs::EscapeKeyAction::Close;
 }
 
-void Tprefform::ShowSettings() {
+void PreferencesDialog::ShowSettings() {
     if (!settings_)
         return;
     const prefs::Preferences p = *settings_;

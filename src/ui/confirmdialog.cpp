@@ -1,4 +1,4 @@
-#include "catalogue/forms/yesnounit.h"
+#include "ui/confirmdialog.h"
 
 #include "ui/formparts.h"
 #include "ui/toolkit.h"
@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-Tyesnoform::Tyesnoform(QWidget* parent)
+ConfirmDialog::ConfirmDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Are you sure?"));
@@ -30,7 +30,7 @@ Tyesnoform::Tyesnoform(QWidget* parent)
     connect(nobtn, &QPushButton::clicked, this, [this] { done(ui::mrNo); });
 }
 
-void Tyesnoform::reject() {
+void ConfirmDialog::reject() {
     // Escape (and the close box) answer No.
     done(ui::mrNo);
 }

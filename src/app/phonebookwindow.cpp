@@ -1,15 +1,15 @@
 // The main window's controls, their places and looks, and the wiring of
 // their events to the handlers.
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
 
 #include "app/clicklabel.h"
 #include "app/mainwindowmessages.h"
 #include "app/makerinfo.h"
-#include "app/pictures.h"
 #include "shared/constants.h"
 #include "ui/busyanimation.h"
 #include "ui/busyscope.h"
 #include "ui/formparts.h"
+#include "ui/pictures.h"
 #include "ui/toolkit.h"
 
 #include <QAction>
@@ -61,7 +61,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
-                     Tphonebookform::ResidentListItemHeight);
+                     PhoneBookWindow::ResidentListItemHeight);
     }
 };
 
@@ -84,9 +84,9 @@ protected:
 
 } // namespace
 
-bool Tphonebookform::RunFormCreateOnCreation = true;
+bool PhoneBookWindow::RunFormCreateOnCreation = true;
 
-Tphonebookform::Tphonebookform(QWidget* parent)
+PhoneBookWindow::PhoneBookWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -116,9 +116,9 @@ Tphonebookform::Tphonebookform(QWidget* parent)
         StartUp();
 }
 
-Tphonebookform::~Tphonebookform() = default;
+PhoneBookWindow::~PhoneBookWindow() = default;
 
-void Tphonebookform::BuildToolbar() {
+void PhoneBookWindow::BuildToolbar() {
     Panel3 = Panel(this, 0, 0, 51, 323, QFrame::Raised);
     struct Button {
         QToolButton** target;
@@ -159,7 +159,7 @@ void Tphonebookform::BuildToolbar() {
     helpbtn->setObjectName("helpbtn");
 }
 
-void Tphonebookform::BuildListStrip() {
+void PhoneBookWindow::BuildListStrip() {
     Panel5 = Panel(this, 51, 0, 242, 28, QFrame::Raised);
     listlabel = FixedLabel(Panel5, 6, 4, 29, 19, PixelFont("Times New Roman", 16, false, true),
                            QColor(0, 0, 255));
@@ -188,7 +188,7 @@ void Tphonebookform::BuildListStrip() {
     CityPopup->setObjectName("CityPopup");
 }
 
-void Tphonebookform::BuildNamePanel() {
+void PhoneBookWindow::BuildNamePanel() {
     Panel1 = Panel(this, 51, 28, 242, 295, QFrame::Raised);
     ResidentName = new ui::UpperCaseEdit(Panel1, 40);
     ResidentName->setObjectName("ResidentName");
@@ -214,7 +214,7 @@ void Tphonebookform::BuildNamePanel() {
     SetColour(ResidentList, QPalette::Base, Qt::white);
 }
 
-void Tphonebookform::BuildCard() {
+void PhoneBookWindow::BuildCard() {
     Panel2 = Panel(this, 293, 0, 249, 323, QFrame::Raised);
     cardimage = new QLabel(Panel2);
     cardimage->setGeometry(0, 0, 249, 323);
@@ -276,13 +276,13 @@ void Tphonebookform::BuildCard() {
     detailsraddress->setObjectName("detailsraddress");
 }
 
-void Tphonebookform::BuildBusyPanel() {
+void PhoneBookWindow::BuildBusyPanel() {
     busypanel = new ui::BusyPanel(this);
     busymessage = busypanel->Message();
     busyanimate = busypanel->Animation();
 }
 
-void Tphonebookform::BuildPopups() {
+void PhoneBookWindow::BuildPopups() {
     filepopup = new QMenu(this);
     filepopup->setObjectName("filepopup");
     MenuItem1 = filepopup->addAction(pictures::ManageListsImage(), QStringLiteral("Manage Lists"));
@@ -304,7 +304,7 @@ void Tphonebookform::BuildPopups() {
     EMail1 = helppopup->addAction(pictures::EmailImage(), maker::EmailCaption());
 }
 
-void Tphonebookform::ConnectHandlers() {
+void PhoneBookWindow::ConnectHandlers() {
     ResidentName->installEventFilter(this);
     ResidentList->viewport()->installEventFilter(this);
     connect(ResidentName, &QLineEdit::textChanged, this,
@@ -315,9 +315,9 @@ void Tphonebookform::ConnectHandlers() {
             [this] { ui::Guarded([this] { ResidentListClick(); }); });
 
     // The listing commands run under the general error report themselves.
-    connect(addbtn, &QToolButton::clicked, this, &Tphonebookform::addbtnClick);
-    connect(editbtn, &QToolButton::clicked, this, &Tphonebookform::editbtnClick);
-    connect(deletebtn, &QToolButton::clicked, this, &Tphonebookform::deletebtnClick);
+    connect(addbtn, &QToolButton::clicked, this, &PhoneBookWindow::addbtnClick);
+    connect(editbtn, &QToolButton::clicked, this, &PhoneBookWindow::editbtnClick);
+    connect(deletebtn, &QToolButton::clicked, this, &PhoneBookWindow::deletebtnClick);
     connect(filebtn, &QToolButton::clicked, this,
             [this] { ui::Guarded([this] { filebtnClick(); }); });
     connect(searchbtn, &QToolButton::clicked, this,
@@ -336,10 +336,10 @@ void Tphonebookform::ConnectHandlers() {
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
-void Tphonebookform::ShowMessage(const std::string& text) {
+void PhoneBookWindow::ShowMessage(const std::string& text) {
     ui::ShowMessage(text);
 }
 
-void Tphonebookform::RunPending() {
+void PhoneBookWindow::RunPending() {
     ui::RunPendingMessages();
 }

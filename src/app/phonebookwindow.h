@@ -43,17 +43,17 @@ struct HiddenList {
     }
 };
 
-class Tphonebookform : public QWidget,
-                       private store::StoreMessages,
-                       private store::PendingMessages {
+class PhoneBookWindow : public QWidget,
+                        private store::StoreMessages,
+                        private store::PendingMessages {
     Q_OBJECT
 public:
     // When false, the constructor leaves FormCreate to the caller (tests set
     // AppDir first). The program leaves it true.
     static bool RunFormCreateOnCreation;
 
-    explicit Tphonebookform(QWidget* parent = nullptr);
-    ~Tphonebookform() override;
+    explicit PhoneBookWindow(QWidget* parent = nullptr);
+    ~PhoneBookWindow() override;
 
     // ---- module state ----
     std::string AppDir; // the executable's folder ending in "/"; set once

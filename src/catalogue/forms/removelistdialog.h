@@ -9,10 +9,10 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-class Tremoveform : public QDialog {
+class RemoveListDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tremoveform(QWidget* parent = nullptr);
+    explicit RemoveListDialog(QWidget* parent = nullptr);
 
     QFrame* Panel1;
     QLabel* mymessage;

@@ -1,4 +1,4 @@
-#include "catalogue/forms/removeunit.h"
+#include "catalogue/forms/removelistdialog.h"
 
 #include "catalogue/forms/dialoglook.h"
 #include "ui/toolkit.h"
@@ -10,7 +10,7 @@
 
 using namespace catalogue::forms;
 
-Tremoveform::Tremoveform(QWidget* parent) : QDialog(parent) {
+RemoveListDialog::RemoveListDialog(QWidget* parent) : QDialog(parent) {
     SetupListDialog(this, QStringLiteral("Remove List"), 345, 87);
     Panel1 = LoweredPanel(this, 2, 2, 342, 59);
     mymessage = new QLabel(Panel1);
@@ -30,6 +30,6 @@ Tremoveform::Tremoveform(QWidget* parent) : QDialog(parent) {
     connect(NoBtn, &QPushButton::clicked, this, [this] { done(ui::mrNo); });
 }
 
-void Tremoveform::reject() {
+void RemoveListDialog::reject() {
     done(ui::mrNo);
 }

@@ -11,10 +11,10 @@ class QFrame;
 class QListWidget;
 class QPushButton;
 
-class Torderform : public QDialog {
+class ChangeOrderDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Torderform(QWidget* parent = nullptr);
+    explicit ChangeOrderDialog(QWidget* parent = nullptr);
 
     QFrame* panel1;
     QListWidget* orderlist;

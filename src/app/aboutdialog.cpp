@@ -1,6 +1,6 @@
-#include "app/helpunit.h"
+#include "app/aboutdialog.h"
 
-Thelpform::Thelpform(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Torvic Soft - ViradEved Quillon"));
     setFixedSize(393, 305);
 }

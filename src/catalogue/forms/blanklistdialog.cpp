@@ -1,4 +1,4 @@
-#include "catalogue/forms/blankunit.h"
+#include "catalogue/forms/blanklistdialog.h"
 
 #include "catalogue/forms/dialoglook.h"
 #include "platform/files.h"
@@ -12,7 +12,7 @@
 
 using namespace catalogue::forms;
 
-Tblankform::Tblankform(QWidget* parent) : QDialog(parent) {
+BlankListDialog::BlankListDialog(QWidget* parent) : QDialog(parent) {
     SetupListDialog(this, QStringLiteral("New Blank List"), 339, 86);
     Panel1 = LoweredPanel(this, 2, 1, 335, 60);
     DialogLabel(Panel1, QStringLiteral("Name of List:"), 8, 9);
@@ -28,16 +28,16 @@ Tblankform::Tblankform(QWidget* parent) : QDialog(parent) {
     connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 }
 
-void Tblankform::showEvent(QShowEvent* event) {
+void BlankListDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     listname->setFocus();
 }
 
-void Tblankform::reject() {
+void BlankListDialog::reject() {
     done(ui::mrCancel);
 }
 
-void Tblankform::okbtnClick() {
+void BlankListDialog::okbtnClick() {
     const std::string file = ui::ToBytes(filename->text());
     if (platform::FileExists(file)) {
         ui::ShowMessage(std::string(shared::msg::FileAlreadyExists));

@@ -11,10 +11,10 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 
-class Tinstallform : public QDialog {
+class InstallListDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tinstallform(QWidget* parent = nullptr);
+    explicit InstallListDialog(QWidget* parent = nullptr);
 
     // The folder that Browse starts in and that a copy goes to.
     void SetAppDir(const std::string& appDir) { appDir_ = appDir; }

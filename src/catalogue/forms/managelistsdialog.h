@@ -15,10 +15,10 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-class Tmanageform : public QDialog {
+class ManageListsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tmanageform(QWidget* parent = nullptr);
+    explicit ManageListsDialog(QWidget* parent = nullptr);
 
     // What the dialog needs of the main window: the application folder, the
     // window itself (hidden while the dialog is open) and its start-up
@@ -70,7 +70,7 @@ private:
     // Rewrites ListDefs.dat with these rows and, once it is written, takes
     // them as the lists.
     void Rewrite(std::vector<std::string> names, std::vector<std::string> locations);
-    void Handle(void (Tmanageform::*handler)());
+    void Handle(void (ManageListsDialog::*handler)());
 
     std::string appDir_;
     QWidget* mainWindow_ = nullptr;

@@ -11,10 +11,10 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class Tprefform : public QDialog {
+class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tprefform(QWidget* parent = nullptr);
+    explicit PreferencesDialog(QWidget* parent = nullptr);
 
     // The settings the dialog shows and edits: each change of a control
     // changes them at once, so a changed setting is in force from then on.

@@ -9,10 +9,10 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 
-class Teditform : public QDialog {
+class EditListDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Teditform(QWidget* parent = nullptr);
+    explicit EditListDialog(QWidget* parent = nullptr);
 
     // The folder that Browse starts in.
     void SetAppDir(const std::string& appDir) { appDir_ = appDir; }

@@ -8,10 +8,10 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-class Tyesnoform : public QDialog {
+class ConfirmDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tyesnoform(QWidget* parent = nullptr);
+    explicit ConfirmDialog(QWidget* parent = nullptr);
 
     QFrame* Panel1 = nullptr;
     QLabel* yesnomessage = nullptr;

@@ -7,10 +7,10 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 
-class Tblankform : public QDialog {
+class BlankListDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tblankform(QWidget* parent = nullptr);
+    explicit BlankListDialog(QWidget* parent = nullptr);
 
     QFrame* Panel1;
     QLineEdit* listname;

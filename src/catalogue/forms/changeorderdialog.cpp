@@ -1,4 +1,4 @@
-#include "catalogue/forms/orderunit.h"
+#include "catalogue/forms/changeorderdialog.h"
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/forms/dialoglook.h"
@@ -53,7 +53,7 @@ QPushButton* PictureButton(QWidget* parent, bool up, int left, int top) {
 
 } // namespace
 
-Torderform::Torderform(QWidget* parent) : QDialog(parent) {
+ChangeOrderDialog::ChangeOrderDialog(QWidget* parent) : QDialog(parent) {
     SetupListDialog(this, QStringLiteral("Change Order"), 294, 187);
     panel1 = LoweredPanel(this, 2, 2, 265, 158);
     orderlist = new QListWidget(panel1);
@@ -73,11 +73,11 @@ Torderform::Torderform(QWidget* parent) : QDialog(parent) {
     connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 }
 
-void Torderform::reject() {
+void ChangeOrderDialog::reject() {
     done(ui::mrCancel);
 }
 
-void Torderform::FillOrderList() {
+void ChangeOrderDialog::FillOrderList() {
     orderlist->clear();
     for (std::size_t i = 0; i < namelist.size(); ++i) {
         std::string text = namelist[i];
@@ -88,7 +88,7 @@ void Torderform::FillOrderList() {
     }
 }
 
-void Torderform::upbtnClick() {
+void ChangeOrderDialog::upbtnClick() {
     const int r = orderlist->currentRow();
     if (r <= 0 || !orderlist->item(r)->isSelected())
         return;
@@ -101,7 +101,7 @@ void Torderform::upbtnClick() {
         orderlist->setFocus();
 }
 
-void Torderform::downbtnClick() {
+void ChangeOrderDialog::downbtnClick() {
     const int r = orderlist->currentRow();
     if (r < 0 || r + 1 >= orderlist->count() || !orderlist->item(r)->isSelected())
         return;

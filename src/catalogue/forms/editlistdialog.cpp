@@ -1,4 +1,4 @@
-#include "catalogue/forms/editunit.h"
+#include "catalogue/forms/editlistdialog.h"
 
 #include "catalogue/forms/dialoglook.h"
 #include "catalogue/forms/listfields.h"
@@ -10,7 +10,7 @@
 
 using namespace catalogue::forms;
 
-Teditform::Teditform(QWidget* parent) : QDialog(parent) {
+EditListDialog::EditListDialog(QWidget* parent) : QDialog(parent) {
     SetupListDialog(this, QStringLiteral("Edit List Properties"), 357, 88);
     Panel1 = LoweredPanel(this, 2, 1, 353, 60);
     const ListFieldControls fields = AddListFields(Panel1);
@@ -27,20 +27,20 @@ Teditform::Teditform(QWidget* parent) : QDialog(parent) {
     connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 }
 
-void Teditform::showEvent(QShowEvent* event) {
+void EditListDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     listname->setFocus();
 }
 
-void Teditform::reject() {
+void EditListDialog::reject() {
     done(ui::mrCancel);
 }
 
-void Teditform::BrowsebtnClick() {
+void EditListDialog::BrowsebtnClick() {
     catalogue::forms::BrowsebtnClick(this, appDir_, listname, listlocation);
 }
 
-void Teditform::installbtnClick() {
+void EditListDialog::installbtnClick() {
     if (!CheckListFields(listname, listlocation))
         return;
     done(ui::mrOk);
