@@ -11,6 +11,7 @@
 
 #include "app/phonebookwindow.h"
 #include "catalogue/cataloguefile.h"
+#include "platform/desktop/realdesktop.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "ui/toolkit.h"
@@ -56,13 +57,25 @@ std::string BlankList() {
     return path;
 }
 
-// A main window made as the program makes it, with the start-up sequence
-// left to the caller.
+// The desktop of the benchmark: a message box would wait for its OK, so the
+// texts go to the error output.
+class BenchDesktop : public platform::RealDesktop {
+public:
+    void ShowMessage(const std::string& text) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    }
+};
+
+BenchDesktop& Desktop() {
+    static BenchDesktop desktop;
+    return desktop;
+}
+
+// A main window made as the program makes it; its creation runs the start-up
+// sequence once, and the callers run it again (as the close of Manage Lists
+// does) to measure it.
 std::unique_ptr<PhoneBookWindow> NewMainWindow(const std::string& appDir) {
-    PhoneBookWindow::RunFormCreateOnCreation = false;
-    auto form = std::make_unique<PhoneBookWindow>();
-    form->AppDir = appDir;
-    return form;
+    return std::make_unique<PhoneBookWindow>(Desktop(), appDir);
 }
 
 // Typing one letter into the empty name edit runs the lookup; the edit is
@@ -257,10 +270,6 @@ int main(int argc, char** argv) {
         qputenv("QUILLON_ENDPOINT_DIR", (bench::Folder() + "windows").c_str());
     }
     QApplication app(argc, argv);
-    // A message box would wait for its OK: the texts go to the error output.
-    ui::SetMessageSink([](const QString& text) {
-        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
-    });
     if (child)
         return bench::MemoryChild(argv[2]);
 

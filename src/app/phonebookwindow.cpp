@@ -3,8 +3,11 @@
 #include "app/phonebookwindow.h"
 
 #include "app/clicklabel.h"
+#include "app/listingdialog.h"
 #include "app/mainwindowmessages.h"
 #include "app/makerinfo.h"
+#include "platform/desktop.h"
+#include "prefs/forms/preferencesdialog.h"
 #include "shared/constants.h"
 #include "ui/busyanimation.h"
 #include "ui/busyscope.h"
@@ -21,6 +24,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -84,17 +89,15 @@ protected:
 
 } // namespace
 
-bool PhoneBookWindow::RunFormCreateOnCreation = true;
-
-PhoneBookWindow::PhoneBookWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
-      Store(State, *this) {
+PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      AppDir(std::move(appDir)), Store(State, *this), desktop_(desktop) {
     Store.SetPendingMessages(this);
     setWindowTitle(QString::fromUtf8(shared::MainWindowTitle));
     // Other programs find the window by its title and send it their messages.
-    new MainWindowMessages(this);
+    messages_ = new MainWindowMessages(this);
     setWindowIcon(pictures::ApplicationIcon());
     setFixedSize(542, 323);
     setAutoFillBackground(true);
@@ -112,11 +115,24 @@ PhoneBookWindow::PhoneBookWindow(QWidget* parent)
     Timer1->setSingleShot(true);
 
     ConnectHandlers();
-    if (RunFormCreateOnCreation)
-        StartUp();
+    StartUp();
 }
 
 PhoneBookWindow::~PhoneBookWindow() = default;
+
+void PhoneBookWindow::SetDialogs(const Dialogs& dialogs) {
+    dialogs_ = dialogs;
+    // The Preferences dialog shows and edits the window's settings; the
+    // listing dialogs format phone and fax by the setting of the moment.
+    dialogs_.preferences->Bind(Preferences);
+    auto autoConvert = [this] { return Preferences.AutoConvert; };
+    dialogs_.add->AutoConvert = autoConvert;
+    dialogs_.edit->AutoConvert = autoConvert;
+}
+
+bool PhoneBookWindow::TerminationRequested() const {
+    return messages_->TerminationRequested();
+}
 
 void PhoneBookWindow::BuildToolbar() {
     Panel3 = Panel(this, 0, 0, 51, 323, QFrame::Raised);
@@ -308,26 +324,26 @@ void PhoneBookWindow::ConnectHandlers() {
     ResidentName->installEventFilter(this);
     ResidentList->viewport()->installEventFilter(this);
     connect(ResidentName, &QLineEdit::textChanged, this,
-            [this] { ui::Guarded([this] { ResidentNameChange(); }); });
+            [this] { ui::Guarded(desktop_, [this] { ResidentNameChange(); }); });
     connect(ResidentList, &QListWidget::pressed, this,
-            [this] { ui::Guarded([this] { ResidentListMouseDown(); }); });
+            [this] { ui::Guarded(desktop_, [this] { ResidentListMouseDown(); }); });
     connect(ResidentList, &QListWidget::clicked, this,
-            [this] { ui::Guarded([this] { ResidentListClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { ResidentListClick(); }); });
 
     // The listing commands run under the general error report themselves.
     connect(addbtn, &QToolButton::clicked, this, &PhoneBookWindow::addbtnClick);
     connect(editbtn, &QToolButton::clicked, this, &PhoneBookWindow::editbtnClick);
     connect(deletebtn, &QToolButton::clicked, this, &PhoneBookWindow::deletebtnClick);
     connect(filebtn, &QToolButton::clicked, this,
-            [this] { ui::Guarded([this] { filebtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { filebtnClick(); }); });
     connect(searchbtn, &QToolButton::clicked, this,
-            [this] { ui::Guarded([this] { searchbtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { searchbtnClick(); }); });
     connect(helpbtn, &QToolButton::clicked, this,
-            [this] { ui::Guarded([this] { helpbtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { helpbtnClick(); }); });
     connect(citylistbtn, &QToolButton::clicked, this,
-            [this] { ui::Guarded([this] { CityListBtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { CityListBtnClick(); }); });
     connect(MenuItem1, &QAction::triggered, this,
-            [this] { ui::Guarded([this] { MenuItem1Click(); }); });
+            [this] { ui::Guarded(desktop_, [this] { MenuItem1Click(); }); });
 
     // Focus goes back to the name edit whenever a popup closes.
     for (QMenu* popup : {filepopup, searchpopup, helppopup, CityPopup})
@@ -337,7 +353,7 @@ void PhoneBookWindow::ConnectHandlers() {
 }
 
 void PhoneBookWindow::ShowMessage(const std::string& text) {
-    ui::ShowMessage(text);
+    desktop_.ShowMessage(text);
 }
 
 void PhoneBookWindow::RunPending() {

@@ -19,6 +19,19 @@ class QListWidget;
 class QMenu;
 class QTimer;
 class QToolButton;
+class AboutDialog;
+class AddListingDialog;
+class ConfirmDialog;
+class EditListingDialog;
+class MainWindowMessages;
+class ManageListsDialog;
+class PreferencesDialog;
+class ReverseLookupDialog;
+class SearchDialog;
+
+namespace platform {
+class Desktop;
+}
 
 namespace ui {
 class BusyAnimation;
@@ -48,12 +61,27 @@ class PhoneBookWindow : public QWidget,
                         private store::PendingMessages {
     Q_OBJECT
 public:
-    // When false, the constructor leaves FormCreate to the caller (tests set
-    // AppDir first). The program leaves it true.
-    static bool RunFormCreateOnCreation;
-
-    explicit PhoneBookWindow(QWidget* parent = nullptr);
+    // Its creation runs the start-up sequence. AppDir is the executable's
+    // folder unless one is given (a test's temporary application folder).
+    explicit PhoneBookWindow(platform::Desktop& desktop, std::string appDir = std::string());
     ~PhoneBookWindow() override;
+
+    // The dialogs the main window opens, created by the program after it.
+    struct Dialogs {
+        PreferencesDialog* preferences = nullptr;
+        AddListingDialog* add = nullptr;
+        EditListingDialog* edit = nullptr;
+        ConfirmDialog* confirm = nullptr;
+        SearchDialog* search = nullptr;
+        ManageListsDialog* manage = nullptr;
+        ReverseLookupDialog* reverse = nullptr;
+        AboutDialog* about = nullptr;
+    };
+    // Takes the dialogs and hands them what they need of the main window.
+    void SetDialogs(const Dialogs& dialogs);
+
+    // True once another program asked the program to end (UM_TERMINATE).
+    bool TerminationRequested() const;
 
     // ---- module state ----
     std::string AppDir; // the executable's folder ending in "/"; set once
@@ -193,6 +221,9 @@ private:
     void FillNameWindow(bool alwaysRead);
     bool WheelEventSeen(QEvent* event);
 
+    platform::Desktop& desktop_;
+    Dialogs dialogs_;
+    MainWindowMessages* messages_ = nullptr;
     bool shownOnce_ = false;
     std::string lastTypedText_; // the text of the previous non-empty lookup
 };

@@ -3,6 +3,7 @@
 // keys of the name edit, the mouse, the wheel and the toolbar popups.
 #include "app/phonebookwindow.h"
 
+#include "platform/desktop.h"
 #include "shared/strings.h"
 #include "ui/busyscope.h"
 #include "ui/toolkit.h"
@@ -325,9 +326,9 @@ bool PhoneBookWindow::WheelEventSeen(QEvent* event) {
     wheel->accept();
     const int delta = wheel->angleDelta().y();
     if (delta < 0)
-        ui::Guarded([this] { FormMouseWheelDown(); });
+        ui::Guarded(desktop_, [this] { FormMouseWheelDown(); });
     else if (delta > 0)
-        ui::Guarded([this] { FormMouseWheelUp(); });
+        ui::Guarded(desktop_, [this] { FormMouseWheelUp(); });
     return true;
 }
 
@@ -342,11 +343,11 @@ bool PhoneBookWindow::eventFilter(QObject* watched, QEvent* event) {
     // presses on rows itself.
     if (event->type() == QEvent::MouseButtonPress && watched == ResidentList->viewport() &&
         !ResidentList->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
-        ui::Guarded([this] { ResidentListMouseDown(); });
+        ui::Guarded(desktop_, [this] { ResidentListMouseDown(); });
     if (event->type() == QEvent::KeyPress && watched == ResidentName) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool consumed = false;
-        ui::Guarded([&] {
+        ui::Guarded(desktop_, [&] {
             consumed = ResidentNameKeyDown(key->key(), key->modifiers());
             const bool characterKey =
                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));

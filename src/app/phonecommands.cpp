@@ -2,9 +2,9 @@
 // Manage Lists item of the Options popup.
 #include "app/phonebookwindow.h"
 
-#include "app/forms.h"
 #include "app/listingdialog.h"
 #include "catalogue/forms/managelistsdialog.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
@@ -81,7 +81,7 @@ void Reposition(PhoneBookWindow& f, const std::string& record) {
 } // namespace
 
 void PhoneBookWindow::MenuItem1Click() {
-    ManageListsDialog* manage = Forms().manageform;
+    ManageListsDialog* manage = dialogs_.manage;
     manage->SetHost(AppDir, this, [this] {
         State.CurrentIndex = 0;
         State.TopIndex = 0;
@@ -91,12 +91,12 @@ void PhoneBookWindow::MenuItem1Click() {
 }
 
 void PhoneBookWindow::addbtnClick() {
-    ui::Guarded([this] {
+    ui::Guarded(desktop_, [this] {
         shared::BrowserState& s = State;
         const int32_t countBefore = s.ListingCount;
         std::optional<ui::BusyScope> busy;
         try {
-            AddListingDialog* d = Forms().addresidentform;
+            AddListingDialog* d = dialogs_.add;
             d->SetTexts(store::ListingFields());
             d->rname->setText(ResidentName->text());
             d->rname->selectAll();
@@ -119,7 +119,7 @@ void PhoneBookWindow::addbtnClick() {
             RefillNameWindow();
             ShowCard(s.CurrentIndex);
         } catch (const std::exception&) {
-            ui::ShowMessage(Text(shared::msg::ErrorAdding));
+            desktop_.ShowMessage(shared::msg::ErrorAdding);
             busy.reset();
             repaint();
             RestoreAfterFailure(*this, countBefore);
@@ -128,10 +128,10 @@ void PhoneBookWindow::addbtnClick() {
 }
 
 void PhoneBookWindow::editbtnClick() {
-    ui::Guarded([this] {
+    ui::Guarded(desktop_, [this] {
         shared::BrowserState& s = State;
         if (s.ListingCount == 0 || s.CurrentIndex < 0) {
-            ui::ShowMessage(Text(shared::msg::NoListingToEdit));
+            desktop_.ShowMessage(shared::msg::NoListingToEdit);
             ResidentName->setFocus();
             return;
         }
@@ -143,7 +143,7 @@ void PhoneBookWindow::editbtnClick() {
             const store::ListingFields fields =
                 r.size() >= static_cast<std::size_t>(store::RecordSize) ? store::FieldsOf(r)
                                                                         : store::ListingFields();
-            EditListingDialog* d = Forms().editresidentform;
+            EditListingDialog* d = dialogs_.edit;
             d->SetTexts(fields);
             const std::string oldName = fields.values[store::Name];
             ui::CentreOver(d, this);
@@ -169,7 +169,7 @@ void PhoneBookWindow::editbtnClick() {
             RefillNameWindow();
             ShowCard(s.CurrentIndex);
         } catch (const std::exception&) {
-            ui::ShowMessage(Text(shared::msg::ErrorEditing));
+            desktop_.ShowMessage(shared::msg::ErrorEditing);
             busy.reset();
             RestoreAfterFailure(*this, countBefore);
             repaint();
@@ -178,17 +178,17 @@ void PhoneBookWindow::editbtnClick() {
 }
 
 void PhoneBookWindow::deletebtnClick() {
-    ui::Guarded([this] {
+    ui::Guarded(desktop_, [this] {
         shared::BrowserState& s = State;
         if (s.ListingCount == 0 || s.CurrentIndex < 0) {
-            ui::ShowMessage(Text(shared::msg::NoListingToDelete));
+            desktop_.ShowMessage(shared::msg::NoListingToDelete);
             ResidentName->setFocus();
             return;
         }
         const int32_t countBefore = s.ListingCount;
         std::optional<ui::BusyScope> busy;
         try {
-            ConfirmDialog* y = Forms().yesnoform;
+            ConfirmDialog* y = dialogs_.confirm;
             y->yesnomessage->setText(
                 ui::FromBytes("Delete: " + Store.ReadListingName(s.CurrentIndex) + "?"));
             ui::CentreOver(y, this);
@@ -209,7 +209,7 @@ void PhoneBookWindow::deletebtnClick() {
             UpdateNameWindow();
             ShowCard(s.CurrentIndex);
         } catch (const std::exception&) {
-            ui::ShowMessage(Text(shared::msg::ErrorDeleting));
+            desktop_.ShowMessage(shared::msg::ErrorDeleting);
             busy.reset();
             RestoreAfterFailure(*this, countBefore);
         }

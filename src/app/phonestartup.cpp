@@ -3,9 +3,9 @@
 // and the loading of the preferences shortly after start-up.
 #include "app/phonebookwindow.h"
 
-#include "app/forms.h"
 #include "app/hintpause.h"
 #include "catalogue/cataloguefile.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "prefs/forms/preferencesdialog.h"
 #include "prefs/preffile.h"
@@ -42,7 +42,7 @@ std::string ExecutableFolder() {
 } // namespace
 
 void PhoneBookWindow::StartUp() {
-    ui::Guarded([this] { FormCreate(); });
+    ui::Guarded(desktop_, [this] { FormCreate(); });
     if (!isVisible())
         show();
 }
@@ -65,7 +65,7 @@ void PhoneBookWindow::FormCreate() {
     ResidentName->setFocus();
 
     if (citynames.Count() == 0) {
-        ui::ShowMessage(std::string(shared::msg::NoListsToLoad));
+        desktop_.ShowMessage(shared::msg::NoListsToLoad);
         SetListingButtonsEnabled(false);
         currentlist->setText(QString());
         currentlist->setToolTip(QString());
@@ -93,8 +93,8 @@ void PhoneBookWindow::OpenList(const std::string& path) {
     if (!exists || size < static_cast<uint64_t>(store::HeadSize)) {
         // A file too short to hold the head is no list: it stays closed as a
         // missing one does, and nothing is written to it.
-        ui::ShowMessage(exists ? "Error loading list! Not a list file: " + path
-                               : std::string(shared::msg::ListFileMissing));
+        desktop_.ShowMessage(exists ? "Error loading list! Not a list file: " + path
+                                    : std::string(shared::msg::ListFileMissing));
         State.CurrentIndex = 0;
         State.TopIndex = 0;
         State.ListingCount = 0;
@@ -148,7 +148,7 @@ void PhoneBookWindow::BuildCityPopup() {
     for (int i = 0; i < citynames.Count(); ++i) {
         QAction* item = CityPopup->addAction(MenuCaption(citynames.Items[static_cast<size_t>(i)]));
         connect(item, &QAction::triggered, this,
-                [this, i] { ui::Guarded([this, i] { CityPopupItemClick(i); }); });
+                [this, i] { ui::Guarded(desktop_, [this, i] { CityPopupItemClick(i); }); });
     }
 }
 
@@ -186,8 +186,8 @@ void PhoneBookWindow::citylocationsClick() {
 
 void PhoneBookWindow::Timer1Timer() {
     Timer1->stop();
-    ui::Guarded([this] {
-        PreferencesDialog* prefform = Forms().prefform;
+    ui::Guarded(desktop_, [this] {
+        PreferencesDialog* prefform = dialogs_.preferences;
         try {
             prefs::LoadPreferences(prefs::PreferencesPath(AppDir), Preferences);
         } catch (...) {

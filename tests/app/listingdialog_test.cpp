@@ -2,6 +2,7 @@
 // driven through their real widgets.
 #include "app/listingdialog.h"
 #include "gui_support/modal.h"
+#include "support/recordingdesktop.h"
 #include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
@@ -35,21 +36,21 @@ void Type(const QString& text) {
 
 enum class Kind { Add, Edit };
 
-std::unique_ptr<ListingDialog> Make(Kind k) {
+std::unique_ptr<ListingDialog> Make(Kind k, platform::Desktop& desktop) {
     if (k == Kind::Add)
-        return std::make_unique<AddListingDialog>();
-    return std::make_unique<EditListingDialog>();
+        return std::make_unique<AddListingDialog>(desktop);
+    return std::make_unique<EditListingDialog>(desktop);
 }
 
 class ListingDialogTest : public ::testing::TestWithParam<Kind> {
 protected:
     void SetUp() override {
-        ui::SetMessageSink([this](const QString& t) { messages.append(t); });
-        d = Make(GetParam());
+        desktop.onMessage = [this](const std::string& t) { messages.append(ui::FromBytes(t)); };
+        d = Make(GetParam(), desktop);
         d->SetText(store::Name, "JOHN SMITH");
     }
-    void TearDown() override { ui::SetMessageSink(nullptr); }
 
+    testsupport::RecordingDesktop desktop;
     QStringList messages;
     std::unique_ptr<ListingDialog> d;
 };
@@ -224,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Both, ListingDialogTest, ::testing::Values(Kind::Add, K
                          [](const auto& info) { return info.param == Kind::Add ? "Add" : "Edit"; });
 
 TEST(EditListingDialog, OpensInTheNotesWhenAsked) {
-    EditListingDialog d;
+    testsupport::RecordingDesktop desktop;
+    EditListingDialog d(desktop);
     d.ActiveControl = d.rnotes;
     RunModal(d, [&] {
         EXPECT_EQ(QApplication::focusWidget(), d.rnotes);

@@ -1,12 +1,13 @@
 // The main window on real list files: start-up, the list switch, the name
 // list and card, the keys of the name edit, the mouse and the wheel.
-#include "app/forms.h"
 #include "app/phonebookwindow.h"
+#include "app/program.h"
 #include "catalogue/cataloguefile.h"
 #include "prefs/forms/preferencesdialog.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
 #include "support/listimage.h"
+#include "support/recordingdesktop.h"
 #include "support/tempdir.h"
 #include "ui/busyscope.h"
 #include "ui/toolkit.h"
@@ -70,17 +71,17 @@ const std::vector<std::string> People = {"ADAMS",  "BAKER",  "JOHN ADAMS",   "JO
 class PhonebookTest : public ::testing::Test {
 protected:
     TempDir dir;
+    testsupport::RecordingDesktop desktop;
+    std::unique_ptr<PhoneBookWindow> windows;
     std::vector<QString> messages;
 
     void SetUp() override {
         QApplication::setQuitOnLastWindowClosed(false);
-        ui::SetMessageSink([this](const QString& text) { messages.push_back(text); });
+        desktop.onMessage = [this](const std::string& text) {
+            messages.push_back(ui::FromBytes(text));
+        };
     }
-    void TearDown() override {
-        DestroyForms();
-        ui::SetMessageSink({});
-        PhoneBookWindow::RunFormCreateOnCreation = true;
-    }
+    void TearDown() override { windows.reset(); }
 
     std::string WriteList(const std::string& file, const std::string& image) {
         testsupport::WriteBytes(dir.File(file), image);
@@ -89,15 +90,13 @@ protected:
     void WriteCatalogue(const catalogue::ListCatalogue& entries) {
         testsupport::WriteBytes(dir.File("ListDefs.dat"), catalogue::EncodeCatalogue(entries));
     }
-    // Creates the windows and runs the start-up sequence in the test's folder.
+    // Creates the windows, which runs the start-up sequence in the test's
+    // folder.
     PhoneBookWindow* Start() {
-        PhoneBookWindow::RunFormCreateOnCreation = false;
-        CreateForms();
-        PhoneBookWindow* f = Forms().phonebookform;
-        f->AppDir = dir.Path();
-        f->FormCreate();
-        return f;
+        windows = CreateProgramWindows(desktop, dir.Path());
+        return windows.get();
     }
+    PreferencesDialog* Preferences() const { return windows->findChild<PreferencesDialog*>(); }
     PhoneBookWindow* StartWith(const std::vector<store::ListingFields>& listings,
                                const std::string& listName = "Home") {
         WriteCatalogue({{listName, WriteList("home.qln", ListingsImage(listings))}});
@@ -178,17 +177,13 @@ TEST_F(PhonebookTest, StartUpOpensTheStartupList) {
         EXPECT_TRUE(f->isVisible());
         EXPECT_TRUE(f->Timer1->isActive());
         EXPECT_EQ(f->MarkedRow(), c.listings > 0 ? 0 : -1);
-        DestroyForms();
+        windows.reset();
     }
 }
 
 TEST_F(PhonebookTest, AnUnreadableCatalogueIsReportedAndTheWindowStillShows) {
     QDir().mkdir(QString::fromStdString(dir.File("ListDefs.dat")));
-    PhoneBookWindow::RunFormCreateOnCreation = false;
-    CreateForms();
-    PhoneBookWindow* f = Forms().phonebookform;
-    f->AppDir = dir.Path();
-    f->StartUp();
+    PhoneBookWindow* f = Start();
     EXPECT_TRUE(f->isVisible());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("ListDefs.dat"))) << messages[0].toStdString();
@@ -213,8 +208,8 @@ TEST_F(PhonebookTest, TimerLoadsThePreferencesOnce) {
     testsupport::WriteBytes(dir.File("Pref.dat"), "ESCAPEACTION\r\nNONE\r\n");
     f->Timer1Timer();
     EXPECT_FALSE(f->Timer1->isActive());
-    EXPECT_TRUE(Forms().prefform->noneaction->isChecked());
-    EXPECT_TRUE(Forms().prefform->autoconvertbox->isChecked());
+    EXPECT_TRUE(Preferences()->noneaction->isChecked());
+    EXPECT_TRUE(Preferences()->autoconvertbox->isChecked());
     EXPECT_TRUE(messages.empty());
 
     // A Pref.dat that cannot be read: one message, the timer stays off.
@@ -232,7 +227,7 @@ TEST_F(PhonebookTest, FirstTickCreatesMissingPreferences) {
         QTest::qWait(10);
     EXPECT_EQ(testsupport::ReadBytes(dir.File("Pref.dat")),
               "AUTO-CONVERT\r\nYES\r\nESCAPEACTION\r\nCLOSE\r\nLOCAL DIAL\r\nNO\r\n");
-    EXPECT_FALSE(Forms().phonebookform->Timer1->isActive());
+    EXPECT_FALSE(windows->Timer1->isActive());
 }
 
 // ---- keys ----
@@ -291,7 +286,7 @@ TEST_F(PhonebookTest, NavigationKeysMoveTheSelection) {
         bool moved = c.steps[0].modifiers != shift && c.steps[0].key != Qt::Key_Left;
         EXPECT_EQ(f->ResidentName->text(), moved ? name : QString());
         EXPECT_EQ(f->ResidentName->selectedText(), moved ? name : QString());
-        DestroyForms();
+        windows.reset();
     }
 }
 
@@ -348,7 +343,7 @@ TEST_F(PhonebookTest, TypingFindsTheFirstNameThatBeginsWithTheText) {
         EXPECT_EQ(f->State.LastTypedLength, static_cast<int>(std::string(c.typed).size()));
         EXPECT_EQ(f->detailsrname->text().toStdString(), People[static_cast<size_t>(c.current)]);
         EXPECT_EQ(f->MarkedRow(), c.current);
-        DestroyForms();
+        windows.reset();
     }
 }
 
@@ -457,13 +452,13 @@ TEST_F(PhonebookTest, EscapeFollowsTheEscapeAction) {
                    Case{"none", &PreferencesDialog::noneaction, true, false}}) {
         SCOPED_TRACE(c.label);
         PhoneBookWindow* f = StartWith(Names(People));
-        (Forms().prefform->*c.button)->setChecked(true);
+        (Preferences()->*c.button)->setChecked(true);
         QTest::keyClicks(f->ResidentName, "sm");
         QTest::keyClick(f->ResidentName, Qt::Key_Escape);
         EXPECT_EQ(f->isVisible(), c.visible);
         EXPECT_EQ(f->isMinimized(), c.minimised);
         EXPECT_EQ(f->ResidentName->text(), "SM");
-        DestroyForms();
+        windows.reset();
     }
 }
 
@@ -528,7 +523,7 @@ TEST_F(PhonebookTest, AFailedRefillIsReadAgainNextTime) {
     PhoneBookWindow* f = StartWith(Numbered(30));
     const std::string image = testsupport::ReadBytes(dir.File("home.qln"));
     std::remove(dir.File("home.qln").c_str());
-    ui::Guarded([f] { f->RefillNameWindow(); });
+    ui::Guarded(desktop, [f] { f->RefillNameWindow(); });
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(f->ResidentList->count(), 0);
     testsupport::WriteBytes(dir.File("home.qln"), image);
@@ -600,7 +595,7 @@ TEST_F(PhonebookTest, AClickSelectsTheRowUnderIt) {
         EXPECT_EQ(f->ResidentName->selectedText(), c.name);
         EXPECT_EQ(f->detailsrname->text(), c.name);
         EXPECT_EQ(f->State.TopIndex, c.listings == 100 ? 1 : 0);
-        DestroyForms();
+        windows.reset();
     }
 
     // A drag from a row leaves the mark on the row that was pressed.

@@ -1,13 +1,14 @@
 // Adding, editing and deleting listings through the main window's buttons
 // and the real dialogs, checked against the list file.
-#include "app/forms.h"
 #include "app/listingdialog.h"
 #include "app/phonebookwindow.h"
+#include "app/program.h"
 #include "catalogue/cataloguefile.h"
 #include "gui_support/modal.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
+#include "support/recordingdesktop.h"
 #include "support/tempdir.h"
 #include "ui/busyanimation.h"
 #include "ui/busyscope.h"
@@ -79,26 +80,22 @@ void Type(const QString& text) {
 class PhoneCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::SetMessageSink([this](const QString& t) { messages.append(t); });
+        desktop.onMessage = [this](const std::string& t) { messages.append(ui::FromBytes(t)); };
         list = dir.File("test.qln");
         catalogue::WriteCatalogue(catalogue::CataloguePath(dir.Path()), {{"Test", list}});
     }
     void TearDown() override {
         testsupport::CancelPendingAnswers();
         platform::faults::FailAtStep(0);
-        DestroyForms();
-        PhoneBookWindow::RunFormCreateOnCreation = true;
-        ui::SetMessageSink(nullptr);
+        windows.reset();
+        desktop = testsupport::RecordingDesktop();
     }
 
     // Opens the main window on a list of these names.
     PhoneBookWindow& Open(const std::vector<std::string>& names) {
         testsupport::WriteBytes(list, ListImage(names));
-        PhoneBookWindow::RunFormCreateOnCreation = false;
-        CreateForms();
-        PhoneBookWindow& f = *Forms().phonebookform;
-        f.AppDir = dir.Path();
-        f.FormCreate();
+        windows = CreateProgramWindows(desktop, dir.Path());
+        PhoneBookWindow& f = *windows;
         // The preferences are not loaded: their file's replacement would take
         // steps of the fault seam at an unknown moment.
         f.Timer1->stop();
@@ -158,6 +155,8 @@ protected:
     } busyShows;
 
     TempDir dir;
+    testsupport::RecordingDesktop desktop;
+    std::unique_ptr<PhoneBookWindow> windows;
     std::string list;
     QStringList messages;
 };
@@ -439,8 +438,8 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
             shared::BrowserState before;
             QString hint;
             PhoneBookWindow& f = run(command, [&] {
-                before = Forms().phonebookform->State;
-                hint = Forms().phonebookform->currentlist->toolTip();
+                before = windows->State;
+                hint = windows->currentlist->toolTip();
                 if (fault == ReadOnly)
                     ::chmod(list.c_str(), 0444);
                 else if (fault == Removed)

@@ -2,7 +2,6 @@
 // dialogs, a stand-in main window, and the messages shown meanwhile.
 #pragma once
 
-#include "app/forms.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/forms/blanklistdialog.h"
 #include "catalogue/forms/changeorderdialog.h"
@@ -15,6 +14,7 @@
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
+#include "support/recordingdesktop.h"
 #include "support/tempdir.h"
 #include "ui/toolkit.h"
 
@@ -35,27 +35,22 @@
 class ManageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = Forms();
-        ui::SetMessageSink([this](const QString& text) { messages.push_back(ui::ToBytes(text)); });
         mainWindow = std::make_unique<QWidget>();
         mainWindow->setGeometry(100, 100, 400, 300);
-        manage = new ManageListsDialog(mainWindow.get());
-        Forms().manageform = manage;
-        Forms().installform = new InstallListDialog(mainWindow.get());
-        Forms().editform = new EditListDialog(mainWindow.get());
-        Forms().blankform = new BlankListDialog(mainWindow.get());
-        Forms().removeform = new RemoveListDialog(mainWindow.get());
-        Forms().orderform = new ChangeOrderDialog(mainWindow.get());
+        manage = new ManageListsDialog(desktop, mainWindow.get());
+        install = new InstallListDialog(desktop, manage);
+        remove = new RemoveListDialog(manage);
+        edit = new EditListDialog(desktop, manage);
+        order = new ChangeOrderDialog(desktop, manage);
+        blank = new BlankListDialog(desktop, manage);
+        manage->SetDialogs({install, remove, edit, order, blank});
         manage->SetHost(app.Path(), mainWindow.get(), [this] { ++restarts; });
     }
 
     void TearDown() override {
         testsupport::CancelPendingAnswers();
-        catalogue::forms::SetListFileChooser(nullptr);
         platform::faults::ResetSteps();
-        ui::SetMessageSink(nullptr);
         mainWindow.reset();
-        Forms() = saved_;
     }
 
     std::string CatalogueFile() const { return app.File("ListDefs.dat"); }
@@ -105,11 +100,15 @@ protected:
     static void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     testsupport::TempDir app;
-    std::vector<std::string> messages;
+    testsupport::RecordingDesktop desktop;
+    // The messages shown, in order.
+    std::vector<std::string>& messages = desktop.messages;
     std::unique_ptr<QWidget> mainWindow;
     ManageListsDialog* manage = nullptr;
+    InstallListDialog* install = nullptr;
+    RemoveListDialog* remove = nullptr;
+    EditListDialog* edit = nullptr;
+    ChangeOrderDialog* order = nullptr;
+    BlankListDialog* blank = nullptr;
     int restarts = 0;
-
-private:
-    AppForms saved_;
 };

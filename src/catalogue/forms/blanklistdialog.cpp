@@ -1,5 +1,7 @@
 #include "catalogue/forms/blanklistdialog.h"
 
+#include "platform/desktop.h"
+
 #include "catalogue/forms/dialoglook.h"
 #include "platform/files.h"
 #include "shared/constants.h"
@@ -12,7 +14,8 @@
 
 using namespace catalogue::forms;
 
-BlankListDialog::BlankListDialog(QWidget* parent) : QDialog(parent) {
+BlankListDialog::BlankListDialog(platform::Desktop& desktop, QWidget* parent)
+    : QDialog(parent), desktop_(desktop) {
     SetupListDialog(this, QStringLiteral("New Blank List"), 339, 86);
     Panel1 = LoweredPanel(this, 2, 1, 335, 60);
     DialogLabel(Panel1, QStringLiteral("Name of List:"), 8, 9);
@@ -24,7 +27,8 @@ BlankListDialog::BlankListDialog(QWidget* parent) : QDialog(parent) {
     okbtn = DialogButton(this, QStringLiteral("&Ok"), 93, 64, 75, 21);
     cancelbtn = DialogButton(this, QStringLiteral("&Cancel"), 171, 64, 75, 21);
 
-    connect(okbtn, &QPushButton::clicked, this, [this] { ui::Guarded([this] { okbtnClick(); }); });
+    connect(okbtn, &QPushButton::clicked, this,
+            [this] { ui::Guarded(desktop_, [this] { okbtnClick(); }); });
     connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 }
 
@@ -40,7 +44,7 @@ void BlankListDialog::reject() {
 void BlankListDialog::okbtnClick() {
     const std::string file = ui::ToBytes(filename->text());
     if (platform::FileExists(file)) {
-        ui::ShowMessage(std::string(shared::msg::FileAlreadyExists));
+        desktop_.ShowMessage(shared::msg::FileAlreadyExists);
         filename->setFocus();
         return;
     }
@@ -48,7 +52,7 @@ void BlankListDialog::okbtnClick() {
         // Written whole and flushed; a failure part way leaves no file.
         platform::CreateNewFile(file, store::BlankFileImage());
     } catch (const platform::FileError&) {
-        ui::ShowMessage(std::string(shared::msg::NotValidFileName));
+        desktop_.ShowMessage(shared::msg::NotValidFileName);
         filename->setFocus();
         return;
     }

@@ -7,10 +7,14 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 
+namespace platform {
+class Desktop;
+}
+
 class BlankListDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit BlankListDialog(QWidget* parent = nullptr);
+    explicit BlankListDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 
     QFrame* Panel1;
     QLineEdit* listname;
@@ -23,4 +27,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void reject() override;
+
+private:
+    platform::Desktop& desktop_;
 };

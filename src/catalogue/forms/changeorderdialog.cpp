@@ -1,5 +1,7 @@
 #include "catalogue/forms/changeorderdialog.h"
 
+#include "platform/desktop.h"
+
 #include "catalogue/cataloguefile.h"
 #include "catalogue/forms/dialoglook.h"
 #include "ui/toolkit.h"
@@ -53,7 +55,8 @@ QPushButton* PictureButton(QWidget* parent, bool up, int left, int top) {
 
 } // namespace
 
-ChangeOrderDialog::ChangeOrderDialog(QWidget* parent) : QDialog(parent) {
+ChangeOrderDialog::ChangeOrderDialog(platform::Desktop& desktop, QWidget* parent)
+    : QDialog(parent), desktop_(desktop) {
     SetupListDialog(this, QStringLiteral("Change Order"), 294, 187);
     panel1 = LoweredPanel(this, 2, 2, 265, 158);
     orderlist = new QListWidget(panel1);
@@ -66,9 +69,10 @@ ChangeOrderDialog::ChangeOrderDialog(QWidget* parent) : QDialog(parent) {
     savebtn = DialogButton(this, QStringLiteral("&Save"), 69, 163, 75, 22);
     cancelbtn = DialogButton(this, QStringLiteral("&Cancel"), 151, 163, 75, 22);
 
-    connect(upbtn, &QPushButton::clicked, this, [this] { ui::Guarded([this] { upbtnClick(); }); });
+    connect(upbtn, &QPushButton::clicked, this,
+            [this] { ui::Guarded(desktop_, [this] { upbtnClick(); }); });
     connect(downbtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded([this] { downbtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { downbtnClick(); }); });
     connect(savebtn, &QPushButton::clicked, this, [this] { done(ui::mrOk); });
     connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 }

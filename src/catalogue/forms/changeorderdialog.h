@@ -11,10 +11,14 @@ class QFrame;
 class QListWidget;
 class QPushButton;
 
+namespace platform {
+class Desktop;
+}
+
 class ChangeOrderDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ChangeOrderDialog(QWidget* parent = nullptr);
+    explicit ChangeOrderDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 
     QFrame* panel1;
     QListWidget* orderlist;
@@ -36,4 +40,7 @@ public:
 
 protected:
     void reject() override;
+
+private:
+    platform::Desktop& desktop_;
 };

@@ -1,5 +1,7 @@
 #include "catalogue/forms/editlistdialog.h"
 
+#include "platform/desktop.h"
+
 #include "catalogue/forms/dialoglook.h"
 #include "catalogue/forms/listfields.h"
 #include "ui/toolkit.h"
@@ -10,7 +12,8 @@
 
 using namespace catalogue::forms;
 
-EditListDialog::EditListDialog(QWidget* parent) : QDialog(parent) {
+EditListDialog::EditListDialog(platform::Desktop& desktop, QWidget* parent)
+    : QDialog(parent), desktop_(desktop) {
     SetupListDialog(this, QStringLiteral("Edit List Properties"), 357, 88);
     Panel1 = LoweredPanel(this, 2, 1, 353, 60);
     const ListFieldControls fields = AddListFields(Panel1);
@@ -21,9 +24,9 @@ EditListDialog::EditListDialog(QWidget* parent) : QDialog(parent) {
     cancelbtn = DialogButton(this, QStringLiteral("&Cancel"), 180, 64, 75, 21);
 
     connect(Browsebtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded([this] { BrowsebtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { BrowsebtnClick(); }); });
     connect(installbtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded([this] { installbtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { installbtnClick(); }); });
     connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 }
 
@@ -37,11 +40,11 @@ void EditListDialog::reject() {
 }
 
 void EditListDialog::BrowsebtnClick() {
-    catalogue::forms::BrowsebtnClick(this, appDir_, listname, listlocation);
+    catalogue::forms::BrowsebtnClick(desktop_, appDir_, listname, listlocation);
 }
 
 void EditListDialog::installbtnClick() {
-    if (!CheckListFields(listname, listlocation))
+    if (!CheckListFields(desktop_, listname, listlocation))
         return;
     done(ui::mrOk);
 }

@@ -9,10 +9,14 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 
+namespace platform {
+class Desktop;
+}
+
 class EditListDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit EditListDialog(QWidget* parent = nullptr);
+    explicit EditListDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 
     // The folder that Browse starts in.
     void SetAppDir(const std::string& appDir) { appDir_ = appDir; }
@@ -33,4 +37,5 @@ protected:
 
 private:
     std::string appDir_;
+    platform::Desktop& desktop_;
 };

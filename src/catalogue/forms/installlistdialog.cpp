@@ -1,5 +1,7 @@
 #include "catalogue/forms/installlistdialog.h"
 
+#include "platform/desktop.h"
+
 #include "catalogue/forms/dialoglook.h"
 #include "catalogue/forms/listfields.h"
 #include "platform/files.h"
@@ -13,7 +15,8 @@
 
 using namespace catalogue::forms;
 
-InstallListDialog::InstallListDialog(QWidget* parent) : QDialog(parent) {
+InstallListDialog::InstallListDialog(platform::Desktop& desktop, QWidget* parent)
+    : QDialog(parent), desktop_(desktop) {
     SetupListDialog(this, QStringLiteral("Install New List"), 356, 109);
     Panel1 = LoweredPanel(this, 2, 1, 353, 82);
     const ListFieldControls fields = AddListFields(Panel1);
@@ -28,9 +31,9 @@ InstallListDialog::InstallListDialog(QWidget* parent) : QDialog(parent) {
     cancelbtn = DialogButton(this, QStringLiteral("&Cancel"), 180, 86, 75, 21);
 
     connect(Browsebtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded([this] { BrowsebtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { BrowsebtnClick(); }); });
     connect(installbtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded([this] { installbtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { installbtnClick(); }); });
     connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 }
 
@@ -44,11 +47,11 @@ void InstallListDialog::reject() {
 }
 
 void InstallListDialog::BrowsebtnClick() {
-    catalogue::forms::BrowsebtnClick(this, appDir_, listname, listlocation);
+    catalogue::forms::BrowsebtnClick(desktop_, appDir_, listname, listlocation);
 }
 
 void InstallListDialog::installbtnClick() {
-    if (!CheckListFields(listname, listlocation))
+    if (!CheckListFields(desktop_, listname, listlocation))
         return;
     if (!linkonly->isChecked() && !CopyIntoAppDir())
         return;
@@ -82,7 +85,8 @@ bool InstallListDialog::CopyIntoAppDir() {
     for (const char* own : {shared::CatalogueFileName, shared::PreferencesFileName,
                             shared::ProgramFileName, shared::CompanionFileName}) {
         if (file == own) {
-            ui::ShowMessage(ErrorCopying + ("\"" + file + "\" is a file of the program itself"));
+            desktop_.ShowMessage(ErrorCopying +
+                                 ("\"" + file + "\" is a file of the program itself"));
             return false;
         }
     }
@@ -102,7 +106,7 @@ bool InstallListDialog::CopyIntoAppDir() {
             }
         }
         if (!failure.empty()) {
-            ui::ShowMessage(ErrorCopying + failure);
+            desktop_.ShowMessage(ErrorCopying + failure);
             return false;
         }
     }

@@ -11,10 +11,14 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 
+namespace platform {
+class Desktop;
+}
+
 class InstallListDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit InstallListDialog(QWidget* parent = nullptr);
+    explicit InstallListDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 
     // The folder that Browse starts in and that a copy goes to.
     void SetAppDir(const std::string& appDir) { appDir_ = appDir; }
@@ -40,4 +44,5 @@ private:
     bool CopyIntoAppDir();
 
     std::string appDir_;
+    platform::Desktop& desktop_;
 };

@@ -1,6 +1,7 @@
 #include "catalogue/forms/managelistsdialog.h"
 
-#include "app/forms.h"
+#include "platform/desktop.h"
+
 #include "catalogue/cataloguefile.h"
 #include "catalogue/forms/blanklistdialog.h"
 #include "catalogue/forms/changeorderdialog.h"
@@ -71,7 +72,8 @@ std::string CountText(const std::string& location) {
 
 } // namespace
 
-ManageListsDialog::ManageListsDialog(QWidget* parent) : QDialog(parent) {
+ManageListsDialog::ManageListsDialog(platform::Desktop& desktop, QWidget* parent)
+    : QDialog(parent), desktop_(desktop) {
     setWindowTitle(QStringLiteral("Manage Lists"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -123,7 +125,7 @@ ManageListsDialog::ManageListsDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void ManageListsDialog::Handle(void (ManageListsDialog::*handler)()) {
-    ui::Guarded([this, handler] { (this->*handler)(); });
+    ui::Guarded(desktop_, [this, handler] { (this->*handler)(); });
 }
 
 void ManageListsDialog::SetHost(const std::string& appDir, QWidget* mainWindow,
@@ -138,7 +140,7 @@ std::string ManageListsDialog::CataloguePath() const {
 }
 
 void ManageListsDialog::OpenFrom(QWidget* mainWindow) {
-    ui::Guarded([this, mainWindow] { MenuItem1Click(mainWindow); });
+    ui::Guarded(desktop_, [this, mainWindow] { MenuItem1Click(mainWindow); });
 }
 
 void ManageListsDialog::MenuItem1Click(QWidget* mainWindow) {
@@ -214,7 +216,7 @@ void ManageListsDialog::Rewrite(std::vector<std::string> names,
 }
 
 void ManageListsDialog::installbtnClick() {
-    InstallListDialog* dialog = Forms().installform;
+    InstallListDialog* dialog = dialogs_.install;
     dialog->listname->clear();
     dialog->listlocation->clear();
     dialog->SetAppDir(appDir_);
@@ -236,10 +238,10 @@ void ManageListsDialog::blanklistbtnClick() {
         }
     }
     if (name.empty()) {
-        ui::ShowMessage(std::string(shared::msg::CannotCreateList));
+        desktop_.ShowMessage(shared::msg::CannotCreateList);
         return;
     }
-    BlankListDialog* dialog = Forms().blankform;
+    BlankListDialog* dialog = dialogs_.blank;
     dialog->filename->setText(ui::FromBytes(file));
     dialog->listname->setText(ui::FromBytes(name));
     ui::CentreOver(dialog, this);
@@ -252,11 +254,11 @@ void ManageListsDialog::blanklistbtnClick() {
 void ManageListsDialog::editbtnClick() {
     const std::optional<int> position = SelectedListPosition();
     if (!position) {
-        ui::ShowMessage(std::string(shared::msg::NoListToEdit));
+        desktop_.ShowMessage(shared::msg::NoListToEdit);
         return;
     }
     const auto i = static_cast<std::size_t>(*position);
-    EditListDialog* dialog = Forms().editform;
+    EditListDialog* dialog = dialogs_.edit;
     dialog->listname->setText(ui::FromBytes(listnames[i]));
     dialog->listlocation->setText(ui::FromBytes(listlocations[i]));
     dialog->SetAppDir(appDir_);
@@ -274,11 +276,11 @@ void ManageListsDialog::editbtnClick() {
 void ManageListsDialog::removebtnClick() {
     const std::optional<int> position = SelectedListPosition();
     if (!position) {
-        ui::ShowMessage(std::string(shared::msg::NoListToRemove));
+        desktop_.ShowMessage(shared::msg::NoListToRemove);
         return;
     }
     const auto i = static_cast<std::size_t>(*position);
-    RemoveListDialog* dialog = Forms().removeform;
+    RemoveListDialog* dialog = dialogs_.remove;
     dialog->mymessage->setText(ui::FromBytes("Delete list: " + listnames[i] + "?"));
     ui::CentreOver(dialog, this);
     if (dialog->exec() != ui::mrYes)
@@ -295,7 +297,7 @@ void ManageListsDialog::removebtnClick() {
 }
 
 void ManageListsDialog::orderbtnClick() {
-    ChangeOrderDialog* dialog = Forms().orderform;
+    ChangeOrderDialog* dialog = dialogs_.order;
     ui::CentreOver(dialog, this);
     dialog->locationlist = listlocations;
     dialog->namelist = listnames;

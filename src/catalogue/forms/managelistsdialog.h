@@ -14,11 +14,20 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class BlankListDialog;
+class ChangeOrderDialog;
+class EditListDialog;
+class InstallListDialog;
+class RemoveListDialog;
+
+namespace platform {
+class Desktop;
+}
 
 class ManageListsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit ManageListsDialog(QWidget* parent = nullptr);
+    explicit ManageListsDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 
     // What the dialog needs of the main window: the application folder, the
     // window itself (hidden while the dialog is open) and its start-up
@@ -26,6 +35,16 @@ public:
     // set to 0, then FormCreate).
     void SetHost(const std::string& appDir, QWidget* mainWindow,
                  std::function<void()> restartMainWindow);
+
+    // The five list dialogs, created by the program; the dialog opens them.
+    struct Dialogs {
+        InstallListDialog* install = nullptr;
+        RemoveListDialog* remove = nullptr;
+        EditListDialog* edit = nullptr;
+        ChangeOrderDialog* order = nullptr;
+        BlankListDialog* blank = nullptr;
+    };
+    void SetDialogs(const Dialogs& dialogs) { dialogs_ = dialogs; }
 
     // The "Manage Lists" item of the main window's Options popup: hides the
     // main window and shows this dialog, not modal, over it. Without a window
@@ -72,7 +91,9 @@ private:
     void Rewrite(std::vector<std::string> names, std::vector<std::string> locations);
     void Handle(void (ManageListsDialog::*handler)());
 
+    Dialogs dialogs_;
     std::string appDir_;
     QWidget* mainWindow_ = nullptr;
     std::function<void()> restartMainWindow_;
+    platform::Desktop& desktop_;
 };
