@@ -17,6 +17,7 @@
 #include "ui/toolkit.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -78,10 +79,15 @@ std::unique_ptr<PhoneBookWindow> NewMainWindow(const std::string& appDir) {
     return std::make_unique<PhoneBookWindow>(Desktop(), appDir);
 }
 
+// The name edit of the window, found by its name.
+QLineEdit* NameEdit(PhoneBookWindow& form) {
+    return form.findChild<QLineEdit*>(QStringLiteral("ResidentName"));
+}
+
 // Typing one letter into the empty name edit runs the lookup; the edit is
 // emptied again without one.
 void TypeLetter(PhoneBookWindow& form, char letter) {
-    form.ResidentName->setText(QString(QLatin1Char(letter)));
+    NameEdit(form)->setText(QString(QLatin1Char(letter)));
     form.SetResidentNameQuietly(QString());
 }
 
@@ -122,7 +128,8 @@ double TimeStep(Step step, const std::string& appDir, std::unique_ptr<PhoneBookW
     case Step::TypedLetter: {
         open->ResidentNameKeyDown(Qt::Key_Home, {});
         char letter = static_cast<char>('A' + (i * 7) % 26);
-        double t = Seconds([&] { open->ResidentName->setText(QString(QLatin1Char(letter))); });
+        QLineEdit* edit = NameEdit(*open);
+        double t = Seconds([&] { edit->setText(QString(QLatin1Char(letter))); });
         open->SetResidentNameQuietly(QString());
         return t;
     }

@@ -4,6 +4,7 @@
 #include "shared/constants.h"
 #include "shared/phoneformat.h"
 #include "shared/strings.h"
+#include "ui/formparts.h"
 #include "ui/toolkit.h"
 
 #include <QFocusEvent>
@@ -98,7 +99,7 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
     font.setPointSize(8);
     setFont(font);
 
-    Panel1 = new QFrame(this);
+    Panel1 = ui::Named(new QFrame(this), "Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setGeometry(1, 1, 263, 262);
 
@@ -148,9 +149,9 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
     remail->setObjectName(QStringLiteral("remail"));
     rnotes->setObjectName(QStringLiteral("rnotes"));
 
-    savebtn = new QPushButton(QStringLiteral("&Save"), this);
+    savebtn = ui::Named(new QPushButton(QStringLiteral("&Save"), this), "savebtn");
     savebtn->setGeometry(51, 265, 75, 19);
-    cancelbtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelbtn = ui::Named(new QPushButton(QStringLiteral("&Cancel"), this), "cancelbtn");
     cancelbtn->setGeometry(139, 265, 75, 19);
     for (QPushButton* b : {savebtn, cancelbtn}) {
         b->setAutoDefault(false);
@@ -169,6 +170,21 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
         w->installEventFilter(this);
 
     ActiveControl = rname;
+}
+
+std::optional<store::ListingFields> ListingDialog::Ask(const store::ListingFields& fields,
+                                                       bool selectName) {
+    SetTexts(fields);
+    if (selectName)
+        rname->selectAll();
+    ui::CentreOver(this, parentWidget());
+    if (exec() != ui::mrOk)
+        return std::nullopt;
+    return Texts();
+}
+
+void ListingDialog::SetActiveControl(store::Field f) {
+    ActiveControl = FieldControl(f);
 }
 
 QWidget* ListingDialog::FieldControl(store::Field f) const {

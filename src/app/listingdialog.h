@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QFrame;
@@ -39,26 +40,17 @@ private:
 class ListingDialog : public QDialog {
     Q_OBJECT
 public:
-    QFrame* Panel1 = nullptr;
-    QLineEdit* rname = nullptr;
-    QLineEdit* rtype = nullptr;
-    QLineEdit* rphone = nullptr;
-    QLineEdit* rfax = nullptr;
-    LimitedMemo* raddress = nullptr;
-    QLineEdit* rsite = nullptr;
-    QLineEdit* remail = nullptr;
-    LimitedMemo* rnotes = nullptr;
-    QPushButton* savebtn = nullptr;
-    QPushButton* cancelbtn = nullptr;
+    // Shows the dialog modally over its owner with these fields, the name's
+    // whole text selected when selectName is set. The fields as the dialog
+    // holds them (not trimmed) after Save, nothing after Cancel.
+    std::optional<store::ListingFields> Ask(const store::ListingFields& fields, bool selectName);
 
-    // The control that has the focus when the dialog opens.
-    QWidget* ActiveControl = nullptr;
+    // The field whose control has the focus when the dialog opens.
+    void SetActiveControl(store::Field f);
 
     // The auto-convert setting, read each time a phone or fax field is left.
     std::function<bool()> AutoConvert = [] { return true; };
 
-    // The control that holds a listing field.
-    QWidget* FieldControl(store::Field f) const;
     // The text of one field as Windows-1252 bytes, exactly as the dialog
     // holds it (not trimmed); a line break of a memo is CR LF.
     std::string Text(store::Field f) const;
@@ -66,11 +58,6 @@ public:
     // All eight texts, in record order.
     store::ListingFields Texts() const;
     void SetTexts(const store::ListingFields& texts);
-
-    void savebtnClick();
-    void cancelbtnClick();
-    void rphoneExit();
-    void rfaxExit();
 
 protected:
     ListingDialog(platform::Desktop& desktop, QWidget* parent, const QString& caption,
@@ -89,9 +76,28 @@ protected:
     bool remailKeyPress(QKeyEvent* e);
 
 private:
+    // The control that holds a listing field.
+    QWidget* FieldControl(store::Field f) const;
     void FormatOnExit(QLineEdit* edit);
+    void savebtnClick();
+    void cancelbtnClick();
+    void rphoneExit();
+    void rfaxExit();
 
     platform::Desktop& desktop_;
+    QFrame* Panel1 = nullptr;
+    QLineEdit* rname = nullptr;
+    QLineEdit* rtype = nullptr;
+    QLineEdit* rphone = nullptr;
+    QLineEdit* rfax = nullptr;
+    LimitedMemo* raddress = nullptr;
+    QLineEdit* rsite = nullptr;
+    QLineEdit* remail = nullptr;
+    LimitedMemo* rnotes = nullptr;
+    QPushButton* savebtn = nullptr;
+    QPushButton* cancelbtn = nullptr;
+    // The control that has the focus when the dialog opens.
+    QWidget* ActiveControl = nullptr;
 };
 
 // The Add Listing dialog.

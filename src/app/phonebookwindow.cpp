@@ -110,7 +110,7 @@ PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
     BuildBusyPanel();
     BuildPopups();
 
-    Timer1 = new QTimer(this);
+    Timer1 = ui::Named(new QTimer(this), "Timer1");
     Timer1->setInterval(10);
     Timer1->setSingleShot(true);
 
@@ -135,7 +135,7 @@ bool PhoneBookWindow::TerminationRequested() const {
 }
 
 void PhoneBookWindow::BuildToolbar() {
-    Panel3 = Panel(this, 0, 0, 51, 323, QFrame::Raised);
+    Panel3 = ui::Named(Panel(this, 0, 0, 51, 323, QFrame::Raised), "Panel3");
     struct Button {
         QToolButton** target;
         const char* caption;
@@ -176,7 +176,7 @@ void PhoneBookWindow::BuildToolbar() {
 }
 
 void PhoneBookWindow::BuildListStrip() {
-    Panel5 = Panel(this, 51, 0, 242, 28, QFrame::Raised);
+    Panel5 = ui::Named(Panel(this, 51, 0, 242, 28, QFrame::Raised), "Panel5");
     listlabel = FixedLabel(Panel5, 6, 4, 29, 19, PixelFont("Times New Roman", 16, false, true),
                            QColor(0, 0, 255));
     listlabel->setText(QStringLiteral("List:"));
@@ -205,7 +205,7 @@ void PhoneBookWindow::BuildListStrip() {
 }
 
 void PhoneBookWindow::BuildNamePanel() {
-    Panel1 = Panel(this, 51, 28, 242, 295, QFrame::Raised);
+    Panel1 = ui::Named(Panel(this, 51, 28, 242, 295, QFrame::Raised), "Panel1");
     ResidentName = new ui::UpperCaseEdit(Panel1, 40);
     ResidentName->setObjectName("ResidentName");
     ResidentName->setGeometry(4, 5, 234, 21);
@@ -231,7 +231,7 @@ void PhoneBookWindow::BuildNamePanel() {
 }
 
 void PhoneBookWindow::BuildCard() {
-    Panel2 = Panel(this, 293, 0, 249, 323, QFrame::Raised);
+    Panel2 = ui::Named(Panel(this, 293, 0, 249, 323, QFrame::Raised), "Panel2");
     cardimage = new QLabel(Panel2);
     cardimage->setGeometry(0, 0, 249, 323);
     cardimage->setPixmap(pictures::CardPicture(249, 323));
@@ -318,6 +318,14 @@ void PhoneBookWindow::BuildPopups() {
     HelpMe1 = helppopup->addAction(pictures::AboutImage(), QStringLiteral("About Torvic Soft"));
     homepage1 = helppopup->addAction(pictures::HomePageImage(), maker::HomePageCaption());
     EMail1 = helppopup->addAction(pictures::EmailImage(), maker::EmailCaption());
+    MenuItem1->setObjectName("MenuItem1");
+    MenuItem3->setObjectName("MenuItem3");
+    DialMenu->setObjectName("DialMenu");
+    ReverseLookup1->setObjectName("ReverseLookup1");
+    AdvancedSearch1->setObjectName("AdvancedSearch1");
+    HelpMe1->setObjectName("HelpMe1");
+    homepage1->setObjectName("homepage1");
+    EMail1->setObjectName("EMail1");
 }
 
 void PhoneBookWindow::ConnectHandlers() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/clicklabel.h"
+#include "catalogue/cataloguefile.h"
 #include "prefs/preffile.h"
 #include "shared/browserstate.h"
 #include "store/listingstore.h"
@@ -10,7 +11,6 @@
 #include <QWidget>
 
 #include <string>
-#include <vector>
 
 class QAction;
 class QFrame;
@@ -38,23 +38,6 @@ class BusyAnimation;
 class BusyPanel;
 class UpperCaseEdit;
 } // namespace ui
-
-// An invisible list of texts with a current row, as the main window keeps
-// its copy of the catalogue.
-struct HiddenList {
-    std::vector<std::string> Items;
-    int ItemIndex = -1; // the current row; -1 when none
-    int Count() const { return static_cast<int>(Items.size()); }
-    void Clear() {
-        Items.clear();
-        ItemIndex = -1;
-    }
-    // The text of the current row ("" when there is none).
-    std::string Current() const {
-        return ItemIndex >= 0 && ItemIndex < Count() ? Items[static_cast<std::size_t>(ItemIndex)]
-                                                     : std::string();
-    }
-};
 
 class PhoneBookWindow : public QWidget,
                         private store::StoreMessages,
@@ -87,8 +70,10 @@ public:
     std::string AppDir; // the executable's folder ending in "/"; set once
     shared::BrowserState State;
     store::ListingStore Store; // Store.CurrentListFile, Store.Index: the open list
-    HiddenList citynames;      // the catalogue's names, in order
-    HiddenList citylocations;  // the catalogue's locations; current row = the list opened last
+    // The window's copy of the catalogue (its invisible name and location
+    // lists), and the position of the list the last switch opened (-1 none).
+    catalogue::ListCatalogue Catalogue;
+    int CurrentListPosition = -1;
     // The three settings, loaded from Pref.dat shortly after start-up and
     // edited by the Preferences dialog.
     prefs::Preferences Preferences;
@@ -147,6 +132,45 @@ public:
     QPoint CityPopupPoint() const;
 
     // ---- controls ----
+public slots:
+    // The listing commands (add, edit, delete) and Manage Lists.
+    void MenuItem1Click();
+    void addbtnClick();
+    void editbtnClick();
+    void deletebtnClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void ShowMessage(const std::string& text) override; // store::StoreMessages
+    void RunPending() override;                         // store::PendingMessages
+    void BuildToolbar();
+    void BuildListStrip();
+    void BuildNamePanel();
+    void BuildCard();
+    void BuildBusyPanel();
+    void BuildPopups();
+    void ConnectHandlers();
+    void ApplyNavigationKey(int key);
+    void FillNameWindow(bool alwaysRead);
+    bool WheelEventSeen(QEvent* event);
+    // After a failed change: the count and the letter index taken again
+    // from the list file, and the browser brought back in line with it.
+    void ResyncWithFile();
+    void RestoreAfterFailure(int32_t countBefore);
+    // Puts a new listing in the first row of the window, or the window at the
+    // end of the list, and its name into the name edit.
+    void Reposition(const std::string& record);
+
+    platform::Desktop& desktop_;
+    Dialogs dialogs_;
+    MainWindowMessages* messages_ = nullptr;
+    bool shownOnce_ = false;
+    std::string lastTypedText_; // the text of the previous non-empty lookup
+
+    // ---- controls, each named as its objectName ----
     QFrame* Panel3 = nullptr; // toolbar column
     QToolButton* addbtn = nullptr;
     QToolButton* editbtn = nullptr;
@@ -195,35 +219,4 @@ public:
     QAction* EMail1 = nullptr;
 
     QTimer* Timer1 = nullptr;
-
-public slots:
-    // The listing commands (add, edit, delete) and Manage Lists.
-    void MenuItem1Click();
-    void addbtnClick();
-    void editbtnClick();
-    void deletebtnClick();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    void ShowMessage(const std::string& text) override; // store::StoreMessages
-    void RunPending() override;                         // store::PendingMessages
-    void BuildToolbar();
-    void BuildListStrip();
-    void BuildNamePanel();
-    void BuildCard();
-    void BuildBusyPanel();
-    void BuildPopups();
-    void ConnectHandlers();
-    void ApplyNavigationKey(int key);
-    void FillNameWindow(bool alwaysRead);
-    bool WheelEventSeen(QEvent* event);
-
-    platform::Desktop& desktop_;
-    Dialogs dialogs_;
-    MainWindowMessages* messages_ = nullptr;
-    bool shownOnce_ = false;
-    std::string lastTypedText_; // the text of the previous non-empty lookup
 };

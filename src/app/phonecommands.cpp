@@ -28,43 +28,40 @@ QString Text(const char* latin1) {
     return QString::fromLatin1(latin1);
 }
 
-// After a failed change the count and the letter index are taken again from
-// the list file, so the browser shows what the file holds.
-void ResyncWithFile(PhoneBookWindow& f) {
-    shared::BrowserState& s = f.State;
-    const std::string& path = f.CurrentListFile();
+} // namespace
+
+void PhoneBookWindow::ResyncWithFile() {
+    shared::BrowserState& s = State;
+    const std::string& path = CurrentListFile();
     try {
         if (platform::FileExists(path) &&
             platform::FileSize(path) >= static_cast<uint64_t>(store::HeadSize)) {
             int64_t count = store::RecordCount(static_cast<int64_t>(platform::FileSize(path)));
             s.ListingCount =
                 static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
-            f.Store.LoadLetterIndex(path);
+            Store.LoadLetterIndex(path);
         } else {
             s.ListingCount = 0;
-            f.Store.Index.Clear();
+            Store.Index.Clear();
         }
     } catch (const std::exception&) {
         s.ListingCount = 0;
-        f.Store.Index.Clear();
+        Store.Index.Clear();
     }
     if (s.CurrentIndex >= s.ListingCount)
         s.CurrentIndex = s.ListingCount - 1;
 }
 
-// The browser brought back in line with the file after a failed change.
-void RestoreAfterFailure(PhoneBookWindow& f, int32_t countBefore) {
-    ResyncWithFile(f);
-    if (f.State.ListingCount != countBefore)
-        f.SetCountHint();
-    f.RefillNameWindow();
-    f.ShowCard(f.State.CurrentIndex);
+void PhoneBookWindow::RestoreAfterFailure(int32_t countBefore) {
+    ResyncWithFile();
+    if (State.ListingCount != countBefore)
+        SetCountHint();
+    RefillNameWindow();
+    ShowCard(State.CurrentIndex);
 }
 
-// Puts the new listing in the first row of the window, or the window at the
-// end of the list, and its name into the name edit.
-void Reposition(PhoneBookWindow& f, const std::string& record) {
-    shared::BrowserState& s = f.State;
+void PhoneBookWindow::Reposition(const std::string& record) {
+    shared::BrowserState& s = State;
     s.TopIndex = s.CurrentIndex;
     if (s.TopIndex + s.VisibleRows > s.ListingCount) {
         s.TopIndex = s.ListingCount - s.VisibleRows;
@@ -73,12 +70,10 @@ void Reposition(PhoneBookWindow& f, const std::string& record) {
     }
     if (s.CurrentIndex < 0 && s.ListingCount > 0)
         s.CurrentIndex = 0;
-    f.SetResidentNameQuietly(ui::FromBytes(
+    SetResidentNameQuietly(ui::FromBytes(
         shared::Trim(shared::LeftChars(record, static_cast<std::size_t>(store::Fields[0].width)))));
-    f.ResidentName->selectAll();
+    ResidentName->selectAll();
 }
-
-} // namespace
 
 void PhoneBookWindow::MenuItem1Click() {
     ManageListsDialog* manage = dialogs_.manage;
@@ -96,17 +91,15 @@ void PhoneBookWindow::addbtnClick() {
         const int32_t countBefore = s.ListingCount;
         std::optional<ui::BusyScope> busy;
         try {
-            AddListingDialog* d = dialogs_.add;
-            d->SetTexts(store::ListingFields());
-            d->rname->setText(ResidentName->text());
-            d->rname->selectAll();
-            ui::CentreOver(d, this);
-            const int result = d->exec();
+            // The dialog opens with what the name edit holds, all selected.
+            store::ListingFields typed;
+            typed.values[store::Name] = ui::ToBytes(ResidentName->text());
+            const std::optional<store::ListingFields> fields = dialogs_.add->Ask(typed, true);
             ResidentName->setFocus();
-            if (result != ui::mrOk)
+            if (!fields)
                 return;
 
-            const std::string record = store::BuildPlainRecord(d->Texts(), 1);
+            const std::string record = store::BuildPlainRecord(*fields, 1);
             ResidentList->clear();
             busy.emplace(busypanel, Text(shared::msg::AddingBusy));
             s.CurrentIndex = Store.InsertListing(record);
@@ -115,14 +108,14 @@ void PhoneBookWindow::addbtnClick() {
             SetCountHint();
             busy->End();
             repaint();
-            Reposition(*this, record);
+            Reposition(record);
             RefillNameWindow();
             ShowCard(s.CurrentIndex);
         } catch (const std::exception&) {
             desktop_.ShowMessage(shared::msg::ErrorAdding);
             busy.reset();
             repaint();
-            RestoreAfterFailure(*this, countBefore);
+            RestoreAfterFailure(countBefore);
         }
     });
 }
@@ -143,17 +136,15 @@ void PhoneBookWindow::editbtnClick() {
             const store::ListingFields fields =
                 r.size() >= static_cast<std::size_t>(store::RecordSize) ? store::FieldsOf(r)
                                                                         : store::ListingFields();
-            EditListingDialog* d = dialogs_.edit;
-            d->SetTexts(fields);
             const std::string oldName = fields.values[store::Name];
-            ui::CentreOver(d, this);
-            const int result = d->exec();
+            const std::optional<store::ListingFields> edited = dialogs_.edit->Ask(fields, false);
             ResidentName->setFocus();
-            if (result != ui::mrOk)
+            if (!edited)
                 return;
 
-            const std::string record = store::BuildPlainRecord(d->Texts(), 2);
-            if (oldName != d->Text(store::Name)) {
+            const std::string record = store::BuildPlainRecord(*edited, 2);
+            // The name as the dialog holds it, not trimmed.
+            if (oldName != edited->values[store::Name]) {
                 ResidentList->clear();
                 busy.emplace(busypanel, Text(shared::msg::EditingBusy));
                 // One replacement of the file: if it fails the old listing is
@@ -162,7 +153,7 @@ void PhoneBookWindow::editbtnClick() {
                 Store.ReindexList(CurrentListFile(), ListVisibleRows());
                 busy->End();
                 repaint();
-                Reposition(*this, record);
+                Reposition(record);
             } else {
                 Store.RewriteListing(s.CurrentIndex, record);
             }
@@ -171,7 +162,7 @@ void PhoneBookWindow::editbtnClick() {
         } catch (const std::exception&) {
             desktop_.ShowMessage(shared::msg::ErrorEditing);
             busy.reset();
-            RestoreAfterFailure(*this, countBefore);
+            RestoreAfterFailure(countBefore);
             repaint();
         }
     });
@@ -188,13 +179,10 @@ void PhoneBookWindow::deletebtnClick() {
         const int32_t countBefore = s.ListingCount;
         std::optional<ui::BusyScope> busy;
         try {
-            ConfirmDialog* y = dialogs_.confirm;
-            y->yesnomessage->setText(
-                ui::FromBytes("Delete: " + Store.ReadListingName(s.CurrentIndex) + "?"));
-            ui::CentreOver(y, this);
-            const int answer = y->exec();
+            const bool yes =
+                dialogs_.confirm->Ask("Delete: " + Store.ReadListingName(s.CurrentIndex) + "?");
             ResidentName->setFocus();
-            if (answer != ui::mrYes)
+            if (!yes)
                 return;
 
             ResidentList->clear();
@@ -211,7 +199,7 @@ void PhoneBookWindow::deletebtnClick() {
         } catch (const std::exception&) {
             desktop_.ShowMessage(shared::msg::ErrorDeleting);
             busy.reset();
-            RestoreAfterFailure(*this, countBefore);
+            RestoreAfterFailure(countBefore);
         }
     });
 }

@@ -64,7 +64,7 @@ void PhoneBookWindow::FormCreate() {
     show();
     ResidentName->setFocus();
 
-    if (citynames.Count() == 0) {
+    if (Catalogue.empty()) {
         desktop_.ShowMessage(shared::msg::NoListsToLoad);
         SetListingButtonsEnabled(false);
         currentlist->setText(QString());
@@ -74,9 +74,9 @@ void PhoneBookWindow::FormCreate() {
         State.ListingCount = 0;
         UpdateNameWindow();
     } else {
-        citylocations.ItemIndex = 0;
-        currentlist->setText(ui::FromBytes(citynames.Items[0]));
-        CurrentListFile() = citylocations.Items[0];
+        CurrentListPosition = 0;
+        currentlist->setText(ui::FromBytes(Catalogue[0].name));
+        CurrentListFile() = Catalogue[0].location;
         OpenList(CurrentListFile());
         RefillNameWindow();
         State.TopIndex = 0;
@@ -133,20 +133,16 @@ void PhoneBookWindow::LoadCatalogue() {
     std::string path = catalogue::CataloguePath(AppDir);
     if (!platform::FileExists(path))
         platform::CreateNewFile(path, std::string());
-    catalogue::ListCatalogue entries = catalogue::ReadCatalogue(path);
-    citynames.Clear();
-    citylocations.Clear();
-    for (const catalogue::CatalogueEntry& entry : entries) {
-        citynames.Items.push_back(entry.name);
-        citylocations.Items.push_back(entry.location);
-    }
+    Catalogue.clear();
+    CurrentListPosition = -1;
+    Catalogue = catalogue::ReadCatalogue(path);
     BuildCityPopup();
 }
 
 void PhoneBookWindow::BuildCityPopup() {
     CityPopup->clear();
-    for (int i = 0; i < citynames.Count(); ++i) {
-        QAction* item = CityPopup->addAction(MenuCaption(citynames.Items[static_cast<size_t>(i)]));
+    for (int i = 0; i < static_cast<int>(Catalogue.size()); ++i) {
+        QAction* item = CityPopup->addAction(MenuCaption(Catalogue[static_cast<size_t>(i)].name));
         connect(item, &QAction::triggered, this,
                 [this, i] { ui::Guarded(desktop_, [this, i] { CityPopupItemClick(i); }); });
     }
@@ -164,16 +160,18 @@ void PhoneBookWindow::CityListBtnClick() {
 }
 
 void PhoneBookWindow::CityPopupItemClick(int position) {
-    if (position < 0 || position >= citynames.Count())
+    if (position < 0 || position >= static_cast<int>(Catalogue.size()))
         return;
     // The name goes first: the count hint is built from it.
-    currentlist->setText(ui::FromBytes(citynames.Items[static_cast<size_t>(position)]));
-    citylocations.ItemIndex = position;
+    currentlist->setText(ui::FromBytes(Catalogue[static_cast<size_t>(position)].name));
+    CurrentListPosition = position;
     citylocationsClick();
 }
 
 void PhoneBookWindow::citylocationsClick() {
-    CurrentListFile() = citylocations.Current();
+    CurrentListFile() = CurrentListPosition >= 0
+                            ? Catalogue[static_cast<size_t>(CurrentListPosition)].location
+                            : std::string();
     OpenList(CurrentListFile());
     SetResidentNameQuietly(QString());
     ResidentName->setFocus();

@@ -13,21 +13,27 @@ ConfirmDialog::ConfirmDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Are you sure?"));
     setFixedSize(283, 54);
 
-    Panel1 = ui::LoweredPanel(this, 1, 1, 282, 30);
-    yesnomessage = new QLabel(Panel1);
+    Panel1 = ui::Named(ui::LoweredPanel(this, 1, 1, 282, 30), "Panel1");
+    yesnomessage = ui::Named(new QLabel(Panel1), "yesnomessage");
     yesnomessage->setGeometry(3, 2, 277, 26);
     yesnomessage->setAlignment(Qt::AlignCenter);
     yesnomessage->setWordWrap(true);
     yesnomessage->setTextFormat(Qt::PlainText); // an ampersand shows as such
 
-    yesbtn = new QPushButton(QStringLiteral("&Yes"), this);
+    yesbtn = ui::Named(new QPushButton(QStringLiteral("&Yes"), this), "yesbtn");
     yesbtn->setGeometry(58, 34, 77, 19);
     yesbtn->setDefault(true);
-    nobtn = new QPushButton(QStringLiteral("&No"), this);
+    nobtn = ui::Named(new QPushButton(QStringLiteral("&No"), this), "nobtn");
     nobtn->setGeometry(148, 34, 77, 19);
     setTabOrder(yesbtn, nobtn);
     connect(yesbtn, &QPushButton::clicked, this, [this] { done(ui::mrYes); });
     connect(nobtn, &QPushButton::clicked, this, [this] { done(ui::mrNo); });
+}
+
+bool ConfirmDialog::Ask(const std::string& question) {
+    yesnomessage->setText(ui::FromBytes(question));
+    ui::CentreOver(this, parentWidget());
+    return exec() == ui::mrYes;
 }
 
 void ConfirmDialog::reject() {

@@ -1,8 +1,9 @@
-// The confirmation dialog with Yes and No. The caller sets the question in
-// yesnomessage and acts on the answer Yes.
+// The confirmation dialog "Are you sure?" with Yes and No.
 #pragma once
 
 #include <QDialog>
+
+#include <string>
 
 class QFrame;
 class QLabel;
@@ -13,11 +14,15 @@ class ConfirmDialog : public QDialog {
 public:
     explicit ConfirmDialog(QWidget* parent = nullptr);
 
+    // Shows the question modally over the dialog's owner; true for Yes.
+    bool Ask(const std::string& question);
+
+protected:
+    void reject() override;
+
+private:
     QFrame* Panel1 = nullptr;
     QLabel* yesnomessage = nullptr;
     QPushButton* yesbtn = nullptr;
     QPushButton* nobtn = nullptr;
-
-protected:
-    void reject() override;
 };

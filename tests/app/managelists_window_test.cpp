@@ -86,11 +86,11 @@ protected:
 
     // Lets the one-shot timer tick, if it is armed.
     void WaitForTimer1() {
-        for (int i = 0; i < 500 && main->Timer1->isActive(); ++i)
+        for (int i = 0; i < 500 && Child<QTimer>(main, "Timer1")->isActive(); ++i)
             QTest::qWait(10);
     }
 
-    void OpenManageLists() { main->MenuItem1->trigger(); }
+    void OpenManageLists() { Child<QAction>(main, "MenuItem1")->trigger(); }
 
     // The dialog's outer frame sits in the middle of the main window's.
     void ExpectCentredOverMain() const { ExpectCentred(manage, main); }
@@ -101,12 +101,16 @@ protected:
     }
 
     bool ListingButtonsEnabled() const {
-        return main->addbtn->isEnabled() && main->editbtn->isEnabled() &&
-               main->deletebtn->isEnabled() && main->searchbtn->isEnabled();
+        return Child<QToolButton>(main, "addbtn")->isEnabled() &&
+               Child<QToolButton>(main, "editbtn")->isEnabled() &&
+               Child<QToolButton>(main, "deletebtn")->isEnabled() &&
+               Child<QToolButton>(main, "searchbtn")->isEnabled();
     }
     bool ListingButtonsDisabled() const {
-        return !main->addbtn->isEnabled() && !main->editbtn->isEnabled() &&
-               !main->deletebtn->isEnabled() && !main->searchbtn->isEnabled();
+        return !Child<QToolButton>(main, "addbtn")->isEnabled() &&
+               !Child<QToolButton>(main, "editbtn")->isEnabled() &&
+               !Child<QToolButton>(main, "deletebtn")->isEnabled() &&
+               !Child<QToolButton>(main, "searchbtn")->isEnabled();
     }
 
     std::vector<std::string> TopNodes() const {
@@ -173,7 +177,7 @@ TEST_F(ManageFromMainWindow, EveryWayOfClosingRestartsTheMainWindowOnce) {
         EXPECT_FALSE(manage->isVisible());
         EXPECT_TRUE(main->isVisible());
         EXPECT_EQ(messages, std::vector<std::string>{"No lists to load!"});
-        EXPECT_TRUE(main->Timer1->isActive());
+        EXPECT_TRUE(Child<QTimer>(main, "Timer1")->isActive());
         WaitForTimer1();
     }
 }
@@ -199,11 +203,12 @@ TEST_F(ManageFromMainWindow, RemovingEveryListLeavesNoListsToLoad) {
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(messages, std::vector<std::string>{"No lists to load!"});
     EXPECT_TRUE(ListingButtonsDisabled());
-    EXPECT_TRUE(main->filebtn->isEnabled() && main->helpbtn->isEnabled());
-    EXPECT_EQ(main->currentlist->text(), QString());
-    EXPECT_EQ(main->currentlist->toolTip(), QString());
-    EXPECT_EQ(main->ResidentList->count(), 0);
-    EXPECT_TRUE(main->CityPopup->actions().isEmpty());
+    EXPECT_TRUE(Child<QToolButton>(main, "filebtn")->isEnabled() &&
+                Child<QToolButton>(main, "helpbtn")->isEnabled());
+    EXPECT_EQ(Child<QLabel>(main, "currentlist")->text(), QString());
+    EXPECT_EQ(Child<QLabel>(main, "currentlist")->toolTip(), QString());
+    EXPECT_EQ(Child<QListWidget>(main, "ResidentList")->count(), 0);
+    EXPECT_TRUE(Child<QMenu>(main, "CityPopup")->actions().isEmpty());
 }
 
 // After Close the main window opens entry 0 of the catalogue as it is then,
@@ -226,12 +231,12 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
         ThreeLists();
         Start();
         if (c.switchTo >= 0) {
-            main->CityPopup->actions()[c.switchTo]->trigger();
+            Child<QMenu>(main, "CityPopup")->actions()[c.switchTo]->trigger();
             main->State.CurrentIndex = 1;
             main->UpdateNameWindow();
             main->SelectCurrent();
         }
-        const QString typed = main->ResidentName->text();
+        const QString typed = Child<QLineEdit>(main, "ResidentName")->text();
         OpenManageLists();
         if (c.moveThirdToTop) {
             AnswerNextModal([this](QDialog*) {
@@ -249,21 +254,21 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
         EXPECT_TRUE(messages.empty());
         EXPECT_TRUE(main->isVisible());
         EXPECT_FALSE(manage->isVisible());
-        EXPECT_EQ(ui::ToBytes(main->currentlist->text()), c.list);
-        EXPECT_EQ(ui::ToBytes(main->currentlist->toolTip()), c.hint);
+        EXPECT_EQ(ui::ToBytes(Child<QLabel>(main, "currentlist")->text()), c.list);
+        EXPECT_EQ(ui::ToBytes(Child<QLabel>(main, "currentlist")->toolTip()), c.hint);
         EXPECT_EQ(main->CurrentListFile(), dir.File(c.list + ".qln"));
         EXPECT_TRUE(ListingButtonsEnabled());
         std::vector<std::string> rows;
-        for (int r = 0; r < main->ResidentList->count(); ++r)
-            rows.push_back(ui::ToBytes(main->ResidentList->item(r)->text()));
+        for (int r = 0; r < Child<QListWidget>(main, "ResidentList")->count(); ++r)
+            rows.push_back(ui::ToBytes(Child<QListWidget>(main, "ResidentList")->item(r)->text()));
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(ui::ToBytes(main->detailsrname->text()), c.rows[0]);
+        EXPECT_EQ(ui::ToBytes(Child<QLabel>(main, "detailsrname")->text()), c.rows[0]);
         EXPECT_EQ(main->State.CurrentIndex, 0);
         EXPECT_EQ(main->State.TopIndex, 0);
         EXPECT_EQ(main->MarkedRow(), 0);
-        EXPECT_EQ(main->CityPopup->actions().size(), 3);
-        EXPECT_EQ(main->focusWidget(), main->ResidentName);
-        EXPECT_EQ(main->ResidentName->text(), typed);
+        EXPECT_EQ(Child<QMenu>(main, "CityPopup")->actions().size(), 3);
+        EXPECT_EQ(main->focusWidget(), Child<QLineEdit>(main, "ResidentName"));
+        EXPECT_EQ(Child<QLineEdit>(main, "ResidentName")->text(), typed);
         windows.reset();
     }
 }
@@ -275,12 +280,12 @@ TEST_F(ManageFromMainWindow, CloseReadsThePreferencesAgain) {
     OpenManageLists();
     testsupport::WriteBytes(dir.File("Pref.dat"),
                             "AUTO-CONVERT\r\nNO\r\nESCAPEACTION\r\nNONE\r\nLOCAL DIAL\r\nYES\r\n");
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(Child<QTimer>(main, "Timer1")->isActive());
     EXPECT_TRUE(Preferences()->closeaction->isChecked());
     Click(Child<QPushButton>(manage, "closebtn"));
-    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_TRUE(Child<QTimer>(main, "Timer1")->isActive());
     WaitForTimer1();
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(Child<QTimer>(main, "Timer1")->isActive());
     EXPECT_TRUE(Preferences()->noneaction->isChecked());
     EXPECT_FALSE(Preferences()->autoconvertbox->isChecked());
     EXPECT_TRUE(Preferences()->localdialbox->isChecked());
@@ -298,7 +303,7 @@ TEST_F(ManageFromMainWindow, UnreadableCatalogueAtOpenGivesTheMainWindowBack) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("ListDefs.dat"), std::string::npos) << messages[0];
     // The main window goes on with the list it had.
-    EXPECT_EQ(ui::ToBytes(main->currentlist->text()), "A");
+    EXPECT_EQ(ui::ToBytes(Child<QLabel>(main, "currentlist")->text()), "A");
     EXPECT_TRUE(ListingButtonsEnabled());
 }
 

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "catalogue/cataloguefile.h"
 #include "gui_support/modal.h"
+#include "gui_support/widgets.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
@@ -36,6 +37,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::Child;
 
 using testsupport::ReadBytes;
 using testsupport::TempDir;
@@ -98,9 +101,9 @@ protected:
         PhoneBookWindow& f = *windows;
         // The preferences are not loaded: their file's replacement would take
         // steps of the fault seam at an unknown moment.
-        f.Timer1->stop();
+        Child<QTimer>(&f, "Timer1")->stop();
         busyShows.shows = 0;
-        f.busypanel->installEventFilter(&busyShows);
+        Child<ui::BusyPanel>(&f, "busypanel")->installEventFilter(&busyShows);
         messages.clear();
         return f;
     }
@@ -116,12 +119,12 @@ protected:
     // The browser shows what the file holds: count, letter index, window, card.
     void ExpectBrowserAgreesWithFile(PhoneBookWindow& f) {
         const shared::BrowserState& s = f.State;
-        EXPECT_FALSE(f.busypanel->isVisible());
+        EXPECT_FALSE(Child<ui::BusyPanel>(&f, "busypanel")->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         if (!testsupport::Exists(list)) {
             EXPECT_EQ(s.ListingCount, 0);
-            EXPECT_EQ(f.ResidentList->count(), 0);
-            EXPECT_EQ(f.detailsrname->text(), QString());
+            EXPECT_EQ(Child<QListWidget>(&f, "ResidentList")->count(), 0);
+            EXPECT_EQ(Child<QLabel>(&f, "detailsrname")->text(), QString());
             return;
         }
         const std::string image = ReadBytes(list);
@@ -130,17 +133,18 @@ protected:
         EXPECT_TRUE(f.Store.Index == store::DecodeLetterIndex(
                                          image.substr(static_cast<std::size_t>(store::IndexOffset),
                                                       static_cast<std::size_t>(store::IndexSize))));
-        ASSERT_EQ(f.ResidentList->count(), std::min<int>(s.VisibleRows, s.ListingCount));
-        for (int r = 0; r < f.ResidentList->count(); ++r)
-            EXPECT_EQ(ui::ToBytes(f.ResidentList->item(r)->text()),
+        ASSERT_EQ(Child<QListWidget>(&f, "ResidentList")->count(),
+                  std::min<int>(s.VisibleRows, s.ListingCount));
+        for (int r = 0; r < Child<QListWidget>(&f, "ResidentList")->count(); ++r)
+            EXPECT_EQ(ui::ToBytes(Child<QListWidget>(&f, "ResidentList")->item(r)->text()),
                       names[static_cast<std::size_t>(s.TopIndex + r)]);
         if (s.ListingCount > 0) {
             ASSERT_GE(s.CurrentIndex, 0);
             ASSERT_LT(s.CurrentIndex, s.ListingCount);
-            EXPECT_EQ(ui::ToBytes(f.detailsrname->text()),
+            EXPECT_EQ(ui::ToBytes(Child<QLabel>(&f, "detailsrname")->text()),
                       names[static_cast<std::size_t>(s.CurrentIndex)]);
         } else {
-            EXPECT_EQ(f.detailsrname->text(), QString());
+            EXPECT_EQ(Child<QLabel>(&f, "detailsrname")->text(), QString());
         }
     }
 
@@ -180,23 +184,23 @@ TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PhoneBookWindow& f = Open(c.names);
-        QTest::keyClicks(f.ResidentName, c.typed);
+        QTest::keyClicks(Child<QLineEdit>(&f, "ResidentName"), c.typed);
         AnswerNextModal([&](QDialog* d) {
             auto* add = qobject_cast<AddListingDialog*>(d);
             ASSERT_NE(add, nullptr);
-            EXPECT_EQ(add->rname->text(), c.typed);
-            EXPECT_EQ(add->rname->selectedText(), c.typed);
-            EXPECT_EQ(QApplication::focusWidget(), add->rname);
+            EXPECT_EQ(Child<QLineEdit>(add, "rname")->text(), c.typed);
+            EXPECT_EQ(Child<QLineEdit>(add, "rname")->selectedText(), c.typed);
+            EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(add, "rname"));
             Type(c.name);
-            add->rphone->setFocus();
+            Child<QLineEdit>(add, "rphone")->setFocus();
             Type(QStringLiteral("555-0199"));
-            add->raddress->setFocus();
+            Child<LimitedMemo>(add, "raddress")->setFocus();
             Type(QStringLiteral("1 High St"));
-            QTest::keyClick(add->raddress, Qt::Key_Return);
+            QTest::keyClick(Child<LimitedMemo>(add, "raddress"), Qt::Key_Return);
             Type(QStringLiteral("Springfield"));
-            QTest::mouseClick(add->savebtn, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(add, "savebtn"), Qt::LeftButton);
         });
-        QTest::mouseClick(f.addbtn, Qt::LeftButton);
+        QTest::mouseClick(Child<QToolButton>(&f, "addbtn"), Qt::LeftButton);
 
         const std::string image = ReadBytes(f.CurrentListFile());
         ASSERT_EQ(CountOf(image), static_cast<int64_t>(c.names.size()) + 1);
@@ -207,13 +211,15 @@ TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
         EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 1);
         EXPECT_EQ(f.State.CurrentIndex, c.current);
         EXPECT_EQ(f.State.TopIndex, c.top);
-        EXPECT_EQ(f.ResidentList->currentRow(), c.current - c.top);
-        EXPECT_EQ(f.ResidentName->text(), c.name);
-        EXPECT_EQ(f.ResidentName->selectedText(), c.name);
-        EXPECT_EQ(f.detailsraddress->text(), QStringLiteral("1 High St\nSpringfield"));
-        EXPECT_TRUE(f.currentlist->toolTip().endsWith(
-            QStringLiteral(": %1 Listings").arg(c.names.size() + 1)));
-        EXPECT_EQ(f.focusWidget(), f.ResidentName);
+        EXPECT_EQ(Child<QListWidget>(&f, "ResidentList")->currentRow(), c.current - c.top);
+        EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->text(), c.name);
+        EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->selectedText(), c.name);
+        EXPECT_EQ(Child<QLabel>(&f, "detailsraddress")->text(),
+                  QStringLiteral("1 High St\nSpringfield"));
+        EXPECT_TRUE(Child<QLabel>(&f, "currentlist")
+                        ->toolTip()
+                        .endsWith(QStringLiteral(": %1 Listings").arg(c.names.size() + 1)));
+        EXPECT_EQ(f.focusWidget(), Child<QLineEdit>(&f, "ResidentName"));
         EXPECT_EQ(busyShows.shows, 1);
         ExpectBrowserAgreesWithFile(f);
         EXPECT_TRUE(messages.isEmpty());
@@ -234,8 +240,8 @@ TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
         {"edit, Cancel", &PhoneBookWindow::editbtnClick,
          [](QDialog* d) {
              auto* e = qobject_cast<EditListingDialog*>(d);
-             e->rname->setText(QStringLiteral("CHANGED"));
-             e->cancelbtn->click();
+             Child<QLineEdit>(e, "rname")->setText(QStringLiteral("CHANGED"));
+             Child<QPushButton>(e, "cancelbtn")->click();
          }},
         {"delete, No", &PhoneBookWindow::deletebtnClick,
          [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
@@ -250,7 +256,7 @@ TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
         EXPECT_TRUE(ReadBytes(list) == before) << "the list file changed";
         EXPECT_EQ(f.State.CurrentIndex, 1);
         EXPECT_EQ(busyShows.shows, 0);
-        EXPECT_EQ(f.focusWidget(), f.ResidentName);
+        EXPECT_EQ(f.focusWidget(), Child<QLineEdit>(&f, "ResidentName"));
         ExpectBrowserAgreesWithFile(f);
         EXPECT_TRUE(messages.isEmpty());
         TearDown();
@@ -260,19 +266,21 @@ TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
 
 TEST_F(PhoneCommandsTest, TheBusyPanelIsADarkBlueSunkenPanelWithItsMessageOnTop) {
     PhoneBookWindow& f = Open({"ADAMS"});
-    EXPECT_FALSE(f.busypanel->isVisible());
-    EXPECT_EQ(f.busypanel->geometry(), QRect(147, 120, 255, 83));
-    EXPECT_EQ(f.busypanel->frameShadow(), QFrame::Sunken);
-    EXPECT_EQ(f.busypanel->palette().color(QPalette::Window), QColor(0, 64, 128));
-    EXPECT_EQ(f.busymessage->text(), QStringLiteral("Busy"));
-    EXPECT_EQ(f.busymessage->geometry(), QRect(4, 4, 247, 20)); // across the top
-    EXPECT_EQ(f.busymessage->font().pixelSize(), 13);
-    EXPECT_EQ(f.busymessage->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    EXPECT_EQ(f.busymessage->palette().color(QPalette::WindowText), QColor(Qt::white));
-    const QRect animation = f.busyanimate->geometry();
+    EXPECT_FALSE(Child<ui::BusyPanel>(&f, "busypanel")->isVisible());
+    EXPECT_EQ(Child<ui::BusyPanel>(&f, "busypanel")->geometry(), QRect(147, 120, 255, 83));
+    EXPECT_EQ(Child<ui::BusyPanel>(&f, "busypanel")->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(Child<ui::BusyPanel>(&f, "busypanel")->palette().color(QPalette::Window),
+              QColor(0, 64, 128));
+    EXPECT_EQ(Child<QLabel>(&f, "busymessage")->text(), QStringLiteral("Busy"));
+    EXPECT_EQ(Child<QLabel>(&f, "busymessage")->geometry(), QRect(4, 4, 247, 20)); // across the top
+    EXPECT_EQ(Child<QLabel>(&f, "busymessage")->font().pixelSize(), 13);
+    EXPECT_EQ(Child<QLabel>(&f, "busymessage")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(Child<QLabel>(&f, "busymessage")->palette().color(QPalette::WindowText),
+              QColor(Qt::white));
+    const QRect animation = Child<ui::BusyAnimation>(&f, "busyanimate")->geometry();
     EXPECT_EQ(animation.size(), QSize(48, 50));
-    EXPECT_GE(animation.top(), f.busymessage->geometry().bottom());
-    EXPECT_LE(animation.bottom(), f.busypanel->contentsRect().bottom());
+    EXPECT_GE(animation.top(), Child<QLabel>(&f, "busymessage")->geometry().bottom());
+    EXPECT_LE(animation.bottom(), Child<ui::BusyPanel>(&f, "busypanel")->contentsRect().bottom());
 }
 
 TEST_F(PhoneCommandsTest, EditOrDeleteWithoutAListingSaysSo) {
@@ -281,7 +289,7 @@ TEST_F(PhoneCommandsTest, EditOrDeleteWithoutAListingSaysSo) {
     f.deletebtnClick();
     EXPECT_EQ(messages, (QStringList{QStringLiteral("No listing to edit!"),
                                      QStringLiteral("No listing to delete!")}));
-    EXPECT_EQ(f.focusWidget(), f.ResidentName);
+    EXPECT_EQ(f.focusWidget(), Child<QLineEdit>(&f, "ResidentName"));
     EXPECT_TRUE(ReadBytes(list) == ListImage({})) << "the list file changed";
 }
 
@@ -292,11 +300,11 @@ TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
     AnswerNextModal([](QDialog* d) {
         auto* e = qobject_cast<EditListingDialog*>(d);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->rname->text(), QStringLiteral("BAKER"));
-        EXPECT_EQ(e->rphone->text(), QStringLiteral("555-0100"));
-        EXPECT_EQ(e->rnotes->toPlainText(), QStringLiteral("about BAKER"));
-        e->rphone->setText(QStringLiteral("555-0142"));
-        e->savebtn->click();
+        EXPECT_EQ(Child<QLineEdit>(e, "rname")->text(), QStringLiteral("BAKER"));
+        EXPECT_EQ(Child<QLineEdit>(e, "rphone")->text(), QStringLiteral("555-0100"));
+        EXPECT_EQ(Child<LimitedMemo>(e, "rnotes")->toPlainText(), QStringLiteral("about BAKER"));
+        Child<QLineEdit>(e, "rphone")->setText(QStringLiteral("555-0142"));
+        Child<QPushButton>(e, "savebtn")->click();
     });
     f.editbtnClick();
 
@@ -312,7 +320,7 @@ TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
     EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 2);
     EXPECT_EQ(f.State.CurrentIndex, 1);
     EXPECT_EQ(busyShows.shows, 0);
-    EXPECT_EQ(f.detailsrphone->text(), QStringLiteral("555-0142"));
+    EXPECT_EQ(Child<QLabel>(&f, "detailsrphone")->text(), QStringLiteral("555-0142"));
     ExpectBrowserAgreesWithFile(f);
 }
 
@@ -321,10 +329,10 @@ TEST_F(PhoneCommandsTest, EditOfTheNameMovesTheListing) {
     Select(f, 0);
     AnswerNextModal([](QDialog* d) {
         auto* e = qobject_cast<EditListingDialog*>(d);
-        e->rname->setFocus();
-        e->rname->selectAll();
+        Child<QLineEdit>(e, "rname")->setFocus();
+        Child<QLineEdit>(e, "rname")->selectAll();
         Type(QStringLiteral("zed"));
-        e->savebtn->click();
+        Child<QPushButton>(e, "savebtn")->click();
     });
     f.editbtnClick();
 
@@ -335,7 +343,7 @@ TEST_F(PhoneCommandsTest, EditOfTheNameMovesTheListing) {
     EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 2);
     EXPECT_EQ(f.State.CurrentIndex, 2);
     EXPECT_EQ(f.State.TopIndex, 0);
-    EXPECT_EQ(f.ResidentName->text(), QStringLiteral("ZED"));
+    EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->text(), QStringLiteral("ZED"));
     EXPECT_EQ(f.Store.Index.first['Z'], 2);
     EXPECT_EQ(f.Store.Index.first['A'], -1);
     EXPECT_EQ(busyShows.shows, 1);
@@ -364,7 +372,8 @@ TEST_F(PhoneCommandsTest, DeleteAsksAndSelectsTheListingBefore) {
         AnswerNextModal([&](QDialog* d) {
             auto* y = qobject_cast<ConfirmDialog*>(d);
             ASSERT_NE(y, nullptr);
-            EXPECT_EQ(y->yesnomessage->text(), QString::fromStdString("Delete: " + name + "?"));
+            EXPECT_EQ(Child<QLabel>(y, "yesnomessage")->text(),
+                      QString::fromStdString("Delete: " + name + "?"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         f.deletebtnClick();
@@ -372,8 +381,9 @@ TEST_F(PhoneCommandsTest, DeleteAsksAndSelectsTheListingBefore) {
         EXPECT_EQ(NamesOf(ReadBytes(list)), c.left);
         EXPECT_EQ(f.State.ListingCount, static_cast<int32_t>(c.left.size()));
         EXPECT_EQ(f.State.CurrentIndex, c.current);
-        EXPECT_TRUE(
-            f.currentlist->toolTip().endsWith(QStringLiteral(": %1 Listings").arg(c.left.size())));
+        EXPECT_TRUE(Child<QLabel>(&f, "currentlist")
+                        ->toolTip()
+                        .endsWith(QStringLiteral(": %1 Listings").arg(c.left.size())));
         EXPECT_EQ(busyShows.shows, 1);
         ExpectBrowserAgreesWithFile(f);
         EXPECT_TRUE(messages.isEmpty());
@@ -400,13 +410,13 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
         AnswerNextModal([&](QDialog* d) {
             if (auto* g = qobject_cast<ListingDialog*>(d)) {
                 if (command == Add || command == EditRename)
-                    g->rname->setText(QStringLiteral("AAA NEW"));
-                g->rnotes->setPlainText(QStringLiteral("changed"));
+                    Child<QLineEdit>(g, "rname")->setText(QStringLiteral("AAA NEW"));
+                Child<LimitedMemo>(g, "rnotes")->setPlainText(QStringLiteral("changed"));
                 inject();
-                g->savebtn->click();
+                Child<QPushButton>(g, "savebtn")->click();
             } else {
                 inject();
-                qobject_cast<ConfirmDialog*>(d)->yesbtn->click();
+                Child<QPushButton>(d, "yesbtn")->click();
             }
         });
         if (command == Add)
@@ -439,7 +449,7 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
             QString hint;
             PhoneBookWindow& f = run(command, [&] {
                 before = windows->State;
-                hint = windows->currentlist->toolTip();
+                hint = Child<QLabel>(windows.get(), "currentlist")->toolTip();
                 if (fault == ReadOnly)
                     ::chmod(list.c_str(), 0444);
                 else if (fault == Removed)
@@ -456,7 +466,7 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
                 EXPECT_EQ(f.State.ListingCount, before.ListingCount);
                 EXPECT_EQ(f.State.CurrentIndex, before.CurrentIndex);
                 EXPECT_EQ(f.State.TopIndex, before.TopIndex);
-                EXPECT_EQ(f.currentlist->toolTip(), hint);
+                EXPECT_EQ(Child<QLabel>(&f, "currentlist")->toolTip(), hint);
             }
             for (const std::string& e : dir.Entries()) // no scratch copy is left behind
                 EXPECT_TRUE(e == "ListDefs.dat" || e == "Pref.dat" || e == "test.qln") << e;
@@ -478,29 +488,40 @@ TEST_F(PhoneCommandsTest, NothingReachesTheWindowWhileTheBusyPanelShows) {
         return [of](PhoneBookWindow& f) { QTest::mouseClick(of(f), Qt::LeftButton); };
     };
     auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) -> Intrusion {
-        return [k, mods](PhoneBookWindow& f) { QTest::keyClick(f.ResidentName, k, mods); };
+        return [k, mods](PhoneBookWindow& f) {
+            QTest::keyClick(Child<QLineEdit>(&f, "ResidentName"), k, mods);
+        };
     };
     const std::pair<const char*, Intrusion> intrusions[] = {
-        {"Add", click([](PhoneBookWindow& f) -> QWidget* { return f.addbtn; })},
-        {"Edit", click([](PhoneBookWindow& f) -> QWidget* { return f.editbtn; })},
-        {"Delete", click([](PhoneBookWindow& f) -> QWidget* { return f.deletebtn; })},
-        {"Options", click([](PhoneBookWindow& f) -> QWidget* { return f.filebtn; })},
-        {"Search", click([](PhoneBookWindow& f) -> QWidget* { return f.searchbtn; })},
-        {"Support", click([](PhoneBookWindow& f) -> QWidget* { return f.helpbtn; })},
-        {"Change List", click([](PhoneBookWindow& f) -> QWidget* { return f.citylistbtn; })},
+        {"Add",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "addbtn"); })},
+        {"Edit",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "editbtn"); })},
+        {"Delete",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "deletebtn"); })},
+        {"Options",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "filebtn"); })},
+        {"Search",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "searchbtn"); })},
+        {"Support",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "helpbtn"); })},
+        {"Change List", click([](PhoneBookWindow& f) -> QWidget* {
+             return Child<QToolButton>(&f, "citylistbtn");
+         })},
         {"Alt+D", key(Qt::Key_D, Qt::AltModifier)},
         {"Ctrl+2", key(Qt::Key_2, Qt::ControlModifier)},
         {"a typed letter", key(Qt::Key_T)},
         {"Page Down", key(Qt::Key_PageDown)},
         {"a click in the name list",
          [](PhoneBookWindow& f) {
-             QTest::mouseClick(f.ResidentList->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+             QTest::mouseClick(Child<QListWidget>(&f, "ResidentList")->viewport(), Qt::LeftButton,
+                               {}, QPoint(10, 5));
          }},
         {"the wheel",
          [](PhoneBookWindow& f) {
              QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120),
                                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-             QApplication::sendEvent(f.ResidentList->viewport(), &wheel);
+             QApplication::sendEvent(Child<QListWidget>(&f, "ResidentList")->viewport(), &wheel);
          }},
         {"the close box",
          [](PhoneBookWindow& f) {
@@ -556,7 +577,8 @@ TEST_F(PhoneCommandsTest, NothingReachesTheWindowWhileTheBusyPanelShows) {
             } onShow;
             onShow.act = [&] {
                 intruded = true;
-                busy = f.busypanel->isVisible() && ui::InputGuard::IsBusy(&f);
+                busy = Child<ui::BusyPanel>(&f, "busypanel")->isVisible() &&
+                       ui::InputGuard::IsBusy(&f);
                 // A dialog that opens now would be answered Yes.
                 AnswerNextModal([&](QDialog* d) {
                     dialogOpened = true;
@@ -566,17 +588,17 @@ TEST_F(PhoneCommandsTest, NothingReachesTheWindowWhileTheBusyPanelShows) {
                 intrude(f);
                 inputSeen.watching = false;
             };
-            f.busypanel->installEventFilter(&onShow);
+            Child<ui::BusyPanel>(&f, "busypanel")->installEventFilter(&onShow);
             AnswerNextModal([](QDialog* d) {
                 auto* g = qobject_cast<ListingDialog*>(d);
-                g->rname->setText(QStringLiteral("SMITH"));
-                g->savebtn->click();
+                Child<QLineEdit>(g, "rname")->setText(QStringLiteral("SMITH"));
+                Child<QPushButton>(g, "savebtn")->click();
             });
             if (command == Add)
                 f.addbtnClick();
             else
                 f.editbtnClick();
-            f.busypanel->removeEventFilter(&onShow);
+            Child<ui::BusyPanel>(&f, "busypanel")->removeEventFilter(&onShow);
             for (QWidget* w : f.findChildren<QWidget*>())
                 w->removeEventFilter(&inputSeen);
             f.removeEventFilter(&inputSeen);
@@ -594,7 +616,7 @@ TEST_F(PhoneCommandsTest, NothingReachesTheWindowWhileTheBusyPanelShows) {
                                : std::vector<std::string>{"BAKER", "SMITH", "TAYLOR"};
             EXPECT_EQ(NamesOf(ReadBytes(list)), expected);
             EXPECT_EQ(f.State.CurrentIndex, command == Add ? 2 : 1);
-            EXPECT_EQ(f.ResidentName->text(), QStringLiteral("SMITH"));
+            EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->text(), QStringLiteral("SMITH"));
             EXPECT_TRUE(f.isVisible());
             for (QMenu* popup : f.findChildren<QMenu*>())
                 EXPECT_FALSE(popup->isVisible()) << popup->objectName().toStdString();
