@@ -1,5 +1,7 @@
 #include "app/listingdialog.h"
 
+#include "platform/desktop.h"
+
 #include "shared/constants.h"
 #include "shared/phoneformat.h"
 #include "shared/strings.h"
@@ -86,8 +88,10 @@ void LimitedMemo::insertFromMimeData(const QMimeData* source) {
     textCursor().insertText(text.left(keep));
 }
 
-ListingDialog::ListingDialog(QWidget* parent, const QString& caption, int clientWidth)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const QString& caption,
+                             int clientWidth)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      desktop_(desktop) {
     setWindowTitle(caption);
     setFixedSize(clientWidth, 286);
     QFont font(QStringLiteral("Sans Serif"));
@@ -154,9 +158,9 @@ ListingDialog::ListingDialog(QWidget* parent, const QString& caption, int client
         b->setDefault(false);
     }
     connect(savebtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded([this] { savebtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { savebtnClick(); }); });
     connect(cancelbtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded([this] { cancelbtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { cancelbtnClick(); }); });
 
     QWidget* order[] = {rname, rtype,  rphone, rfax,    raddress,
                         rsite, remail, rnotes, savebtn, cancelbtn};
@@ -225,7 +229,7 @@ void ListingDialog::savebtnClick() {
     // Leaving a phone or fax field formats it before the name is checked.
     rname->setFocus();
     if (shared::IsTrimmedEmpty(ui::ToBytes(rname->text()))) {
-        ui::ShowMessage(QString::fromLatin1(shared::msg::NameRequired));
+        desktop_.ShowMessage(shared::msg::NameRequired);
         rname->setFocus();
         rname->selectAll();
         return;
@@ -305,7 +309,7 @@ bool ListingDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
         bool taken = false;
-        ui::Guarded([&] {
+        ui::Guarded(desktop_, [&] {
             if (watched == rname)
                 taken = rnameKeyPress(e);
             else if (watched == rtype)
@@ -327,9 +331,9 @@ bool ListingDialog::eventFilter(QObject* watched, QEvent* event) {
         auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             if (watched == rphone)
-                ui::Guarded([this] { rphoneExit(); });
+                ui::Guarded(desktop_, [this] { rphoneExit(); });
             else if (watched == rfax)
-                ui::Guarded([this] { rfaxExit(); });
+                ui::Guarded(desktop_, [this] { rfaxExit(); });
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -340,3 +344,9 @@ void ListingDialog::showEvent(QShowEvent* e) {
     if (ActiveControl)
         ActiveControl->setFocus();
 }
+
+AddListingDialog::AddListingDialog(platform::Desktop& desktop, QWidget* parent)
+    : ListingDialog(desktop, parent, QStringLiteral("Add Listing"), 266) {}
+
+EditListingDialog::EditListingDialog(platform::Desktop& desktop, QWidget* parent)
+    : ListingDialog(desktop, parent, QStringLiteral("Edit Listing"), 265) {}

@@ -15,6 +15,10 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 
+namespace platform {
+class Desktop;
+}
+
 // A word-wrapped multi-line box that takes at most maxLength characters, a
 // line break counting as the two characters CR LF it becomes in the record.
 class LimitedMemo : public QPlainTextEdit {
@@ -69,7 +73,8 @@ public:
     void rfaxExit();
 
 protected:
-    ListingDialog(QWidget* parent, const QString& caption, int clientWidth);
+    ListingDialog(platform::Desktop& desktop, QWidget* parent, const QString& caption,
+                  int clientWidth);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void reject() override;
@@ -85,4 +90,21 @@ protected:
 
 private:
     void FormatOnExit(QLineEdit* edit);
+
+    platform::Desktop& desktop_;
+};
+
+// The Add Listing dialog.
+class AddListingDialog : public ListingDialog {
+    Q_OBJECT
+public:
+    explicit AddListingDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
+};
+
+// The Edit Listing dialog. It opens in the name field, or in the notes field
+// when its opener makes rnotes the ActiveControl for that opening.
+class EditListingDialog : public ListingDialog {
+    Q_OBJECT
+public:
+    explicit EditListingDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 };

@@ -1,9 +1,9 @@
 // The Add Listing and Edit Listing dialogs, and the Yes/No confirmation,
 // driven through their real widgets.
-#include "app/addresidentunit.h"
-#include "app/editresidentunit.h"
-#include "catalogue/forms/yesnounit.h"
+#include "app/listingdialog.h"
 #include "gui_support/modal.h"
+#include "support/recordingdesktop.h"
+#include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
@@ -36,21 +36,21 @@ void Type(const QString& text) {
 
 enum class Kind { Add, Edit };
 
-std::unique_ptr<ListingDialog> Make(Kind k) {
+std::unique_ptr<ListingDialog> Make(Kind k, platform::Desktop& desktop) {
     if (k == Kind::Add)
-        return std::make_unique<Taddresidentform>();
-    return std::make_unique<Teditresidentform>();
+        return std::make_unique<AddListingDialog>(desktop);
+    return std::make_unique<EditListingDialog>(desktop);
 }
 
 class ListingDialogTest : public ::testing::TestWithParam<Kind> {
 protected:
     void SetUp() override {
-        ui::SetMessageSink([this](const QString& t) { messages.append(t); });
-        d = Make(GetParam());
+        desktop.onMessage = [this](const std::string& t) { messages.append(ui::FromBytes(t)); };
+        d = Make(GetParam(), desktop);
         d->SetText(store::Name, "JOHN SMITH");
     }
-    void TearDown() override { ui::SetMessageSink(nullptr); }
 
+    testsupport::RecordingDesktop desktop;
     QStringList messages;
     std::unique_ptr<ListingDialog> d;
 };
@@ -225,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(Both, ListingDialogTest, ::testing::Values(Kind::Add, K
                          [](const auto& info) { return info.param == Kind::Add ? "Add" : "Edit"; });
 
 TEST(EditListingDialog, OpensInTheNotesWhenAsked) {
-    Teditresidentform d;
+    testsupport::RecordingDesktop desktop;
+    EditListingDialog d(desktop);
     d.ActiveControl = d.rnotes;
     RunModal(d, [&] {
         EXPECT_EQ(QApplication::focusWidget(), d.rnotes);
@@ -239,7 +240,7 @@ TEST(EditListingDialog, OpensInTheNotesWhenAsked) {
 }
 
 TEST(YesNoDialog, EnterAnswersYesEscapeAndNoAnswerNo) {
-    Tyesnoform d;
+    ConfirmDialog d;
     d.yesnomessage->setText(QStringLiteral("Delete: SMITH & SONS?"));
     const std::pair<std::function<void()>, int> ways[] = {
         {[] { Key(Qt::Key_Return); }, ui::mrYes},

@@ -1,16 +1,17 @@
 // Manage Lists opened from the real main window's Options popup, in a
 // temporary application folder: the main window hides while the dialog is
 // open, and every way of closing the dialog runs the start-up sequence again.
-#include "app/forms.h"
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
+#include "app/program.h"
 #include "catalogue/cataloguefile.h"
-#include "catalogue/forms/manageunit.h"
-#include "catalogue/forms/orderunit.h"
-#include "catalogue/forms/removeunit.h"
+#include "catalogue/forms/changeorderdialog.h"
+#include "catalogue/forms/managelistsdialog.h"
+#include "catalogue/forms/removelistdialog.h"
 #include "gui_support/modal.h"
-#include "prefs/forms/prefunit.h"
+#include "prefs/forms/preferencesdialog.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
+#include "support/recordingdesktop.h"
 #include "support/tempdir.h"
 #include "ui/toolkit.h"
 
@@ -49,15 +50,10 @@ void Click(QWidget* button) {
 
 class ManageFromMainWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QApplication::setQuitOnLastWindowClosed(false);
-        ui::SetMessageSink([this](const QString& text) { messages.push_back(ui::ToBytes(text)); });
-    }
+    void SetUp() override { QApplication::setQuitOnLastWindowClosed(false); }
     void TearDown() override {
         testsupport::CancelPendingAnswers();
-        DestroyForms();
-        ui::SetMessageSink({});
-        Tphonebookform::RunFormCreateOnCreation = true;
+        windows.reset();
     }
 
     // Lists A, B and C with one, two and three listings.
@@ -77,13 +73,10 @@ protected:
     std::string CatalogueFile() const { return dir.File("ListDefs.dat"); }
 
     // The windows, and the start-up sequence run in the test's folder.
-    Tphonebookform* Start() {
-        Tphonebookform::RunFormCreateOnCreation = false;
-        CreateForms();
-        main = Forms().phonebookform;
-        manage = Forms().manageform;
-        main->AppDir = dir.Path();
-        main->FormCreate();
+    PhoneBookWindow* Start() {
+        windows = CreateProgramWindows(desktop, dir.Path());
+        main = windows.get();
+        manage = main->findChild<ManageListsDialog*>();
         WaitForTimer1();
         messages.clear();
         return main;
@@ -121,22 +114,27 @@ protected:
         return nodes;
     }
 
+    PreferencesDialog* Preferences() const { return main->findChild<PreferencesDialog*>(); }
+
     testsupport::TempDir dir;
-    std::vector<std::string> messages;
-    Tphonebookform* main = nullptr;
-    Tmanageform* manage = nullptr;
+    testsupport::RecordingDesktop desktop;
+    // The messages shown, in order.
+    std::vector<std::string>& messages = desktop.messages;
+    std::unique_ptr<PhoneBookWindow> windows;
+    PhoneBookWindow* main = nullptr;
+    ManageListsDialog* manage = nullptr;
 };
 
 struct CloseWay {
     const char* title;
-    std::function<void(Tmanageform*)> close;
+    std::function<void(ManageListsDialog*)> close;
 };
 
 const CloseWay CloseWays[] = {
-    {"close button", [](Tmanageform* m) { Click(m->closebtn); }},
-    {"escape", [](Tmanageform* m) { QTest::keyClick(m->treelist, Qt::Key_Escape); }},
-    {"close box", [](Tmanageform* m) { m->windowHandle()->close(); }},
-    {"close", [](Tmanageform* m) { m->close(); }},
+    {"close button", [](ManageListsDialog* m) { Click(m->closebtn); }},
+    {"escape", [](ManageListsDialog* m) { QTest::keyClick(m->treelist, Qt::Key_Escape); }},
+    {"close box", [](ManageListsDialog* m) { m->windowHandle()->close(); }},
+    {"close", [](ManageListsDialog* m) { m->close(); }},
 };
 
 TEST_F(ManageFromMainWindow, OptionsItemHidesTheMainWindowAndShowsTheTree) {
@@ -176,12 +174,12 @@ TEST_F(ManageFromMainWindow, RemovingEveryListLeavesNoListsToLoad) {
     ThreeLists();
     Start();
     OpenManageLists();
-    Forms().removeform->FileCheckBox->setChecked(false);
+    main->findChild<RemoveListDialog*>()->FileCheckBox->setChecked(false);
     while (manage->treelist->topLevelItemCount() > 0) {
         manage->treelist->setCurrentItem(manage->treelist->topLevelItem(0));
         AnswerNextModal([this](QDialog* d) {
             ExpectCentred(d, manage); // also when shown before
-            Click(Forms().removeform->YesBtn);
+            Click(main->findChild<RemoveListDialog*>()->YesBtn);
         });
         Click(manage->removebtn);
     }
@@ -227,8 +225,8 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
         const QString typed = main->ResidentName->text();
         OpenManageLists();
         if (c.moveThirdToTop) {
-            AnswerNextModal([](QDialog*) {
-                Torderform* f = Forms().orderform;
+            AnswerNextModal([this](QDialog*) {
+                ChangeOrderDialog* f = main->findChild<ChangeOrderDialog*>();
                 f->orderlist->setCurrentRow(2);
                 Click(f->upbtn);
                 Click(f->upbtn);
@@ -257,26 +255,26 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
         EXPECT_EQ(main->CityPopup->actions().size(), 3);
         EXPECT_EQ(main->focusWidget(), main->ResidentName);
         EXPECT_EQ(main->ResidentName->text(), typed);
-        DestroyForms();
+        windows.reset();
     }
 }
 
 TEST_F(ManageFromMainWindow, CloseReadsThePreferencesAgain) {
     ThreeLists();
     Start();
-    ASSERT_TRUE(Forms().prefform->closeaction->isChecked());
+    ASSERT_TRUE(Preferences()->closeaction->isChecked());
     OpenManageLists();
     testsupport::WriteBytes(dir.File("Pref.dat"),
                             "AUTO-CONVERT\r\nNO\r\nESCAPEACTION\r\nNONE\r\nLOCAL DIAL\r\nYES\r\n");
     EXPECT_FALSE(main->Timer1->isActive());
-    EXPECT_TRUE(Forms().prefform->closeaction->isChecked());
+    EXPECT_TRUE(Preferences()->closeaction->isChecked());
     Click(manage->closebtn);
     EXPECT_TRUE(main->Timer1->isActive());
     WaitForTimer1();
     EXPECT_FALSE(main->Timer1->isActive());
-    EXPECT_TRUE(Forms().prefform->noneaction->isChecked());
-    EXPECT_FALSE(Forms().prefform->autoconvertbox->isChecked());
-    EXPECT_TRUE(Forms().prefform->localdialbox->isChecked());
+    EXPECT_TRUE(Preferences()->noneaction->isChecked());
+    EXPECT_FALSE(Preferences()->autoconvertbox->isChecked());
+    EXPECT_TRUE(Preferences()->localdialbox->isChecked());
     EXPECT_TRUE(messages.empty());
 }
 

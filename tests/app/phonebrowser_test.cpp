@@ -1,13 +1,15 @@
 // The main window on real list files: start-up, the list switch, the name
 // list and card, the keys of the name edit, the mouse and the wheel.
-#include "app/forms.h"
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
+#include "app/program.h"
 #include "catalogue/cataloguefile.h"
-#include "prefs/forms/prefunit.h"
+#include "prefs/forms/preferencesdialog.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
 #include "support/listimage.h"
+#include "support/recordingdesktop.h"
 #include "support/tempdir.h"
+#include "ui/busyscope.h"
 #include "ui/toolkit.h"
 
 #include <QAction>
@@ -69,17 +71,17 @@ const std::vector<std::string> People = {"ADAMS",  "BAKER",  "JOHN ADAMS",   "JO
 class PhonebookTest : public ::testing::Test {
 protected:
     TempDir dir;
+    testsupport::RecordingDesktop desktop;
+    std::unique_ptr<PhoneBookWindow> windows;
     std::vector<QString> messages;
 
     void SetUp() override {
         QApplication::setQuitOnLastWindowClosed(false);
-        ui::SetMessageSink([this](const QString& text) { messages.push_back(text); });
+        desktop.onMessage = [this](const std::string& text) {
+            messages.push_back(ui::FromBytes(text));
+        };
     }
-    void TearDown() override {
-        DestroyForms();
-        ui::SetMessageSink({});
-        Tphonebookform::RunFormCreateOnCreation = true;
-    }
+    void TearDown() override { windows.reset(); }
 
     std::string WriteList(const std::string& file, const std::string& image) {
         testsupport::WriteBytes(dir.File(file), image);
@@ -88,31 +90,29 @@ protected:
     void WriteCatalogue(const catalogue::ListCatalogue& entries) {
         testsupport::WriteBytes(dir.File("ListDefs.dat"), catalogue::EncodeCatalogue(entries));
     }
-    // Creates the windows and runs the start-up sequence in the test's folder.
-    Tphonebookform* Start() {
-        Tphonebookform::RunFormCreateOnCreation = false;
-        CreateForms();
-        Tphonebookform* f = Forms().phonebookform;
-        f->AppDir = dir.Path();
-        f->FormCreate();
-        return f;
+    // Creates the windows, which runs the start-up sequence in the test's
+    // folder.
+    PhoneBookWindow* Start() {
+        windows = CreateProgramWindows(desktop, dir.Path());
+        return windows.get();
     }
-    Tphonebookform* StartWith(const std::vector<store::ListingFields>& listings,
-                              const std::string& listName = "Home") {
+    PreferencesDialog* Preferences() const { return windows->findChild<PreferencesDialog*>(); }
+    PhoneBookWindow* StartWith(const std::vector<store::ListingFields>& listings,
+                               const std::string& listName = "Home") {
         WriteCatalogue({{listName, WriteList("home.qln", ListingsImage(listings))}});
         return Start();
     }
-    static QStringList Rows(Tphonebookform* f) {
+    static QStringList Rows(PhoneBookWindow* f) {
         QStringList rows;
         for (int i = 0; i < f->ResidentList->count(); ++i)
             rows << f->ResidentList->item(i)->text();
         return rows;
     }
-    static bool ListingButtonsEnabled(Tphonebookform* f) {
+    static bool ListingButtonsEnabled(PhoneBookWindow* f) {
         return f->addbtn->isEnabled() && f->editbtn->isEnabled() && f->deletebtn->isEnabled() &&
                f->searchbtn->isEnabled();
     }
-    static bool ListingButtonsDisabled(Tphonebookform* f) {
+    static bool ListingButtonsDisabled(PhoneBookWindow* f) {
         return !f->addbtn->isEnabled() && !f->editbtn->isEnabled() && !f->deletebtn->isEnabled() &&
                !f->searchbtn->isEnabled();
     }
@@ -159,7 +159,7 @@ TEST_F(PhonebookTest, StartUpOpensTheStartupList) {
         if (c.listings >= 0)
             WriteList("home.qln", ListingsImage(Numbered(c.listings), c.tail));
         messages.clear();
-        Tphonebookform* f = Start();
+        PhoneBookWindow* f = Start();
 
         EXPECT_EQ(testsupport::ReadBytes(dir.File("ListDefs.dat")),
                   c.catalogue ? catalogue::EncodeCatalogue({{"Home", path}}) : "");
@@ -177,17 +177,13 @@ TEST_F(PhonebookTest, StartUpOpensTheStartupList) {
         EXPECT_TRUE(f->isVisible());
         EXPECT_TRUE(f->Timer1->isActive());
         EXPECT_EQ(f->MarkedRow(), c.listings > 0 ? 0 : -1);
-        DestroyForms();
+        windows.reset();
     }
 }
 
 TEST_F(PhonebookTest, AnUnreadableCatalogueIsReportedAndTheWindowStillShows) {
     QDir().mkdir(QString::fromStdString(dir.File("ListDefs.dat")));
-    Tphonebookform::RunFormCreateOnCreation = false;
-    CreateForms();
-    Tphonebookform* f = Forms().phonebookform;
-    f->AppDir = dir.Path();
-    f->StartUp();
+    PhoneBookWindow* f = Start();
     EXPECT_TRUE(f->isVisible());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("ListDefs.dat"))) << messages[0].toStdString();
@@ -195,7 +191,7 @@ TEST_F(PhonebookTest, AnUnreadableCatalogueIsReportedAndTheWindowStillShows) {
 
 TEST_F(PhonebookTest, AShortFileIsNoListAndStaysUntouched) {
     const std::string shortImage = store::BlankFileImage().substr(0, 1000);
-    Tphonebookform* f = nullptr;
+    PhoneBookWindow* f = nullptr;
     WriteCatalogue({{"Home", WriteList("home.qln", shortImage)}});
     f = Start();
     ASSERT_EQ(messages.size(), 1u);
@@ -208,12 +204,12 @@ TEST_F(PhonebookTest, AShortFileIsNoListAndStaysUntouched) {
 }
 
 TEST_F(PhonebookTest, TimerLoadsThePreferencesOnce) {
-    Tphonebookform* f = StartWith(Numbered(3));
+    PhoneBookWindow* f = StartWith(Numbered(3));
     testsupport::WriteBytes(dir.File("Pref.dat"), "ESCAPEACTION\r\nNONE\r\n");
     f->Timer1Timer();
     EXPECT_FALSE(f->Timer1->isActive());
-    EXPECT_TRUE(Forms().prefform->noneaction->isChecked());
-    EXPECT_TRUE(Forms().prefform->autoconvertbox->isChecked());
+    EXPECT_TRUE(Preferences()->noneaction->isChecked());
+    EXPECT_TRUE(Preferences()->autoconvertbox->isChecked());
     EXPECT_TRUE(messages.empty());
 
     // A Pref.dat that cannot be read: one message, the timer stays off.
@@ -231,7 +227,7 @@ TEST_F(PhonebookTest, FirstTickCreatesMissingPreferences) {
         QTest::qWait(10);
     EXPECT_EQ(testsupport::ReadBytes(dir.File("Pref.dat")),
               "AUTO-CONVERT\r\nYES\r\nESCAPEACTION\r\nCLOSE\r\nLOCAL DIAL\r\nNO\r\n");
-    EXPECT_FALSE(Forms().phonebookform->Timer1->isActive());
+    EXPECT_FALSE(windows->Timer1->isActive());
 }
 
 // ---- keys ----
@@ -274,7 +270,7 @@ TEST_F(PhonebookTest, NavigationKeysMoveTheSelection) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.label);
-        Tphonebookform* f = StartWith(Numbered(c.listings));
+        PhoneBookWindow* f = StartWith(Numbered(c.listings));
         for (const KeyStep& s : c.steps)
             for (int i = 0; i < s.times; ++i)
                 QTest::keyClick(f->ResidentName, static_cast<Qt::Key>(s.key), s.modifiers);
@@ -290,12 +286,12 @@ TEST_F(PhonebookTest, NavigationKeysMoveTheSelection) {
         bool moved = c.steps[0].modifiers != shift && c.steps[0].key != Qt::Key_Left;
         EXPECT_EQ(f->ResidentName->text(), moved ? name : QString());
         EXPECT_EQ(f->ResidentName->selectedText(), moved ? name : QString());
-        DestroyForms();
+        windows.reset();
     }
 }
 
 TEST_F(PhonebookTest, KeysOnAnEmptyListChangeNothing) {
-    Tphonebookform* f = StartWith({});
+    PhoneBookWindow* f = StartWith({});
     for (Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown, Qt::Key_Up})
         QTest::keyClick(f->ResidentName, key);
     QTest::keyClicks(f->ResidentName, "s");
@@ -307,7 +303,7 @@ TEST_F(PhonebookTest, KeysOnAnEmptyListChangeNothing) {
 }
 
 TEST_F(PhonebookTest, MovingInsideTheWindowReadsNoRows) {
-    Tphonebookform* f = StartWith(Numbered(100));
+    PhoneBookWindow* f = StartWith(Numbered(100));
     auto bytesFor = [f](Qt::Key key) {
         int64_t before = f->Store.Stats().bytes;
         QTest::keyClick(f->ResidentName, key);
@@ -338,7 +334,7 @@ TEST_F(PhonebookTest, TypingFindsTheFirstNameThatBeginsWithTheText) {
     };
     for (const TypeCase& c : cases) {
         SCOPED_TRACE(c.typed);
-        Tphonebookform* f = StartWith(Names(People));
+        PhoneBookWindow* f = StartWith(Names(People));
         QTest::keyClicks(f->ResidentName, QString::fromLatin1(c.typed).toLower());
         EXPECT_EQ(f->ResidentName->text(), QString::fromLatin1(c.typed));
         EXPECT_EQ(f->State.CurrentIndex, c.current);
@@ -347,12 +343,12 @@ TEST_F(PhonebookTest, TypingFindsTheFirstNameThatBeginsWithTheText) {
         EXPECT_EQ(f->State.LastTypedLength, static_cast<int>(std::string(c.typed).size()));
         EXPECT_EQ(f->detailsrname->text().toStdString(), People[static_cast<size_t>(c.current)]);
         EXPECT_EQ(f->MarkedRow(), c.current);
-        DestroyForms();
+        windows.reset();
     }
 }
 
 TEST_F(PhonebookTest, TypingInALongListPutsTheMatchInTheFirstRow) {
-    Tphonebookform* f = StartWith(Numbered(100));
+    PhoneBookWindow* f = StartWith(Numbered(100));
     QTest::keyClicks(f->ResidentName, "c");
     EXPECT_EQ(f->State.CurrentIndex, 8);
     EXPECT_EQ(f->State.TopIndex, 8);
@@ -372,7 +368,7 @@ TEST_F(PhonebookTest, TypingInALongListPutsTheMatchInTheFirstRow) {
 }
 
 TEST_F(PhonebookTest, AGrowingTextScansOnFromTheLastMatch) {
-    Tphonebookform* f = StartWith(Names({"JOHN", "JOHN", "JOHN", "KING"}));
+    PhoneBookWindow* f = StartWith(Names({"JOHN", "JOHN", "JOHN", "KING"}));
     QTest::keyClicks(f->ResidentName, "j");
     EXPECT_EQ(f->State.LastMatch, 0);
     // Remembered from an earlier lookup: the scan for the longer text starts there.
@@ -385,7 +381,7 @@ TEST_F(PhonebookTest, AGrowingTextScansOnFromTheLastMatch) {
 }
 
 TEST_F(PhonebookTest, TypingOnAfterMovingScansTheWholeLetter) {
-    Tphonebookform* f = StartWith(Names({"ADAMS", "JOHN ADAMS", "JOHN ADAMSON", "JOHN SMITH"}));
+    PhoneBookWindow* f = StartWith(Names({"ADAMS", "JOHN ADAMS", "JOHN ADAMSON", "JOHN SMITH"}));
     QTest::keyClicks(f->ResidentName, "john s");
     ASSERT_EQ(f->State.CurrentIndex, 3);
     QTest::keyClick(f->ResidentName, Qt::Key_Up);
@@ -398,7 +394,7 @@ TEST_F(PhonebookTest, TypingOnAfterMovingScansTheWholeLetter) {
 }
 
 TEST_F(PhonebookTest, AProgramSetTextStartsNoLookup) {
-    Tphonebookform* f = StartWith(Names(People));
+    PhoneBookWindow* f = StartWith(Names(People));
     f->SetResidentNameQuietly("SMITH");
     EXPECT_EQ(f->State.CurrentIndex, 0);
     EXPECT_EQ(f->ResidentNameTag, 0);
@@ -408,7 +404,7 @@ TEST_F(PhonebookTest, AProgramSetTextStartsNoLookup) {
 }
 
 TEST_F(PhonebookTest, AnAmpersandShowsAsItIs) {
-    Tphonebookform* f = StartWith(Names({"SMITH & SONS"}), "Work & Home");
+    PhoneBookWindow* f = StartWith(Names({"SMITH & SONS"}), "Work & Home");
     EXPECT_EQ(f->detailsrname->text(), "SMITH & SONS");
     EXPECT_EQ(f->detailsrname->textFormat(), Qt::PlainText);
     EXPECT_EQ(f->currentlist->text(), "Work & Home");
@@ -418,7 +414,7 @@ TEST_F(PhonebookTest, AnAmpersandShowsAsItIs) {
 }
 
 TEST_F(PhonebookTest, EnterCompletesOneWordAtATime) {
-    Tphonebookform* f = StartWith(Names(People));
+    PhoneBookWindow* f = StartWith(Names(People));
     QTest::keyClicks(f->ResidentName, "john s");
     ASSERT_EQ(f->detailsrname->text(), "JOHN SMITH");
     f->ResidentName->setText("JO");
@@ -447,22 +443,22 @@ TEST_F(PhonebookTest, EnterCompletesOneWordAtATime) {
 TEST_F(PhonebookTest, EscapeFollowsTheEscapeAction) {
     struct Case {
         const char* label;
-        QRadioButton* Tprefform::*button;
+        QRadioButton* PreferencesDialog::*button;
         bool visible;
         bool minimised;
     };
-    for (Case c : {Case{"close", &Tprefform::closeaction, false, false},
-                   Case{"minimize", &Tprefform::minimizeaction, true, true},
-                   Case{"none", &Tprefform::noneaction, true, false}}) {
+    for (Case c : {Case{"close", &PreferencesDialog::closeaction, false, false},
+                   Case{"minimize", &PreferencesDialog::minimizeaction, true, true},
+                   Case{"none", &PreferencesDialog::noneaction, true, false}}) {
         SCOPED_TRACE(c.label);
-        Tphonebookform* f = StartWith(Names(People));
-        (Forms().prefform->*c.button)->setChecked(true);
+        PhoneBookWindow* f = StartWith(Names(People));
+        (Preferences()->*c.button)->setChecked(true);
         QTest::keyClicks(f->ResidentName, "sm");
         QTest::keyClick(f->ResidentName, Qt::Key_Escape);
         EXPECT_EQ(f->isVisible(), c.visible);
         EXPECT_EQ(f->isMinimized(), c.minimised);
         EXPECT_EQ(f->ResidentName->text(), "SM");
-        DestroyForms();
+        windows.reset();
     }
 }
 
@@ -472,7 +468,7 @@ TEST_F(PhonebookTest, CtrlDigitsSwitchToTheFirstNineLists) {
     const std::string one = WriteList("one.qln", ListingsImage(Names({"ADAMS", "BAKER"})));
     const std::string two = WriteList("two.qln", ListingsImage(Names({"YOUNG"})));
     WriteCatalogue({{"One", one}, {"Two", two}});
-    Tphonebookform* f = Start();
+    PhoneBookWindow* f = Start();
     ASSERT_EQ(f->CityPopup->actions().size(), 2);
     QTest::keyClick(f->ResidentName, Qt::Key_Down);
     QTest::keyClick(f->ResidentName, Qt::Key_3, Qt::ControlModifier);
@@ -500,7 +496,7 @@ TEST_F(PhonebookTest, CtrlDigitsSwitchToTheFirstNineLists) {
 TEST_F(PhonebookTest, SwitchingToAMissingListClosesIt) {
     const std::string one = WriteList("one.qln", ListingsImage(Names(People)));
     WriteCatalogue({{"One", one}, {"Gone", dir.File("gone.qln")}});
-    Tphonebookform* f = Start();
+    PhoneBookWindow* f = Start();
     QTest::keyClicks(f->ResidentName, "s");
     f->CityPopup->actions().at(1)->trigger();
     ASSERT_EQ(messages.size(), 1u);
@@ -524,10 +520,10 @@ TEST_F(PhonebookTest, SwitchingToAMissingListClosesIt) {
 }
 
 TEST_F(PhonebookTest, AFailedRefillIsReadAgainNextTime) {
-    Tphonebookform* f = StartWith(Numbered(30));
+    PhoneBookWindow* f = StartWith(Numbered(30));
     const std::string image = testsupport::ReadBytes(dir.File("home.qln"));
     std::remove(dir.File("home.qln").c_str());
-    ui::Guarded([f] { f->RefillNameWindow(); });
+    ui::Guarded(desktop, [f] { f->RefillNameWindow(); });
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(f->ResidentList->count(), 0);
     testsupport::WriteBytes(dir.File("home.qln"), image);
@@ -536,7 +532,7 @@ TEST_F(PhonebookTest, AFailedRefillIsReadAgainNextTime) {
 }
 
 TEST_F(PhonebookTest, AltKeysOpenThePopupsAndFocusComesBack) {
-    Tphonebookform* f = StartWith(Names(People));
+    PhoneBookWindow* f = StartWith(Names(People));
     struct Case {
         Qt::Key key;
         QMenu* popup;
@@ -582,7 +578,7 @@ TEST_F(PhonebookTest, AClickSelectsTheRowUnderIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Tphonebookform* f = StartWith(Numbered(c.listings));
+        PhoneBookWindow* f = StartWith(Numbered(c.listings));
         if (c.listings == 100) {
             QTest::keyClick(f->ResidentName, Qt::Key_PageDown);
             QTest::keyClick(f->ResidentName, Qt::Key_Down);
@@ -599,11 +595,11 @@ TEST_F(PhonebookTest, AClickSelectsTheRowUnderIt) {
         EXPECT_EQ(f->ResidentName->selectedText(), c.name);
         EXPECT_EQ(f->detailsrname->text(), c.name);
         EXPECT_EQ(f->State.TopIndex, c.listings == 100 ? 1 : 0);
-        DestroyForms();
+        windows.reset();
     }
 
     // A drag from a row leaves the mark on the row that was pressed.
-    Tphonebookform* f = StartWith(Numbered(10));
+    PhoneBookWindow* f = StartWith(Numbered(10));
     QListWidget* list = f->ResidentList;
     const QPoint from = list->visualItemRect(list->item(1)).center();
     const QPoint to = list->visualItemRect(list->item(4)).center();
@@ -617,7 +613,7 @@ TEST_F(PhonebookTest, AClickSelectsTheRowUnderIt) {
 }
 
 TEST_F(PhonebookTest, TheWheelMovesOneListingUnlessBusy) {
-    Tphonebookform* f = StartWith(Numbered(100));
+    PhoneBookWindow* f = StartWith(Numbered(100));
     auto wheel = [f](int delta) {
         QWidget* target = f->ResidentList->viewport();
         QPoint at(10, 10);

@@ -1,27 +1,31 @@
 // Adding, editing and deleting listings through the main window's buttons
 // and the real dialogs, checked against the list file.
-#include "app/addresidentunit.h"
-#include "app/busyanimation.h"
-#include "app/editresidentunit.h"
-#include "app/forms.h"
-#include "app/phonemodule.h"
+#include "app/listingdialog.h"
+#include "app/phonebookwindow.h"
+#include "app/program.h"
 #include "catalogue/cataloguefile.h"
-#include "catalogue/forms/yesnounit.h"
 #include "gui_support/modal.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
+#include "support/recordingdesktop.h"
 #include "support/tempdir.h"
+#include "ui/busyanimation.h"
+#include "ui/busyscope.h"
+#include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -76,26 +80,22 @@ void Type(const QString& text) {
 class PhoneCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::SetMessageSink([this](const QString& t) { messages.append(t); });
+        desktop.onMessage = [this](const std::string& t) { messages.append(ui::FromBytes(t)); };
         list = dir.File("test.qln");
         catalogue::WriteCatalogue(catalogue::CataloguePath(dir.Path()), {{"Test", list}});
     }
     void TearDown() override {
         testsupport::CancelPendingAnswers();
         platform::faults::FailAtStep(0);
-        DestroyForms();
-        Tphonebookform::RunFormCreateOnCreation = true;
-        ui::SetMessageSink(nullptr);
+        windows.reset();
+        desktop = testsupport::RecordingDesktop();
     }
 
     // Opens the main window on a list of these names.
-    Tphonebookform& Open(const std::vector<std::string>& names) {
+    PhoneBookWindow& Open(const std::vector<std::string>& names) {
         testsupport::WriteBytes(list, ListImage(names));
-        Tphonebookform::RunFormCreateOnCreation = false;
-        CreateForms();
-        Tphonebookform& f = *Forms().phonebookform;
-        f.AppDir = dir.Path();
-        f.FormCreate();
+        windows = CreateProgramWindows(desktop, dir.Path());
+        PhoneBookWindow& f = *windows;
         // The preferences are not loaded: their file's replacement would take
         // steps of the fault seam at an unknown moment.
         f.Timer1->stop();
@@ -106,7 +106,7 @@ protected:
     }
 
     // Selects listing i as a click would.
-    void Select(Tphonebookform& f, int32_t i) {
+    void Select(PhoneBookWindow& f, int32_t i) {
         f.State.CurrentIndex = i;
         f.State.TopIndex = i;
         f.UpdateNameWindow();
@@ -114,7 +114,7 @@ protected:
     }
 
     // The browser shows what the file holds: count, letter index, window, card.
-    void ExpectBrowserAgreesWithFile(Tphonebookform& f) {
+    void ExpectBrowserAgreesWithFile(PhoneBookWindow& f) {
         const shared::BrowserState& s = f.State;
         EXPECT_FALSE(f.busypanel->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -155,6 +155,8 @@ protected:
     } busyShows;
 
     TempDir dir;
+    testsupport::RecordingDesktop desktop;
+    std::unique_ptr<PhoneBookWindow> windows;
     std::string list;
     QStringList messages;
 };
@@ -177,10 +179,10 @@ TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Tphonebookform& f = Open(c.names);
+        PhoneBookWindow& f = Open(c.names);
         QTest::keyClicks(f.ResidentName, c.typed);
         AnswerNextModal([&](QDialog* d) {
-            auto* add = qobject_cast<Taddresidentform*>(d);
+            auto* add = qobject_cast<AddListingDialog*>(d);
             ASSERT_NE(add, nullptr);
             EXPECT_EQ(add->rname->text(), c.typed);
             EXPECT_EQ(add->rname->selectedText(), c.typed);
@@ -223,24 +225,24 @@ TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
 TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
     struct Case {
         const char* what;
-        void (Tphonebookform::*command)();
+        void (PhoneBookWindow::*command)();
         std::function<void(QDialog*)> answer;
     };
     const Case cases[] = {
-        {"add, Cancel", &Tphonebookform::addbtnClick,
+        {"add, Cancel", &PhoneBookWindow::addbtnClick,
          [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
-        {"edit, Cancel", &Tphonebookform::editbtnClick,
+        {"edit, Cancel", &PhoneBookWindow::editbtnClick,
          [](QDialog* d) {
-             auto* e = qobject_cast<Teditresidentform*>(d);
+             auto* e = qobject_cast<EditListingDialog*>(d);
              e->rname->setText(QStringLiteral("CHANGED"));
              e->cancelbtn->click();
          }},
-        {"delete, No", &Tphonebookform::deletebtnClick,
+        {"delete, No", &PhoneBookWindow::deletebtnClick,
          [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+        PhoneBookWindow& f = Open({"ADAMS", "BAKER", "CLARK"});
         Select(f, 1);
         const std::string before = ReadBytes(list);
         AnswerNextModal(c.answer);
@@ -257,7 +259,7 @@ TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
 }
 
 TEST_F(PhoneCommandsTest, TheBusyPanelIsADarkBlueSunkenPanelWithItsMessageOnTop) {
-    Tphonebookform& f = Open({"ADAMS"});
+    PhoneBookWindow& f = Open({"ADAMS"});
     EXPECT_FALSE(f.busypanel->isVisible());
     EXPECT_EQ(f.busypanel->geometry(), QRect(147, 120, 255, 83));
     EXPECT_EQ(f.busypanel->frameShadow(), QFrame::Sunken);
@@ -274,7 +276,7 @@ TEST_F(PhoneCommandsTest, TheBusyPanelIsADarkBlueSunkenPanelWithItsMessageOnTop)
 }
 
 TEST_F(PhoneCommandsTest, EditOrDeleteWithoutAListingSaysSo) {
-    Tphonebookform& f = Open({});
+    PhoneBookWindow& f = Open({});
     f.editbtnClick();
     f.deletebtnClick();
     EXPECT_EQ(messages, (QStringList{QStringLiteral("No listing to edit!"),
@@ -284,11 +286,11 @@ TEST_F(PhoneCommandsTest, EditOrDeleteWithoutAListingSaysSo) {
 }
 
 TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
-    Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+    PhoneBookWindow& f = Open({"ADAMS", "BAKER", "CLARK"});
     Select(f, 1);
     const std::string before = ReadBytes(list);
     AnswerNextModal([](QDialog* d) {
-        auto* e = qobject_cast<Teditresidentform*>(d);
+        auto* e = qobject_cast<EditListingDialog*>(d);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->rname->text(), QStringLiteral("BAKER"));
         EXPECT_EQ(e->rphone->text(), QStringLiteral("555-0100"));
@@ -315,10 +317,10 @@ TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
 }
 
 TEST_F(PhoneCommandsTest, EditOfTheNameMovesTheListing) {
-    Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+    PhoneBookWindow& f = Open({"ADAMS", "BAKER", "CLARK"});
     Select(f, 0);
     AnswerNextModal([](QDialog* d) {
-        auto* e = qobject_cast<Teditresidentform*>(d);
+        auto* e = qobject_cast<EditListingDialog*>(d);
         e->rname->setFocus();
         e->rname->selectAll();
         Type(QStringLiteral("zed"));
@@ -356,11 +358,11 @@ TEST_F(PhoneCommandsTest, DeleteAsksAndSelectsTheListingBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Tphonebookform& f = Open(c.names);
+        PhoneBookWindow& f = Open(c.names);
         Select(f, c.selected);
         const std::string name = c.names[static_cast<std::size_t>(c.selected)];
         AnswerNextModal([&](QDialog* d) {
-            auto* y = qobject_cast<Tyesnoform*>(d);
+            auto* y = qobject_cast<ConfirmDialog*>(d);
             ASSERT_NE(y, nullptr);
             EXPECT_EQ(y->yesnomessage->text(), QString::fromStdString("Delete: " + name + "?"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -392,8 +394,8 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
 
     // Runs one command on a fresh window; inject runs with the dialog open.
     int stepsTaken = 0;
-    auto run = [&](Command command, const std::function<void()>& inject) -> Tphonebookform& {
-        Tphonebookform& f = Open(names);
+    auto run = [&](Command command, const std::function<void()>& inject) -> PhoneBookWindow& {
+        PhoneBookWindow& f = Open(names);
         Select(f, 20);
         AnswerNextModal([&](QDialog* d) {
             if (auto* g = qobject_cast<ListingDialog*>(d)) {
@@ -404,7 +406,7 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
                 g->savebtn->click();
             } else {
                 inject();
-                qobject_cast<Tyesnoform*>(d)->yesbtn->click();
+                qobject_cast<ConfirmDialog*>(d)->yesbtn->click();
             }
         });
         if (command == Add)
@@ -435,9 +437,9 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
             const std::string image = ListImage(names);
             shared::BrowserState before;
             QString hint;
-            Tphonebookform& f = run(command, [&] {
-                before = Forms().phonebookform->State;
-                hint = Forms().phonebookform->currentlist->toolTip();
+            PhoneBookWindow& f = run(command, [&] {
+                before = windows->State;
+                hint = windows->currentlist->toolTip();
                 if (fault == ReadOnly)
                     ::chmod(list.c_str(), 0444);
                 else if (fault == Removed)
@@ -460,6 +462,145 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
                 EXPECT_TRUE(e == "ListDefs.dat" || e == "Pref.dat" || e == "test.qln") << e;
             ExpectBrowserAgreesWithFile(f);
             ::chmod(list.c_str(), 0644);
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
+// While a command works on the list with the busy panel up, it lets the
+// pending window messages run once; no click, key, shortcut, popup, list
+// switch or close box reaches the window then, so no other command can
+// change the list under it.
+TEST_F(PhoneCommandsTest, NothingReachesTheWindowWhileTheBusyPanelShows) {
+    using Intrusion = std::function<void(PhoneBookWindow&)>;
+    auto click = [](QWidget* (*of)(PhoneBookWindow&)) -> Intrusion {
+        return [of](PhoneBookWindow& f) { QTest::mouseClick(of(f), Qt::LeftButton); };
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) -> Intrusion {
+        return [k, mods](PhoneBookWindow& f) { QTest::keyClick(f.ResidentName, k, mods); };
+    };
+    const std::pair<const char*, Intrusion> intrusions[] = {
+        {"Add", click([](PhoneBookWindow& f) -> QWidget* { return f.addbtn; })},
+        {"Edit", click([](PhoneBookWindow& f) -> QWidget* { return f.editbtn; })},
+        {"Delete", click([](PhoneBookWindow& f) -> QWidget* { return f.deletebtn; })},
+        {"Options", click([](PhoneBookWindow& f) -> QWidget* { return f.filebtn; })},
+        {"Search", click([](PhoneBookWindow& f) -> QWidget* { return f.searchbtn; })},
+        {"Support", click([](PhoneBookWindow& f) -> QWidget* { return f.helpbtn; })},
+        {"Change List", click([](PhoneBookWindow& f) -> QWidget* { return f.citylistbtn; })},
+        {"Alt+D", key(Qt::Key_D, Qt::AltModifier)},
+        {"Ctrl+2", key(Qt::Key_2, Qt::ControlModifier)},
+        {"a typed letter", key(Qt::Key_T)},
+        {"Page Down", key(Qt::Key_PageDown)},
+        {"a click in the name list",
+         [](PhoneBookWindow& f) {
+             QTest::mouseClick(f.ResidentList->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+         }},
+        {"the wheel",
+         [](PhoneBookWindow& f) {
+             QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(f.ResidentList->viewport(), &wheel);
+         }},
+        {"the close box",
+         [](PhoneBookWindow& f) {
+             // As the window system closes it: a spontaneous close event.
+             f.windowHandle()->close();
+         }},
+    };
+    enum Command { Add, EditRename };
+    for (Command command : {Add, EditRename}) {
+        for (const auto& [what, intrude] : intrusions) {
+            SCOPED_TRACE(testing::Message() << (command == Add ? "add, " : "edit, ") << what);
+            // A second list for Ctrl+2 to switch to.
+            testsupport::WriteBytes(dir.File("other.qln"), ListImage({"OTHER"}));
+            catalogue::WriteCatalogue(catalogue::CataloguePath(dir.Path()),
+                                      {{"Test", list}, {"Other", dir.File("other.qln")}});
+            PhoneBookWindow& f = Open({"ADAMS", "BAKER", "TAYLOR"});
+            f.show();
+            Select(f, 0);
+            const shared::BrowserState before = f.State;
+            bool intruded = false, busy = false, dialogOpened = false;
+            // Input that reaches any part of the window while it is busy.
+            struct InputSeen : QObject {
+                bool watching = false;
+                std::vector<int> seen;
+                bool eventFilter(QObject*, QEvent* e) override {
+                    switch (e->type()) {
+                    case QEvent::MouseButtonPress:
+                    case QEvent::MouseButtonRelease:
+                    case QEvent::Wheel:
+                    case QEvent::KeyPress:
+                    case QEvent::Shortcut:
+                    case QEvent::Close:
+                        if (watching)
+                            seen.push_back(e->type());
+                        break;
+                    default:
+                        break;
+                    }
+                    return false;
+                }
+            } inputSeen;
+            f.installEventFilter(&inputSeen);
+            for (QWidget* w : f.findChildren<QWidget*>())
+                w->installEventFilter(&inputSeen);
+            // The intrusion runs while the store lets the pending messages run.
+            struct OnShow : QObject {
+                std::function<void()> act;
+                bool eventFilter(QObject*, QEvent* e) override {
+                    if (e->type() == QEvent::Show)
+                        QTimer::singleShot(0, act);
+                    return false;
+                }
+            } onShow;
+            onShow.act = [&] {
+                intruded = true;
+                busy = f.busypanel->isVisible() && ui::InputGuard::IsBusy(&f);
+                // A dialog that opens now would be answered Yes.
+                AnswerNextModal([&](QDialog* d) {
+                    dialogOpened = true;
+                    d->done(ui::mrYes);
+                });
+                inputSeen.watching = true;
+                intrude(f);
+                inputSeen.watching = false;
+            };
+            f.busypanel->installEventFilter(&onShow);
+            AnswerNextModal([](QDialog* d) {
+                auto* g = qobject_cast<ListingDialog*>(d);
+                g->rname->setText(QStringLiteral("SMITH"));
+                g->savebtn->click();
+            });
+            if (command == Add)
+                f.addbtnClick();
+            else
+                f.editbtnClick();
+            f.busypanel->removeEventFilter(&onShow);
+            for (QWidget* w : f.findChildren<QWidget*>())
+                w->removeEventFilter(&inputSeen);
+            f.removeEventFilter(&inputSeen);
+            QApplication::processEvents();
+
+            EXPECT_TRUE(intruded);
+            EXPECT_TRUE(busy);
+            EXPECT_EQ(inputSeen.seen, std::vector<int>{});
+            EXPECT_FALSE(dialogOpened);
+            EXPECT_EQ(f.CurrentListFile(), list);
+            EXPECT_EQ(f.State.LastMatch, before.LastMatch);
+            EXPECT_EQ(f.State.LastTypedLength, before.LastTypedLength);
+            const std::vector<std::string> expected =
+                command == Add ? std::vector<std::string>{"ADAMS", "BAKER", "SMITH", "TAYLOR"}
+                               : std::vector<std::string>{"BAKER", "SMITH", "TAYLOR"};
+            EXPECT_EQ(NamesOf(ReadBytes(list)), expected);
+            EXPECT_EQ(f.State.CurrentIndex, command == Add ? 2 : 1);
+            EXPECT_EQ(f.ResidentName->text(), QStringLiteral("SMITH"));
+            EXPECT_TRUE(f.isVisible());
+            for (QMenu* popup : f.findChildren<QMenu*>())
+                EXPECT_FALSE(popup->isVisible()) << popup->objectName().toStdString();
+            EXPECT_FALSE(ui::InputGuard::IsBusy(&f));
+            ExpectBrowserAgreesWithFile(f);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
             TearDown();
             SetUp();
         }

@@ -8,21 +8,22 @@
 
 namespace {
 
-using ListDialogs = ManageFixture;
-
 enum class Dialog { Install, Edit, Blank };
 
-QLineEdit* NameEdit(Dialog d) {
-    switch (d) {
-    case Dialog::Install:
-        return Forms().installform->listname;
-    case Dialog::Edit:
-        return Forms().editform->listname;
-    case Dialog::Blank:
-        return Forms().blankform->listname;
+class ListDialogs : public ManageFixture {
+protected:
+    QLineEdit* NameEdit(Dialog d) const {
+        switch (d) {
+        case Dialog::Install:
+            return install->listname;
+        case Dialog::Edit:
+            return edit->listname;
+        case Dialog::Blank:
+            return blank->listname;
+        }
+        return nullptr;
     }
-    return nullptr;
-}
+};
 
 TEST_F(ListDialogs, TypedNameDropsAmpersandAndStopsAtFiftyCharacters) {
     const std::string fifty(50, 'x');
@@ -73,19 +74,17 @@ TEST_F(ListDialogs, BrowseStartsInAppDirAndTakesNameFromTheFile) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.chosen);
             std::vector<std::string> startFolders;
-            catalogue::forms::SetListFileChooser([&](QWidget*, const std::string& start) {
+            desktop.chooseListFile = [&](const std::string& start) {
                 startFolders.push_back(start);
                 return c.chosen;
-            });
+            };
             QLineEdit* name = NameEdit(d);
-            QLineEdit* location = d == Dialog::Install ? Forms().installform->listlocation
-                                                       : Forms().editform->listlocation;
+            QLineEdit* location = d == Dialog::Install ? install->listlocation : edit->listlocation;
             name->setText(QStringLiteral("kept"));
             location->setText(QStringLiteral("kept.qln"));
-            Forms().installform->SetAppDir(app.Path());
-            Forms().editform->SetAppDir(app.Path());
-            Click(d == Dialog::Install ? Forms().installform->Browsebtn
-                                       : Forms().editform->Browsebtn);
+            install->SetAppDir(app.Path());
+            edit->SetAppDir(app.Path());
+            Click(d == Dialog::Install ? install->Browsebtn : edit->Browsebtn);
             EXPECT_EQ(startFolders, std::vector<std::string>{app.Path()});
             EXPECT_EQ(ui::ToBytes(name->text()), c.name);
             EXPECT_EQ(ui::ToBytes(location->text()), c.location);
@@ -94,7 +93,6 @@ TEST_F(ListDialogs, BrowseStartsInAppDirAndTakesNameFromTheFile) {
 }
 
 TEST_F(ListDialogs, OrderButtonsMoveRowsAndTheStartupMark) {
-    Torderform* order = Forms().orderform;
     struct Case {
         int row;
         bool up;

@@ -2,19 +2,19 @@
 // dialogs, a stand-in main window, and the messages shown meanwhile.
 #pragma once
 
-#include "app/forms.h"
 #include "catalogue/cataloguefile.h"
-#include "catalogue/forms/blankunit.h"
-#include "catalogue/forms/editunit.h"
-#include "catalogue/forms/installunit.h"
+#include "catalogue/forms/blanklistdialog.h"
+#include "catalogue/forms/changeorderdialog.h"
+#include "catalogue/forms/editlistdialog.h"
+#include "catalogue/forms/installlistdialog.h"
 #include "catalogue/forms/listfields.h"
-#include "catalogue/forms/manageunit.h"
-#include "catalogue/forms/orderunit.h"
-#include "catalogue/forms/removeunit.h"
+#include "catalogue/forms/managelistsdialog.h"
+#include "catalogue/forms/removelistdialog.h"
 #include "gui_support/modal.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
+#include "support/recordingdesktop.h"
 #include "support/tempdir.h"
 #include "ui/toolkit.h"
 
@@ -35,27 +35,22 @@
 class ManageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = Forms();
-        ui::SetMessageSink([this](const QString& text) { messages.push_back(ui::ToBytes(text)); });
         mainWindow = std::make_unique<QWidget>();
         mainWindow->setGeometry(100, 100, 400, 300);
-        manage = new Tmanageform(mainWindow.get());
-        Forms().manageform = manage;
-        Forms().installform = new Tinstallform(mainWindow.get());
-        Forms().editform = new Teditform(mainWindow.get());
-        Forms().blankform = new Tblankform(mainWindow.get());
-        Forms().removeform = new Tremoveform(mainWindow.get());
-        Forms().orderform = new Torderform(mainWindow.get());
+        manage = new ManageListsDialog(desktop, mainWindow.get());
+        install = new InstallListDialog(desktop, manage);
+        remove = new RemoveListDialog(manage);
+        edit = new EditListDialog(desktop, manage);
+        order = new ChangeOrderDialog(desktop, manage);
+        blank = new BlankListDialog(desktop, manage);
+        manage->SetDialogs({install, remove, edit, order, blank});
         manage->SetHost(app.Path(), mainWindow.get(), [this] { ++restarts; });
     }
 
     void TearDown() override {
         testsupport::CancelPendingAnswers();
-        catalogue::forms::SetListFileChooser(nullptr);
         platform::faults::ResetSteps();
-        ui::SetMessageSink(nullptr);
         mainWindow.reset();
-        Forms() = saved_;
     }
 
     std::string CatalogueFile() const { return app.File("ListDefs.dat"); }
@@ -105,11 +100,15 @@ protected:
     static void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     testsupport::TempDir app;
-    std::vector<std::string> messages;
+    testsupport::RecordingDesktop desktop;
+    // The messages shown, in order.
+    std::vector<std::string>& messages = desktop.messages;
     std::unique_ptr<QWidget> mainWindow;
-    Tmanageform* manage = nullptr;
+    ManageListsDialog* manage = nullptr;
+    InstallListDialog* install = nullptr;
+    RemoveListDialog* remove = nullptr;
+    EditListDialog* edit = nullptr;
+    ChangeOrderDialog* order = nullptr;
+    BlankListDialog* blank = nullptr;
     int restarts = 0;
-
-private:
-    AppForms saved_;
 };

@@ -33,7 +33,7 @@ protected:
     // cancelled after its message.
     void Install(const std::string& name, const std::string& location, bool linkOnly) {
         AnswerNextModal([=](QDialog* d) {
-            Tinstallform* f = Forms().installform;
+            InstallListDialog* f = install;
             ASSERT_EQ(d, f);
             f->listname->setText(ui::FromBytes(name));
             f->listlocation->setText(ui::FromBytes(location));
@@ -136,13 +136,13 @@ TEST_P(Installing, CopiesIntoTheAppDirUnlessLinkOnly) {
         ::stat(inApp.c_str(), &st);
         return st;
     }();
-    catalogue::forms::SetListFileChooser([&](QWidget*, const std::string& start) {
+    desktop.chooseListFile = [&](const std::string& start) {
         EXPECT_EQ(start, app.Path());
         return source;
-    });
+    };
     Open();
     AnswerNextModal([&](QDialog*) {
-        Tinstallform* f = Forms().installform;
+        InstallListDialog* f = install;
         EXPECT_TRUE(f->listname->text().isEmpty());
         EXPECT_TRUE(f->listlocation->text().isEmpty());
         EXPECT_EQ(f->focusWidget(), f->Browsebtn);
@@ -231,7 +231,7 @@ TEST_F(ManageLists, RefusedInstallStaysOpenAndAddsNothing) {
             ::chmod(app.File("Business.qln").c_str(), 0444);
         messages.clear();
         AnswerNextModal([&](QDialog*) {
-            Tinstallform* f = Forms().installform;
+            InstallListDialog* f = install;
             f->listname->setText(ui::FromBytes(c.name));
             f->listlocation->setText(ui::FromBytes(c.location));
             f->linkonly->setChecked(false);
@@ -267,7 +267,7 @@ TEST_F(ManageLists, NewBlankListOffersTheFirstFreeNumber) {
     WriteList("Personal List3.qln", 0);
     Open();
     AnswerNextModal([&](QDialog*) {
-        Tblankform* f = Forms().blankform;
+        BlankListDialog* f = blank;
         EXPECT_EQ(ui::ToBytes(f->listname->text()), "Personal List2");
         EXPECT_EQ(ui::ToBytes(f->filename->text()), app.File("Personal List2.qln"));
         Click(f->okbtn);
@@ -298,7 +298,7 @@ TEST_F(ManageLists, RefusedBlankListStaysOpenAndCreatesNothing) {
         SCOPED_TRACE(c.file);
         messages.clear();
         AnswerNextModal([&](QDialog*) {
-            Tblankform* f = Forms().blankform;
+            BlankListDialog* f = blank;
             f->filename->setText(ui::FromBytes(c.file));
             Click(f->okbtn);
             EXPECT_TRUE(f->isVisible());
@@ -349,7 +349,7 @@ TEST_F(ManageLists, EditSavesTheEntryInItsPlace) {
     Open();
     Select(1, 1); // the count node of B
     AnswerNextModal([&](QDialog*) {
-        Teditform* f = Forms().editform;
+        EditListDialog* f = edit;
         EXPECT_EQ(ui::ToBytes(f->listname->text()), "B");
         EXPECT_EQ(ui::ToBytes(f->listlocation->text()), app.File("b.qln"));
         f->listname->setText(QStringLiteral("  Renamed"));
@@ -372,7 +372,7 @@ TEST_F(ManageLists, EditOfAMissingListThenCancelLeavesTheFileToTheByte) {
     Open();
     Select(0);
     AnswerNextModal([&](QDialog*) {
-        Teditform* f = Forms().editform;
+        EditListDialog* f = edit;
         EXPECT_EQ(ui::ToBytes(f->listname->text()), " Gone ");
         f->listname->setText(QStringLiteral("Changed"));
         Click(f->installbtn); // the location still names no file
@@ -405,7 +405,7 @@ TEST_F(ManageLists, RemoveTakesTheListOfTheSelectedNode) {
         manage->LoadListTree();
         Select(c.top, c.child);
         AnswerNextModal([&](QDialog*) {
-            Tremoveform* f = Forms().removeform;
+            RemoveListDialog* f = remove;
             EXPECT_EQ(ui::ToBytes(f->mymessage->text()), c.message);
             EXPECT_FALSE(f->FileCheckBox->isChecked());
             Click(f->YesBtn);
@@ -426,8 +426,8 @@ TEST_F(ManageLists, RemoveWithTheDeleteBoxDeletesASharedFile) {
     Open();
     Select(0);
     AnswerNextModal([&](QDialog*) {
-        Forms().removeform->FileCheckBox->setChecked(true);
-        Click(Forms().removeform->YesBtn);
+        remove->FileCheckBox->setChecked(true);
+        Click(remove->YesBtn);
     });
     Click(manage->removebtn);
     EXPECT_FALSE(testsupport::Exists(shared));
@@ -437,14 +437,14 @@ TEST_F(ManageLists, RemoveWithTheDeleteBoxDeletesASharedFile) {
     // The box keeps its state; No changes nothing; Enter answers Yes.
     Select(1);
     AnswerNextModal([&](QDialog*) {
-        EXPECT_TRUE(Forms().removeform->FileCheckBox->isChecked());
-        Click(Forms().removeform->NoBtn);
+        EXPECT_TRUE(remove->FileCheckBox->isChecked());
+        Click(remove->NoBtn);
     });
     Click(manage->removebtn);
     EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
     Select(0);
     AnswerNextModal([&](QDialog* d) {
-        Forms().removeform->NoBtn->setFocus();
+        remove->NoBtn->setFocus();
         QTest::keyClick(d, Qt::Key_Return);
     });
     Click(manage->removebtn); // the missing file is passed over
@@ -455,7 +455,7 @@ TEST_F(ManageLists, RemoveWithTheDeleteBoxDeletesASharedFile) {
 TEST_F(ManageLists, RemovingEveryEntryLeavesAnEmptyFile) {
     ThreeLists();
     Open();
-    Forms().removeform->FileCheckBox->setChecked(false);
+    remove->FileCheckBox->setChecked(false);
     while (manage->treelist->topLevelItemCount() > 0) {
         Select(0);
         AnswerNextModal([](QDialog* d) { QTest::keyClick(d, Qt::Key_Enter); });
@@ -469,7 +469,7 @@ TEST_F(ManageLists, ChangeOrderMovesTheThirdListToTheTop) {
     ThreeLists();
     Open();
     AnswerNextModal([&](QDialog*) {
-        Torderform* f = Forms().orderform;
+        ChangeOrderDialog* f = order;
         EXPECT_EQ(ui::ToBytes(f->orderlist->item(0)->text()), "A (Startup List)");
         f->orderlist->setCurrentRow(2);
         Click(f->upbtn);
@@ -492,7 +492,7 @@ TEST_F(ManageLists, ChangeOrderCancelledOrSavedUnmovedKeepsTheEntries) {
     Open();
     for (bool save : {false, true}) {
         AnswerNextModal([&](QDialog* d) {
-            Torderform* f = Forms().orderform;
+            ChangeOrderDialog* f = order;
             f->orderlist->setCurrentRow(1);
             Click(f->downbtn);
             if (save) {
@@ -520,20 +520,20 @@ TEST_F(ManageLists, FailedCatalogueWriteLeavesTheFileAndIsReported) {
         std::function<void()> answer;
     } cases[] = {
         {"edit", manage->editbtn,
-         [] {
-             Forms().editform->listname->setText(QStringLiteral("New"));
-             Click(Forms().editform->installbtn);
+         [this] {
+             edit->listname->setText(QStringLiteral("New"));
+             Click(edit->installbtn);
          }},
-        {"remove", manage->removebtn, [] { Click(Forms().removeform->YesBtn); }},
+        {"remove", manage->removebtn, [this] { Click(remove->YesBtn); }},
         {"order", manage->orderbtn,
-         [] {
-             Forms().orderform->orderlist->setCurrentRow(1);
-             Click(Forms().orderform->upbtn);
-             Click(Forms().orderform->savebtn);
+         [this] {
+             order->orderlist->setCurrentRow(1);
+             Click(order->upbtn);
+             Click(order->savebtn);
          }},
         {"install", manage->installbtn,
          [this] {
-             Tinstallform* f = Forms().installform;
+             InstallListDialog* f = install;
              f->listname->setText(QStringLiteral("D"));
              f->listlocation->setText(ui::FromBytes(app.File("a.qln")));
              f->linkonly->setChecked(true);

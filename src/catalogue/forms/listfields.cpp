@@ -1,13 +1,13 @@
 #include "catalogue/forms/listfields.h"
 
 #include "catalogue/forms/dialoglook.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
 #include "ui/toolkit.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
@@ -37,24 +37,6 @@ protected:
     }
 };
 
-ListFileChooser& Chooser() {
-    static ListFileChooser chooser;
-    return chooser;
-}
-
-std::string RunOpenDialog(QWidget* parent, const std::string& startFolder) {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDirectory(ui::FromBytes(startFolder));
-    dialog.setNameFilter(QStringLiteral("Quillon List (*.qln)"));
-    dialog.setDefaultSuffix(QStringLiteral("qln"));
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::string();
-    return ui::ToBytes(dialog.selectedFiles().constFirst());
-}
-
 } // namespace
 
 ListFieldControls AddListFields(QWidget* panel) {
@@ -74,14 +56,10 @@ void InstallListnameKeyPress(QLineEdit* listname) {
     listname->installEventFilter(new ListnameKeyFilter(listname));
 }
 
-void SetListFileChooser(ListFileChooser chooser) {
-    Chooser() = std::move(chooser);
-}
-
 namespace {
 
-bool Refuse(const char* message, QLineEdit* edit) {
-    ui::ShowMessage(std::string(message));
+bool Refuse(platform::Desktop& desktop, const char* message, QLineEdit* edit) {
+    desktop.ShowMessage(message);
     edit->selectAll();
     edit->setFocus();
     return false;
@@ -89,11 +67,11 @@ bool Refuse(const char* message, QLineEdit* edit) {
 
 } // namespace
 
-bool CheckListFields(QLineEdit* listname, QLineEdit* listlocation) {
+bool CheckListFields(platform::Desktop& desktop, QLineEdit* listname, QLineEdit* listlocation) {
     if (!platform::FileExists(ui::ToBytes(listlocation->text())))
-        return Refuse(shared::msg::FileNameInvalid, listlocation);
+        return Refuse(desktop, shared::msg::FileNameInvalid, listlocation);
     if (shared::IsTrimmedEmpty(ui::ToBytes(listname->text())))
-        return Refuse(shared::msg::ListNameRequired, listname);
+        return Refuse(desktop, shared::msg::ListNameRequired, listname);
     return true;
 }
 
@@ -102,10 +80,9 @@ std::string FileNamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void BrowsebtnClick(QWidget* dialog, const std::string& appDir, QLineEdit* listname,
+void BrowsebtnClick(platform::Desktop& desktop, const std::string& appDir, QLineEdit* listname,
                     QLineEdit* listlocation) {
-    const std::string chosen =
-        Chooser() ? Chooser()(dialog, appDir) : RunOpenDialog(dialog, appDir);
+    const std::string chosen = desktop.ChooseListFile(appDir);
     if (chosen.empty())
         return;
     const std::string file = FileNamePart(chosen);

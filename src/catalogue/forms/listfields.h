@@ -3,12 +3,15 @@
 // open-file dialog and the checks before Install and Save.
 #pragma once
 
-#include <functional>
 #include <string>
 
 class QLineEdit;
 class QPushButton;
 class QWidget;
+
+namespace platform {
+class Desktop;
+}
 
 namespace catalogue::forms {
 
@@ -29,21 +32,16 @@ inline constexpr int ListNameTypedLimit = 50;
 // in are not filtered.
 void InstallListnameKeyPress(QLineEdit* listname);
 
-// Asks for a list file, starting in startFolder; returns the chosen path, or
-// an empty text when the user cancels. Tests replace it.
-using ListFileChooser = std::function<std::string(QWidget* parent, const std::string& startFolder)>;
-void SetListFileChooser(ListFileChooser chooser); // empty: the real file dialog
-
-// BrowsebtnClick: runs the chooser in appDir; on a choice P the name becomes
-// the part of P after its last "/" less its last four characters, and the
-// location becomes P.
-void BrowsebtnClick(QWidget* dialog, const std::string& appDir, QLineEdit* listname,
+// BrowsebtnClick: asks the desktop for a list file, starting in appDir; on a
+// choice P the name becomes the part of P after its last "/" less its last
+// four characters, and the location becomes P.
+void BrowsebtnClick(platform::Desktop& desktop, const std::string& appDir, QLineEdit* listname,
                     QLineEdit* listlocation);
 
 // The checks before Install and Save: a file must exist at the location and
 // the name must not be empty once trimmed. On a failure shows its message,
 // selects the edit's whole text, gives it the focus and returns false.
-bool CheckListFields(QLineEdit* listname, QLineEdit* listlocation);
+bool CheckListFields(platform::Desktop& desktop, QLineEdit* listname, QLineEdit* listlocation);
 
 // The part of a path after its last "/" (all of it when it has none).
 std::string FileNamePart(const std::string& path);
