@@ -2,9 +2,9 @@
 // makes, its links, the desktop entry and metainfo with their validators, the
 // icons, and the program and qln started from the installed tree. The prefix
 // holds a space and the characters a desktop entry must escape.
-#include "app/pictures.h"
 #include "support/process.h"
 #include "support/tempdir.h"
+#include "ui/pictures.h"
 
 #include <QFile>
 #include <QImage>

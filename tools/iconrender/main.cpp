@@ -1,7 +1,7 @@
 // Renders the program's icon into PNG files for the desktop's icon theme, at
 // build time: iconrender FOLDER NAME SIZE... writes FOLDER/SIZExSIZE/apps/NAME.png
 // for each size, so the launcher shows the picture the window draws.
-#include "app/pictures.h"
+#include "ui/pictures.h"
 
 #include <QDir>
 #include <QGuiApplication>
