@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "shared/cp1252.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <map>
