@@ -1,7 +1,6 @@
 #include "app/listingdialog.h"
 
 #include "platform/desktop.h"
-
 #include "shared/constants.h"
 #include "shared/phoneformat.h"
 #include "shared/strings.h"

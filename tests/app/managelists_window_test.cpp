@@ -8,6 +8,7 @@
 #include "catalogue/forms/managelistsdialog.h"
 #include "catalogue/forms/removelistdialog.h"
 #include "gui_support/modal.h"
+#include "gui_support/widgets.h"
 #include "prefs/forms/preferencesdialog.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
@@ -41,6 +42,7 @@
 namespace {
 
 using testsupport::AnswerNextModal;
+using testsupport::Child;
 
 using testsupport::ListImage;
 
@@ -109,8 +111,9 @@ protected:
 
     std::vector<std::string> TopNodes() const {
         std::vector<std::string> nodes;
-        for (int i = 0; i < manage->treelist->topLevelItemCount(); ++i)
-            nodes.push_back(ui::ToBytes(manage->treelist->topLevelItem(i)->text(0)));
+        for (int i = 0; i < Child<QTreeWidget>(manage, "treelist")->topLevelItemCount(); ++i)
+            nodes.push_back(
+                ui::ToBytes(Child<QTreeWidget>(manage, "treelist")->topLevelItem(i)->text(0)));
         return nodes;
     }
 
@@ -131,8 +134,11 @@ struct CloseWay {
 };
 
 const CloseWay CloseWays[] = {
-    {"close button", [](ManageListsDialog* m) { Click(m->closebtn); }},
-    {"escape", [](ManageListsDialog* m) { QTest::keyClick(m->treelist, Qt::Key_Escape); }},
+    {"close button", [](ManageListsDialog* m) { Click(Child<QPushButton>(m, "closebtn")); }},
+    {"escape",
+     [](ManageListsDialog* m) {
+         QTest::keyClick(Child<QTreeWidget>(m, "treelist"), Qt::Key_Escape);
+     }},
     {"close box", [](ManageListsDialog* m) { m->windowHandle()->close(); }},
     {"close", [](ManageListsDialog* m) { m->close(); }},
 };
@@ -145,7 +151,9 @@ TEST_F(ManageFromMainWindow, OptionsItemHidesTheMainWindowAndShowsTheTree) {
     EXPECT_TRUE(manage->isVisible());
     ExpectCentredOverMain();
     EXPECT_EQ(TopNodes(), (std::vector<std::string>{"A (Startup List)", "B", "C"}));
-    EXPECT_EQ(ui::ToBytes(manage->treelist->topLevelItem(2)->child(1)->text(0)), "3 Listings");
+    EXPECT_EQ(
+        ui::ToBytes(Child<QTreeWidget>(manage, "treelist")->topLevelItem(2)->child(1)->text(0)),
+        "3 Listings");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -174,18 +182,19 @@ TEST_F(ManageFromMainWindow, RemovingEveryListLeavesNoListsToLoad) {
     ThreeLists();
     Start();
     OpenManageLists();
-    main->findChild<RemoveListDialog*>()->FileCheckBox->setChecked(false);
-    while (manage->treelist->topLevelItemCount() > 0) {
-        manage->treelist->setCurrentItem(manage->treelist->topLevelItem(0));
+    Child<QCheckBox>(main->findChild<RemoveListDialog*>(), "FileCheckBox")->setChecked(false);
+    while (Child<QTreeWidget>(manage, "treelist")->topLevelItemCount() > 0) {
+        Child<QTreeWidget>(manage, "treelist")
+            ->setCurrentItem(Child<QTreeWidget>(manage, "treelist")->topLevelItem(0));
         AnswerNextModal([this](QDialog* d) {
             ExpectCentred(d, manage); // also when shown before
-            Click(main->findChild<RemoveListDialog*>()->YesBtn);
+            Click(Child<QPushButton>(main->findChild<RemoveListDialog*>(), "YesBtn"));
         });
-        Click(manage->removebtn);
+        Click(Child<QPushButton>(manage, "removebtn"));
     }
     EXPECT_EQ(testsupport::ReadBytes(CatalogueFile()), "");
     EXPECT_FALSE(main->isVisible());
-    Click(manage->closebtn);
+    Click(Child<QPushButton>(manage, "closebtn"));
 
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(messages, std::vector<std::string>{"No lists to load!"});
@@ -227,15 +236,15 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
         if (c.moveThirdToTop) {
             AnswerNextModal([this](QDialog*) {
                 ChangeOrderDialog* f = main->findChild<ChangeOrderDialog*>();
-                f->orderlist->setCurrentRow(2);
-                Click(f->upbtn);
-                Click(f->upbtn);
-                Click(f->savebtn);
+                Child<QListWidget>(f, "orderlist")->setCurrentRow(2);
+                Click(Child<QPushButton>(f, "upbtn"));
+                Click(Child<QPushButton>(f, "upbtn"));
+                Click(Child<QPushButton>(f, "savebtn"));
             });
-            Click(manage->orderbtn);
+            Click(Child<QPushButton>(manage, "orderbtn"));
             EXPECT_EQ(TopNodes(), (std::vector<std::string>{"C (Startup List)", "A", "B"}));
         }
-        Click(manage->closebtn);
+        Click(Child<QPushButton>(manage, "closebtn"));
 
         EXPECT_TRUE(messages.empty());
         EXPECT_TRUE(main->isVisible());
@@ -268,7 +277,7 @@ TEST_F(ManageFromMainWindow, CloseReadsThePreferencesAgain) {
                             "AUTO-CONVERT\r\nNO\r\nESCAPEACTION\r\nNONE\r\nLOCAL DIAL\r\nYES\r\n");
     EXPECT_FALSE(main->Timer1->isActive());
     EXPECT_TRUE(Preferences()->closeaction->isChecked());
-    Click(manage->closebtn);
+    Click(Child<QPushButton>(manage, "closebtn"));
     EXPECT_TRUE(main->Timer1->isActive());
     WaitForTimer1();
     EXPECT_FALSE(main->Timer1->isActive());
@@ -299,7 +308,7 @@ TEST_F(ManageFromMainWindow, UnreadableCatalogueAtCloseGivesTheMainWindowBack) {
     OpenManageLists();
     std::remove(CatalogueFile().c_str());
     QDir().mkdir(ui::FromBytes(CatalogueFile()));
-    Click(manage->closebtn);
+    Click(Child<QPushButton>(manage, "closebtn"));
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(manage->isVisible());
     ASSERT_EQ(messages.size(), 1u);

@@ -8,6 +8,8 @@
 
 namespace {
 
+using testsupport::AnswerNextModal;
+
 enum class Dialog { Install, Edit, Blank };
 
 class ListDialogs : public ManageFixture {
@@ -15,11 +17,11 @@ protected:
     QLineEdit* NameEdit(Dialog d) const {
         switch (d) {
         case Dialog::Install:
-            return install->listname;
+            return Child<QLineEdit>(install, "listname");
         case Dialog::Edit:
-            return edit->listname;
+            return Child<QLineEdit>(edit, "listname");
         case Dialog::Blank:
-            return blank->listname;
+            return Child<QLineEdit>(blank, "listname");
         }
         return nullptr;
     }
@@ -78,16 +80,18 @@ TEST_F(ListDialogs, BrowseStartsInAppDirAndTakesNameFromTheFile) {
                 startFolders.push_back(start);
                 return c.chosen;
             };
-            QLineEdit* name = NameEdit(d);
-            QLineEdit* location = d == Dialog::Install ? install->listlocation : edit->listlocation;
-            name->setText(QStringLiteral("kept"));
-            location->setText(QStringLiteral("kept.qln"));
-            install->SetAppDir(app.Path());
-            edit->SetAppDir(app.Path());
-            Click(d == Dialog::Install ? install->Browsebtn : edit->Browsebtn);
-            EXPECT_EQ(startFolders, std::vector<std::string>{app.Path()});
-            EXPECT_EQ(ui::ToBytes(name->text()), c.name);
-            EXPECT_EQ(ui::ToBytes(location->text()), c.location);
+            catalogue::forms::ListEntryDialog* dialog =
+                d == Dialog::Install ? static_cast<catalogue::forms::ListEntryDialog*>(install)
+                                     : edit;
+            AnswerNextModal([&](QDialog*) {
+                Click(Child<QPushButton>(dialog, "Browsebtn"));
+                EXPECT_EQ(startFolders, std::vector<std::string>{app.Path()});
+                EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(dialog, "listname")->text()), c.name);
+                EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(dialog, "listlocation")->text()),
+                          c.location);
+                Click(Child<QPushButton>(dialog, "cancelbtn"));
+            });
+            dialog->Ask({"kept", "kept.qln"}, app.Path());
         }
     }
 }
@@ -108,21 +112,31 @@ TEST_F(ListDialogs, OrderButtonsMoveRowsAndTheStartupMark) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        order->namelist = {"A", "B", "C"};
-        order->locationlist = {"a", "b", "c"};
-        order->FillOrderList();
-        order->orderlist->setCurrentRow(c.row);
-        Click(c.up ? order->upbtn : order->downbtn);
         std::vector<std::string> shown;
-        for (int i = 0; i < order->orderlist->count(); ++i)
-            shown.push_back(ui::ToBytes(order->orderlist->item(i)->text()));
-        EXPECT_EQ(order->namelist, c.names);
-        std::vector<std::string> locations;
+        int selected = -2;
+        AnswerNextModal([&](QDialog*) {
+            QListWidget* orderlist = Child<QListWidget>(order, "orderlist");
+            orderlist->setCurrentRow(c.row);
+            Click(Child<QPushButton>(order, c.up ? "upbtn" : "downbtn"));
+            for (int i = 0; i < orderlist->count(); ++i)
+                shown.push_back(ui::ToBytes(orderlist->item(i)->text()));
+            selected = orderlist->currentRow();
+            Click(Child<QPushButton>(order, "savebtn"));
+        });
+        const std::optional<catalogue::ListCatalogue> saved =
+            order->Ask({{"A", "a"}, {"B", "b"}, {"C", "c"}});
+        ASSERT_TRUE(saved);
+        std::vector<std::string> names, locations, wanted;
+        for (const catalogue::CatalogueEntry& e : *saved) {
+            names.push_back(e.name);
+            locations.push_back(e.location);
+        }
+        EXPECT_EQ(names, c.names);
         for (const std::string& n : c.names)
-            locations.push_back(std::string(1, static_cast<char>(n[0] - 'A' + 'a')));
-        EXPECT_EQ(order->locationlist, locations);
+            wanted.push_back(std::string(1, static_cast<char>(n[0] - 'A' + 'a')));
+        EXPECT_EQ(locations, wanted);
         EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(order->orderlist->currentRow(), c.selected);
+        EXPECT_EQ(selected, c.selected);
     }
 }
 

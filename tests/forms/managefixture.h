@@ -7,10 +7,11 @@
 #include "catalogue/forms/changeorderdialog.h"
 #include "catalogue/forms/editlistdialog.h"
 #include "catalogue/forms/installlistdialog.h"
-#include "catalogue/forms/listfields.h"
+#include "catalogue/forms/listentrydialog.h"
 #include "catalogue/forms/managelistsdialog.h"
 #include "catalogue/forms/removelistdialog.h"
 #include "gui_support/modal.h"
+#include "gui_support/widgets.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
@@ -31,6 +32,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using testsupport::Child;
 
 class ManageFixture : public ::testing::Test {
 protected:
@@ -82,8 +85,8 @@ protected:
     // Every node, children indented by two spaces.
     std::vector<std::string> Tree() const {
         std::vector<std::string> lines;
-        for (int i = 0; i < manage->treelist->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* node = manage->treelist->topLevelItem(i);
+        for (int i = 0; i < Child<QTreeWidget>(manage, "treelist")->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* node = Child<QTreeWidget>(manage, "treelist")->topLevelItem(i);
             lines.push_back(ui::ToBytes(node->text(0)));
             for (int c = 0; c < node->childCount(); ++c)
                 lines.push_back("  " + ui::ToBytes(node->child(c)->text(0)));
@@ -93,11 +96,26 @@ protected:
 
     // Selects a top-level node, or its child when child >= 0.
     void Select(int top, int child = -1) {
-        QTreeWidgetItem* node = manage->treelist->topLevelItem(top);
-        manage->treelist->setCurrentItem(child < 0 ? node : node->child(child));
+        QTreeWidgetItem* node = Child<QTreeWidget>(manage, "treelist")->topLevelItem(top);
+        Child<QTreeWidget>(manage, "treelist")
+            ->setCurrentItem(child < 0 ? node : node->child(child));
     }
 
     static void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // The names and the locations of the catalogue as the dialog last loaded it.
+    std::vector<std::string> ListNames() const {
+        std::vector<std::string> names;
+        for (const catalogue::CatalogueEntry& e : manage->Catalogue())
+            names.push_back(e.name);
+        return names;
+    }
+    std::vector<std::string> ListLocations() const {
+        std::vector<std::string> locations;
+        for (const catalogue::CatalogueEntry& e : manage->Catalogue())
+            locations.push_back(e.location);
+        return locations;
+    }
 
     testsupport::TempDir app;
     testsupport::RecordingDesktop desktop;

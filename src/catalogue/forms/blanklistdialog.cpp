@@ -1,8 +1,7 @@
 #include "catalogue/forms/blanklistdialog.h"
 
-#include "platform/desktop.h"
-
 #include "catalogue/forms/dialoglook.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "shared/constants.h"
 #include "store/listformat.h"
@@ -17,19 +16,30 @@ using namespace catalogue::forms;
 BlankListDialog::BlankListDialog(platform::Desktop& desktop, QWidget* parent)
     : QDialog(parent), desktop_(desktop) {
     SetupListDialog(this, QStringLiteral("New Blank List"), 339, 86);
-    Panel1 = LoweredPanel(this, 2, 1, 335, 60);
+    Panel1 = ui::Named(LoweredPanel(this, 2, 1, 335, 60), "Panel1");
     DialogLabel(Panel1, QStringLiteral("Name of List:"), 8, 9);
-    listname = new QLineEdit(Panel1);
+    listname = ui::Named(new QLineEdit(Panel1), "listname");
     listname->setGeometry(72, 6, 257, 21);
     DialogLabel(Panel1, QStringLiteral("Name of File:"), 8, 33);
-    filename = new QLineEdit(Panel1);
+    filename = ui::Named(new QLineEdit(Panel1), "filename");
     filename->setGeometry(72, 30, 257, 21);
-    okbtn = DialogButton(this, QStringLiteral("&Ok"), 93, 64, 75, 21);
-    cancelbtn = DialogButton(this, QStringLiteral("&Cancel"), 171, 64, 75, 21);
+    okbtn = ui::Named(DialogButton(this, QStringLiteral("&Ok"), 93, 64, 75, 21), "okbtn");
+    cancelbtn =
+        ui::Named(DialogButton(this, QStringLiteral("&Cancel"), 171, 64, 75, 21), "cancelbtn");
 
     connect(okbtn, &QPushButton::clicked, this,
             [this] { ui::Guarded(desktop_, [this] { okbtnClick(); }); });
     connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
+}
+
+std::optional<catalogue::CatalogueEntry>
+BlankListDialog::Ask(const catalogue::CatalogueEntry& proposed) {
+    filename->setText(ui::FromBytes(proposed.location));
+    listname->setText(ui::FromBytes(proposed.name));
+    ui::CentreOver(this, parentWidget());
+    if (exec() != ui::mrOk)
+        return std::nullopt;
+    return catalogue::CatalogueEntry{ui::ToBytes(listname->text()), ui::ToBytes(filename->text())};
 }
 
 void BlankListDialog::showEvent(QShowEvent* event) {

@@ -1,7 +1,11 @@
 // The New Blank List dialog: creates an empty list file under a given name.
 #pragma once
 
+#include "catalogue/cataloguefile.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QFrame;
 class QLineEdit;
@@ -16,18 +20,22 @@ class BlankListDialog : public QDialog {
 public:
     explicit BlankListDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 
-    QFrame* Panel1;
-    QLineEdit* listname;
-    QLineEdit* filename;
-    QPushButton* okbtn;
-    QPushButton* cancelbtn;
-
-    void okbtnClick();
+    // Shows the dialog modally over its owner with the proposed name and
+    // file; once the user confirms, the file is created and the entry as the
+    // dialog leaves it comes back. Nothing when it is cancelled.
+    std::optional<catalogue::CatalogueEntry> Ask(const catalogue::CatalogueEntry& proposed);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
+    void okbtnClick();
+
     platform::Desktop& desktop_;
+    QFrame* Panel1;
+    QLineEdit* listname;
+    QLineEdit* filename;
+    QPushButton* okbtn;
+    QPushButton* cancelbtn;
 };

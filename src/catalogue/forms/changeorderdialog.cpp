@@ -1,9 +1,8 @@
 #include "catalogue/forms/changeorderdialog.h"
 
-#include "platform/desktop.h"
-
 #include "catalogue/cataloguefile.h"
 #include "catalogue/forms/dialoglook.h"
+#include "platform/desktop.h"
 #include "ui/toolkit.h"
 
 #include <QFrame>
@@ -46,7 +45,8 @@ QIcon ArrowPicture(bool up) {
 }
 
 QPushButton* PictureButton(QWidget* parent, bool up, int left, int top) {
-    QPushButton* button = DialogButton(parent, QString(), left, top, 23, 25);
+    QPushButton* button =
+        ui::Named(DialogButton(parent, QString(), left, top, 23, 25), up ? "upbtn" : "downbtn");
     button->setIcon(ArrowPicture(up));
     button->setIconSize(QSize(15, 15));
     button->setAccessibleName(up ? QStringLiteral("Move up") : QStringLiteral("Move down"));
@@ -58,16 +58,17 @@ QPushButton* PictureButton(QWidget* parent, bool up, int left, int top) {
 ChangeOrderDialog::ChangeOrderDialog(platform::Desktop& desktop, QWidget* parent)
     : QDialog(parent), desktop_(desktop) {
     SetupListDialog(this, QStringLiteral("Change Order"), 294, 187);
-    panel1 = LoweredPanel(this, 2, 2, 265, 158);
-    orderlist = new QListWidget(panel1);
+    panel1 = ui::Named(LoweredPanel(this, 2, 2, 265, 158), "panel1");
+    orderlist = ui::Named(new QListWidget(panel1), "orderlist");
     orderlist->setGeometry(4, 5, 254, 147);
     orderlist->setSelectionMode(QAbstractItemView::SingleSelection);
     orderlist->setUniformItemSizes(true);
-    Panel2 = LoweredPanel(this, 264, 2, 29, 158);
+    Panel2 = ui::Named(LoweredPanel(this, 264, 2, 29, 158), "Panel2");
     upbtn = PictureButton(Panel2, true, 3, 3);
     downbtn = PictureButton(Panel2, false, 3, 130);
-    savebtn = DialogButton(this, QStringLiteral("&Save"), 69, 163, 75, 22);
-    cancelbtn = DialogButton(this, QStringLiteral("&Cancel"), 151, 163, 75, 22);
+    savebtn = ui::Named(DialogButton(this, QStringLiteral("&Save"), 69, 163, 75, 22), "savebtn");
+    cancelbtn =
+        ui::Named(DialogButton(this, QStringLiteral("&Cancel"), 151, 163, 75, 22), "cancelbtn");
 
     connect(upbtn, &QPushButton::clicked, this,
             [this] { ui::Guarded(desktop_, [this] { upbtnClick(); }); });
@@ -77,14 +78,24 @@ ChangeOrderDialog::ChangeOrderDialog(platform::Desktop& desktop, QWidget* parent
     connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
 }
 
+std::optional<catalogue::ListCatalogue>
+ChangeOrderDialog::Ask(const catalogue::ListCatalogue& entries) {
+    entries_ = entries;
+    FillOrderList();
+    ui::CentreOver(this, parentWidget());
+    if (exec() != ui::mrOk)
+        return std::nullopt;
+    return entries_;
+}
+
 void ChangeOrderDialog::reject() {
     done(ui::mrCancel);
 }
 
 void ChangeOrderDialog::FillOrderList() {
     orderlist->clear();
-    for (std::size_t i = 0; i < namelist.size(); ++i) {
-        std::string text = namelist[i];
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        std::string text = entries_[i].name;
         if (i == 0)
             text += catalogue::StartupMark;
         auto* item = new QListWidgetItem(ui::FromBytes(text), orderlist);
@@ -97,8 +108,7 @@ void ChangeOrderDialog::upbtnClick() {
     if (r <= 0 || !orderlist->item(r)->isSelected())
         return;
     const auto at = static_cast<std::size_t>(r);
-    std::swap(namelist[at], namelist[at - 1]);
-    std::swap(locationlist[at], locationlist[at - 1]);
+    std::swap(entries_[at], entries_[at - 1]);
     FillOrderList();
     orderlist->setCurrentRow(r - 1);
     if (r - 1 == 0)
@@ -110,8 +120,7 @@ void ChangeOrderDialog::downbtnClick() {
     if (r < 0 || r + 1 >= orderlist->count() || !orderlist->item(r)->isSelected())
         return;
     const auto at = static_cast<std::size_t>(r);
-    std::swap(namelist[at], namelist[at + 1]);
-    std::swap(locationlist[at], locationlist[at + 1]);
+    std::swap(entries_[at], entries_[at + 1]);
     FillOrderList();
     orderlist->setCurrentRow(r + 1);
 }

@@ -2,10 +2,11 @@
 // startup list.
 #pragma once
 
+#include "catalogue/cataloguefile.h"
+
 #include <QDialog>
 
-#include <string>
-#include <vector>
+#include <optional>
 
 class QFrame;
 class QListWidget;
@@ -20,6 +21,22 @@ class ChangeOrderDialog : public QDialog {
 public:
     explicit ChangeOrderDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 
+    // Shows the catalogue's names modally over the dialog's owner, the first
+    // marked as the startup list; the catalogue in its new order after Save,
+    // nothing after Cancel.
+    std::optional<catalogue::ListCatalogue> Ask(const catalogue::ListCatalogue& entries);
+
+protected:
+    void reject() override;
+
+private:
+    // Fills orderlist from the entries, the first row marked as the startup
+    // list.
+    void FillOrderList();
+    void upbtnClick();
+    void downbtnClick();
+
+    platform::Desktop& desktop_;
     QFrame* panel1;
     QListWidget* orderlist;
     QFrame* Panel2;
@@ -27,20 +44,7 @@ public:
     QPushButton* downbtn;
     QPushButton* savebtn;
     QPushButton* cancelbtn;
-    // The names (without the startup mark) and locations, row i of each
-    // belonging to row i of orderlist.
-    std::vector<std::string> namelist;
-    std::vector<std::string> locationlist;
-
-    // Fills orderlist from namelist, the first row marked as the startup list.
-    void FillOrderList();
-
-    void upbtnClick();
-    void downbtnClick();
-
-protected:
-    void reject() override;
-
-private:
-    platform::Desktop& desktop_;
+    // The entries (names without the startup mark), row i belonging to row i
+    // of orderlist: the invisible name and location lists of the dialog.
+    catalogue::ListCatalogue entries_;
 };

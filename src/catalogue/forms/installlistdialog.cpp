@@ -1,9 +1,7 @@
 #include "catalogue/forms/installlistdialog.h"
 
-#include "platform/desktop.h"
-
 #include "catalogue/forms/dialoglook.h"
-#include "catalogue/forms/listfields.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "shared/constants.h"
 #include "ui/toolkit.h"
@@ -13,49 +11,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace catalogue::forms;
+using catalogue::forms::FileNamePart;
 
 InstallListDialog::InstallListDialog(platform::Desktop& desktop, QWidget* parent)
-    : QDialog(parent), desktop_(desktop) {
-    SetupListDialog(this, QStringLiteral("Install New List"), 356, 109);
-    Panel1 = LoweredPanel(this, 2, 1, 353, 82);
-    const ListFieldControls fields = AddListFields(Panel1);
-    listname = fields.listname;
-    listlocation = fields.listlocation;
-    Browsebtn = fields.Browsebtn;
-    linkonly = new QCheckBox(
-        QStringLiteral("Create link only (Access file from its current location as on networks)"),
-        Panel1);
+    : ListEntryDialog(
+          desktop, parent,
+          {QStringLiteral("Install New List"), 356, 109, 82, QStringLiteral("&Install"), 86}) {
+    linkonly = ui::Named(
+        new QCheckBox(
+            QStringLiteral(
+                "Create link only (Access file from its current location as on networks)"),
+            Panel1),
+        "linkonly");
     linkonly->setGeometry(6, 58, 341, 21);
-    installbtn = DialogButton(this, QStringLiteral("&Install"), 101, 86, 75, 21);
-    cancelbtn = DialogButton(this, QStringLiteral("&Cancel"), 180, 86, 75, 21);
-
-    connect(Browsebtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded(desktop_, [this] { BrowsebtnClick(); }); });
-    connect(installbtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded(desktop_, [this] { installbtnClick(); }); });
-    connect(cancelbtn, &QPushButton::clicked, this, [this] { done(ui::mrCancel); });
-}
-
-void InstallListDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    Browsebtn->setFocus();
-}
-
-void InstallListDialog::reject() {
-    done(ui::mrCancel);
-}
-
-void InstallListDialog::BrowsebtnClick() {
-    catalogue::forms::BrowsebtnClick(desktop_, appDir_, listname, listlocation);
-}
-
-void InstallListDialog::installbtnClick() {
-    if (!CheckListFields(desktop_, listname, listlocation))
-        return;
-    if (!linkonly->isChecked() && !CopyIntoAppDir())
-        return;
-    done(ui::mrOk);
+    firstFocus_ = Browsebtn;
 }
 
 namespace {
@@ -77,7 +46,9 @@ private:
 
 } // namespace
 
-bool InstallListDialog::CopyIntoAppDir() {
+bool InstallListDialog::Accept() {
+    if (linkonly->isChecked())
+        return true;
     const std::string source = ui::ToBytes(listlocation->text());
     const std::string file = FileNamePart(source);
     const std::string target = appDir_ + file;

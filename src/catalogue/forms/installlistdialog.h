@@ -2,47 +2,20 @@
 // wanted, copies it into the application folder.
 #pragma once
 
-#include <QDialog>
-
-#include <string>
+#include "catalogue/forms/listentrydialog.h"
 
 class QCheckBox;
-class QFrame;
-class QLineEdit;
-class QPushButton;
 
-namespace platform {
-class Desktop;
-}
-
-class InstallListDialog : public QDialog {
+class InstallListDialog : public catalogue::forms::ListEntryDialog {
     Q_OBJECT
 public:
     explicit InstallListDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 
-    // The folder that Browse starts in and that a copy goes to.
-    void SetAppDir(const std::string& appDir) { appDir_ = appDir; }
-
-    QFrame* Panel1;
-    QLineEdit* listname;
-    QLineEdit* listlocation;
-    QPushButton* Browsebtn;
-    QCheckBox* linkonly;
-    QPushButton* installbtn;
-    QPushButton* cancelbtn;
-
-    void BrowsebtnClick();
-    void installbtnClick();
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void reject() override;
+    // Copies the chosen file into the application folder unless linkonly is
+    // checked; false (after its message) when the copy failed.
+    bool Accept() override;
 
 private:
-    // Copies the chosen file into the application folder; false (after its
-    // message) when the copy failed.
-    bool CopyIntoAppDir();
-
-    std::string appDir_;
-    platform::Desktop& desktop_;
+    QCheckBox* linkonly;
 };

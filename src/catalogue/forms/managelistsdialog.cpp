@@ -1,7 +1,5 @@
 #include "catalogue/forms/managelistsdialog.h"
 
-#include "platform/desktop.h"
-
 #include "catalogue/cataloguefile.h"
 #include "catalogue/forms/blanklistdialog.h"
 #include "catalogue/forms/changeorderdialog.h"
@@ -9,6 +7,7 @@
 #include "catalogue/forms/editlistdialog.h"
 #include "catalogue/forms/installlistdialog.h"
 #include "catalogue/forms/removelistdialog.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "shared/constants.h"
 #include "store/listformat.h"
@@ -79,15 +78,15 @@ ManageListsDialog::ManageListsDialog(platform::Desktop& desktop, QWidget* parent
                    Qt::WindowCloseButtonHint);
     setFixedSize(381, 206);
 
-    Panel4 = LoweredPanel(this, 2, 1, 247, 34);
-    Image1 = new QLabel(Panel4);
+    Panel4 = ui::Named(LoweredPanel(this, 2, 1, 247, 34), "Panel4");
+    Image1 = ui::Named(new QLabel(Panel4), "Image1");
     Image1->setGeometry(2, 2, 242, 30);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(BannerPicture());
     Image1->setAccessibleName(QStringLiteral("Manage Lists"));
 
-    Panel1 = LoweredPanel(this, 2, 33, 247, 171);
-    treelist = new QTreeWidget(Panel1);
+    Panel1 = ui::Named(LoweredPanel(this, 2, 33, 247, 171), "Panel1");
+    treelist = ui::Named(new QTreeWidget(Panel1), "treelist");
     treelist->setGeometry(4, 5, 238, 160);
     treelist->setHeaderHidden(true);
     treelist->setColumnCount(1);
@@ -102,13 +101,19 @@ ManageListsDialog::ManageListsDialog(platform::Desktop& desktop, QWidget* parent
                      palette.color(QPalette::Active, QPalette::HighlightedText));
     treelist->setPalette(palette);
 
-    Panel2 = LoweredPanel(this, 247, 1, 132, 203);
-    installbtn = DialogButton(Panel2, QStringLiteral("&Install List"), 4, 5, 123, 23);
-    blanklistbtn = DialogButton(Panel2, QStringLiteral("&New Blank List"), 4, 29, 123, 23);
-    editbtn = DialogButton(Panel2, QStringLiteral("&Edit List Properties"), 4, 53, 123, 23);
-    removebtn = DialogButton(Panel2, QStringLiteral("&Remove List"), 4, 77, 123, 23);
-    orderbtn = DialogButton(Panel2, QStringLiteral("Change &Order"), 4, 101, 123, 23);
-    closebtn = DialogButton(Panel2, QStringLiteral("&Close"), 5, 174, 123, 23);
+    Panel2 = ui::Named(LoweredPanel(this, 247, 1, 132, 203), "Panel2");
+    installbtn = ui::Named(DialogButton(Panel2, QStringLiteral("&Install List"), 4, 5, 123, 23),
+                           "installbtn");
+    blanklistbtn = ui::Named(
+        DialogButton(Panel2, QStringLiteral("&New Blank List"), 4, 29, 123, 23), "blanklistbtn");
+    editbtn = ui::Named(
+        DialogButton(Panel2, QStringLiteral("&Edit List Properties"), 4, 53, 123, 23), "editbtn");
+    removebtn = ui::Named(DialogButton(Panel2, QStringLiteral("&Remove List"), 4, 77, 123, 23),
+                          "removebtn");
+    orderbtn = ui::Named(DialogButton(Panel2, QStringLiteral("Change &Order"), 4, 101, 123, 23),
+                         "orderbtn");
+    closebtn =
+        ui::Named(DialogButton(Panel2, QStringLiteral("&Close"), 5, 174, 123, 23), "closebtn");
 
     connect(installbtn, &QPushButton::clicked, this,
             [this] { Handle(&ManageListsDialog::installbtnClick); });
@@ -164,8 +169,7 @@ void ManageListsDialog::MenuItem1Click(QWidget* mainWindow) {
 void ManageListsDialog::LoadListTree() {
     const catalogue::ListCatalogue entries = catalogue::ReadCatalogue(CataloguePath());
     treelist->clear();
-    listnames.clear();
-    listlocations.clear();
+    entries_.clear();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const catalogue::CatalogueEntry& entry = entries[i];
         std::string text = entry.name;
@@ -178,8 +182,7 @@ void ManageListsDialog::LoadListTree() {
             text = "<<" + text + ">>";
             count = CountMissing;
         }
-        listnames.push_back(entry.name);
-        listlocations.push_back(entry.location);
+        entries_.push_back(entry);
         auto* node = new QTreeWidgetItem(treelist, QStringList(ui::FromBytes(text)));
         new QTreeWidgetItem(node, QStringList(ui::FromBytes("File: " + entry.location)));
         new QTreeWidgetItem(node, QStringList(ui::FromBytes(count)));
@@ -194,60 +197,45 @@ std::optional<int> ManageListsDialog::SelectedListPosition() const {
     while (node->parent())
         node = node->parent();
     const int position = treelist->indexOfTopLevelItem(node);
-    if (position < 0 || static_cast<std::size_t>(position) >= listnames.size())
+    if (position < 0 || static_cast<std::size_t>(position) >= entries_.size())
         return std::nullopt;
     return position;
 }
 
-void ManageListsDialog::AddEntry(const std::string& name, const std::string& location) {
-    catalogue::AppendCatalogueEntry(CataloguePath(), name, location);
-    listnames.push_back(name);
-    listlocations.push_back(location);
+void ManageListsDialog::AddEntry(const catalogue::CatalogueEntry& entry) {
+    catalogue::AppendCatalogueEntry(CataloguePath(), entry.name, entry.location);
+    entries_.push_back(entry);
 }
 
-void ManageListsDialog::Rewrite(std::vector<std::string> names,
-                                std::vector<std::string> locations) {
-    catalogue::ListCatalogue entries;
-    for (std::size_t i = 0; i < names.size() && i < locations.size(); ++i)
-        entries.push_back({names[i], locations[i]});
+void ManageListsDialog::Rewrite(catalogue::ListCatalogue entries) {
     catalogue::WriteCatalogue(CataloguePath(), entries);
-    listnames = std::move(names);
-    listlocations = std::move(locations);
+    entries_ = std::move(entries);
 }
 
 void ManageListsDialog::installbtnClick() {
-    InstallListDialog* dialog = dialogs_.install;
-    dialog->listname->clear();
-    dialog->listlocation->clear();
-    dialog->SetAppDir(appDir_);
-    ui::CentreOver(dialog, this);
-    if (dialog->exec() != ui::mrOk)
+    const std::optional<catalogue::CatalogueEntry> entry = dialogs_.install->Ask({}, appDir_);
+    if (!entry)
         return;
-    AddEntry(ui::ToBytes(dialog->listname->text()), ui::ToBytes(dialog->listlocation->text()));
+    AddEntry(*entry);
     LoadListTree();
 }
 
 void ManageListsDialog::blanklistbtnClick() {
-    std::string name, file;
-    for (int n = 1; n <= CandidateLimit && name.empty(); ++n) {
-        const std::string candidate = CandidateName + std::to_string(n);
-        const std::string candidateFile = appDir_ + candidate + shared::ListFileExtension;
-        if (!platform::FileExists(candidateFile)) {
-            name = candidate;
-            file = candidateFile;
-        }
+    std::optional<catalogue::CatalogueEntry> candidate;
+    for (int n = 1; n <= CandidateLimit && !candidate; ++n) {
+        const std::string name = CandidateName + std::to_string(n);
+        const std::string file = appDir_ + name + shared::ListFileExtension;
+        if (!platform::FileExists(file))
+            candidate = catalogue::CatalogueEntry{name, file};
     }
-    if (name.empty()) {
+    if (!candidate) {
         desktop_.ShowMessage(shared::msg::CannotCreateList);
         return;
     }
-    BlankListDialog* dialog = dialogs_.blank;
-    dialog->filename->setText(ui::FromBytes(file));
-    dialog->listname->setText(ui::FromBytes(name));
-    ui::CentreOver(dialog, this);
-    if (dialog->exec() != ui::mrOk)
+    const std::optional<catalogue::CatalogueEntry> entry = dialogs_.blank->Ask(*candidate);
+    if (!entry)
         return;
-    AddEntry(ui::ToBytes(dialog->listname->text()), ui::ToBytes(dialog->filename->text()));
+    AddEntry(*entry);
     LoadListTree();
 }
 
@@ -258,18 +246,12 @@ void ManageListsDialog::editbtnClick() {
         return;
     }
     const auto i = static_cast<std::size_t>(*position);
-    EditListDialog* dialog = dialogs_.edit;
-    dialog->listname->setText(ui::FromBytes(listnames[i]));
-    dialog->listlocation->setText(ui::FromBytes(listlocations[i]));
-    dialog->SetAppDir(appDir_);
-    ui::CentreOver(dialog, this);
-    if (dialog->exec() != ui::mrOk)
+    const std::optional<catalogue::CatalogueEntry> entry = dialogs_.edit->Ask(entries_[i], appDir_);
+    if (!entry)
         return;
-    std::vector<std::string> names = listnames;
-    std::vector<std::string> locations = listlocations;
-    names[i] = ui::ToBytes(dialog->listname->text());
-    locations[i] = ui::ToBytes(dialog->listlocation->text());
-    Rewrite(std::move(names), std::move(locations));
+    catalogue::ListCatalogue entries = entries_;
+    entries[i] = *entry;
+    Rewrite(std::move(entries));
     LoadListTree();
 }
 
@@ -280,31 +262,24 @@ void ManageListsDialog::removebtnClick() {
         return;
     }
     const auto i = static_cast<std::size_t>(*position);
-    RemoveListDialog* dialog = dialogs_.remove;
-    dialog->mymessage->setText(ui::FromBytes("Delete list: " + listnames[i] + "?"));
-    ui::CentreOver(dialog, this);
-    if (dialog->exec() != ui::mrYes)
+    const RemoveListDialog::Answer answer =
+        dialogs_.remove->Ask("Delete list: " + entries_[i].name + "?");
+    if (!answer.yes)
         return;
-    std::vector<std::string> names = listnames;
-    std::vector<std::string> locations = listlocations;
-    const std::string location = locations[i];
-    names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
-    locations.erase(locations.begin() + static_cast<std::ptrdiff_t>(i));
-    Rewrite(std::move(names), std::move(locations));
-    if (dialog->FileCheckBox->isChecked())
+    catalogue::ListCatalogue entries = entries_;
+    const std::string location = entries[i].location;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+    Rewrite(std::move(entries));
+    if (answer.deleteFile)
         platform::DeleteFile(location); // a file that cannot go is passed over
     LoadListTree();
 }
 
 void ManageListsDialog::orderbtnClick() {
-    ChangeOrderDialog* dialog = dialogs_.order;
-    ui::CentreOver(dialog, this);
-    dialog->locationlist = listlocations;
-    dialog->namelist = listnames;
-    dialog->FillOrderList();
-    if (dialog->exec() != ui::mrOk)
+    const std::optional<catalogue::ListCatalogue> reordered = dialogs_.order->Ask(entries_);
+    if (!reordered)
         return;
-    Rewrite(dialog->namelist, dialog->locationlist);
+    Rewrite(*reordered);
     LoadListTree();
 }
 

@@ -3,12 +3,13 @@
 // ListDefs.dat at once and reloads the tree from it.
 #pragma once
 
+#include "catalogue/cataloguefile.h"
+
 #include <QDialog>
 
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 class QFrame;
 class QLabel;
@@ -51,20 +52,9 @@ public:
     // given, the host's main window.
     void OpenFrom(QWidget* mainWindow = nullptr);
 
-    QFrame* Panel4;
-    QLabel* Image1;
-    QFrame* Panel1;
-    QTreeWidget* treelist;
-    QFrame* Panel2;
-    QPushButton* installbtn;
-    QPushButton* blanklistbtn;
-    QPushButton* editbtn;
-    QPushButton* removebtn;
-    QPushButton* orderbtn;
-    QPushButton* closebtn;
-    // The catalogue as last loaded, every entry, names and locations as stored.
-    std::vector<std::string> listnames;
-    std::vector<std::string> listlocations;
+    // The catalogue as last loaded, every entry, names and locations as
+    // stored: the dialog's invisible name and location lists.
+    const catalogue::ListCatalogue& Catalogue() const { return entries_; }
 
     void LoadListTree();
     std::optional<int> SelectedListPosition() const;
@@ -84,13 +74,27 @@ protected:
 private:
     void MenuItem1Click(QWidget* mainWindow);
     std::string CataloguePath() const;
-    // Appends an entry to ListDefs.dat and, once it is written, to the lists.
-    void AddEntry(const std::string& name, const std::string& location);
-    // Rewrites ListDefs.dat with these rows and, once it is written, takes
-    // them as the lists.
-    void Rewrite(std::vector<std::string> names, std::vector<std::string> locations);
+    // Appends an entry to ListDefs.dat and, once it is written, to the
+    // catalogue.
+    void AddEntry(const catalogue::CatalogueEntry& entry);
+    // Rewrites ListDefs.dat with these entries and, once it is written, takes
+    // them as the catalogue.
+    void Rewrite(catalogue::ListCatalogue entries);
     void Handle(void (ManageListsDialog::*handler)());
 
+    QFrame* Panel4;
+    QLabel* Image1;
+    QFrame* Panel1;
+    QTreeWidget* treelist;
+    QFrame* Panel2;
+    QPushButton* installbtn;
+    QPushButton* blanklistbtn;
+    QPushButton* editbtn;
+    QPushButton* removebtn;
+    QPushButton* orderbtn;
+    QPushButton* closebtn;
+
+    catalogue::ListCatalogue entries_;
     Dialogs dialogs_;
     std::string appDir_;
     QWidget* mainWindow_ = nullptr;

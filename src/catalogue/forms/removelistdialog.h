@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -14,12 +16,20 @@ class RemoveListDialog : public QDialog {
 public:
     explicit RemoveListDialog(QWidget* parent = nullptr);
 
+    struct Answer {
+        bool yes = false;
+        bool deleteFile = false; // the state of FileCheckBox, which it keeps
+    };
+    // Shows the question modally over the dialog's owner.
+    Answer Ask(const std::string& question);
+
+protected:
+    void reject() override;
+
+private:
     QFrame* Panel1;
     QLabel* mymessage;
     QCheckBox* FileCheckBox;
     QPushButton* YesBtn;
     QPushButton* NoBtn;
-
-protected:
-    void reject() override;
 };
