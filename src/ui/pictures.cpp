@@ -313,7 +313,7 @@ QPixmap TelephonePicture() {
 
 QIcon ApplicationIcon() {
     QIcon icon;
-    for (int size : {16, 32, 48}) {
+    for (int size : {16, 32, 48, 64, 128, 256}) {
         icon.addPixmap(Draw(size, size, [size](QPainter& p) {
             p.scale(size / 32.0, size / 32.0);
             IndexCard(p, QRectF(2.5, 5.5, 27, 22));

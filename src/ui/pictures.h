@@ -29,7 +29,8 @@ QIcon EmailImage();
 QPixmap CardPicture(int width, int height);
 QPixmap BannerPicture(int width, int height);
 QPixmap TelephonePicture();
-// The window's icon.
+// The window's icon, drawn at every size of the desktop's icon themes:
+// 16, 32, 48, 64, 128 and 256 pixels.
 QIcon ApplicationIcon();
 
 } // namespace pictures
