@@ -276,19 +276,19 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
 TEST_F(ManageFromMainWindow, CloseReadsThePreferencesAgain) {
     ThreeLists();
     Start();
-    ASSERT_TRUE(Preferences()->closeaction->isChecked());
+    ASSERT_TRUE(Child<QRadioButton>(Preferences(), "closeaction")->isChecked());
     OpenManageLists();
     testsupport::WriteBytes(dir.File("Pref.dat"),
                             "AUTO-CONVERT\r\nNO\r\nESCAPEACTION\r\nNONE\r\nLOCAL DIAL\r\nYES\r\n");
     EXPECT_FALSE(Child<QTimer>(main, "Timer1")->isActive());
-    EXPECT_TRUE(Preferences()->closeaction->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(Preferences(), "closeaction")->isChecked());
     Click(Child<QPushButton>(manage, "closebtn"));
     EXPECT_TRUE(Child<QTimer>(main, "Timer1")->isActive());
     WaitForTimer1();
     EXPECT_FALSE(Child<QTimer>(main, "Timer1")->isActive());
-    EXPECT_TRUE(Preferences()->noneaction->isChecked());
-    EXPECT_FALSE(Preferences()->autoconvertbox->isChecked());
-    EXPECT_TRUE(Preferences()->localdialbox->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(Preferences(), "noneaction")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(Preferences(), "autoconvertbox")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(Preferences(), "localdialbox")->isChecked());
     EXPECT_TRUE(messages.empty());
 }
 

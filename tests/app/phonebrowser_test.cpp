@@ -216,8 +216,8 @@ TEST_F(PhonebookTest, TimerLoadsThePreferencesOnce) {
     testsupport::WriteBytes(dir.File("Pref.dat"), "ESCAPEACTION\r\nNONE\r\n");
     f->Timer1Timer();
     EXPECT_FALSE(Child<QTimer>(f, "Timer1")->isActive());
-    EXPECT_TRUE(Preferences()->noneaction->isChecked());
-    EXPECT_TRUE(Preferences()->autoconvertbox->isChecked());
+    EXPECT_TRUE(Child<QRadioButton>(Preferences(), "noneaction")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(Preferences(), "autoconvertbox")->isChecked());
     EXPECT_TRUE(messages.empty());
 
     // A Pref.dat that cannot be read: one message, the timer stays off.
@@ -457,16 +457,16 @@ TEST_F(PhonebookTest, EnterCompletesOneWordAtATime) {
 TEST_F(PhonebookTest, EscapeFollowsTheEscapeAction) {
     struct Case {
         const char* label;
-        QRadioButton* PreferencesDialog::*button;
+        const char* button;
         bool visible;
         bool minimised;
     };
-    for (Case c : {Case{"close", &PreferencesDialog::closeaction, false, false},
-                   Case{"minimize", &PreferencesDialog::minimizeaction, true, true},
-                   Case{"none", &PreferencesDialog::noneaction, true, false}}) {
+    for (Case c : {Case{"close", "closeaction", false, false},
+                   Case{"minimize", "minimizeaction", true, true},
+                   Case{"none", "noneaction", true, false}}) {
         SCOPED_TRACE(c.label);
         PhoneBookWindow* f = StartWith(Names(People));
-        (Preferences()->*c.button)->setChecked(true);
+        Child<QRadioButton>(Preferences(), c.button)->setChecked(true);
         QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "sm");
         QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_Escape);
         EXPECT_EQ(f->isVisible(), c.visible);

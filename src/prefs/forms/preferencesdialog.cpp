@@ -25,46 +25,54 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     setFixedSize(359, 230);
     setFont(ui::PixelFont(QStringLiteral("MS Sans Serif"), 11));
 
-    Panel1 = ui::LoweredPanel(this, 2, 2, 356, 115);
-    autoconvertbox = new QCheckBox(QStringLiteral("Auto Convert Phone and Fax"), Panel1);
+    Panel1 = ui::Named(ui::LoweredPanel(this, 2, 2, 356, 115), "Panel1");
+    autoconvertbox = ui::Named(new QCheckBox(QStringLiteral("Auto Convert Phone and Fax"), Panel1),
+                               "autoconvertbox");
     autoconvertbox->setGeometry(7, 11, 159, 17);
     autoconvertbox->setChecked(true);
-    Label12 = TextLabel(Panel1, 57, 27, "Example:  1234567890   ->   (123) 456-7890");
-    localdialbox =
-        new QCheckBox(QStringLiteral("Don't dial area code - local call (Phone Dialer)"), Panel1);
+    Label12 = ui::Named(TextLabel(Panel1, 57, 27, "Example:  1234567890   ->   (123) 456-7890"),
+                        "Label12");
+    localdialbox = ui::Named(
+        new QCheckBox(QStringLiteral("Don't dial area code - local call (Phone Dialer)"), Panel1),
+        "localdialbox");
     localdialbox->setGeometry(7, 49, 238, 17);
-    Label2 =
-        TextLabel(Panel1, 57, 66, "Example:  (123) 456-7890 will dial as 456-7890 when dialing");
-    Label11 = TextLabel(Panel1, 9, 90, "Action for Escape Key (on main form):");
-    minimizeaction = new QRadioButton(QStringLiteral("Minimize"), Panel1);
+    Label2 = ui::Named(
+        TextLabel(Panel1, 57, 66, "Example:  (123) 456-7890 will dial as 456-7890 when dialing"),
+        "Label2");
+    Label11 =
+        ui::Named(TextLabel(Panel1, 9, 90, "Action for Escape Key (on main form):"), "Label11");
+    minimizeaction =
+        ui::Named(new QRadioButton(QStringLiteral("Minimize"), Panel1), "minimizeaction");
     minimizeaction->setGeometry(189, 90, 61, 17);
-    closeaction = new QRadioButton(QStringLiteral("Close"), Panel1);
+    closeaction = ui::Named(new QRadioButton(QStringLiteral("Close"), Panel1), "closeaction");
     closeaction->setGeometry(253, 90, 47, 17);
-    noneaction = new QRadioButton(QStringLiteral("None"), Panel1);
+    noneaction = ui::Named(new QRadioButton(QStringLiteral("None"), Panel1), "noneaction");
     noneaction->setGeometry(303, 90, 47, 17);
     auto* group = new QButtonGroup(this);
     for (QRadioButton* b : {minimizeaction, closeaction, noneaction})
         group->addButton(b);
     closeaction->setChecked(true);
 
-    Panel2 = ui::LoweredPanel(this, 2, 114, 356, 91);
-    Label1 = TextLabel(Panel2, 5, 3, "Shortcuts...");
+    Panel2 = ui::Named(ui::LoweredPanel(this, 2, 114, 356, 91), "Panel2");
+    Label1 = ui::Named(TextLabel(Panel2, 5, 3, "Shortcuts..."), "Label1");
     Label1->setFont(ui::PixelFont(QStringLiteral("Times New Roman"), 13));
     Label1->adjustSize();
-    Image1 = new QLabel(Panel2);
+    Image1 = ui::Named(new QLabel(Panel2), "Image1");
     Image1->setGeometry(18, 34, 32, 32);
     Image1->setPixmap(pictures::ApplicationIcon().pixmap(32, 32));
-    systraybox = new QCheckBox(QStringLiteral("System Tray Shortcut"), Panel2);
+    systraybox =
+        ui::Named(new QCheckBox(QStringLiteral("System Tray Shortcut"), Panel2), "systraybox");
     systraybox->setGeometry(63, 22, 124, 17);
-    desktopbox = new QCheckBox(QStringLiteral("Desktop Shortcut"), Panel2);
+    desktopbox = ui::Named(new QCheckBox(QStringLiteral("Desktop Shortcut"), Panel2), "desktopbox");
     desktopbox->setGeometry(63, 43, 104, 17);
-    startmenubox = new QCheckBox(QStringLiteral("Start Menu Shortcut"), Panel2);
+    startmenubox =
+        ui::Named(new QCheckBox(QStringLiteral("Start Menu Shortcut"), Panel2), "startmenubox");
     startmenubox->setGeometry(63, 64, 120, 17);
 
-    savebtn = new QPushButton(QStringLiteral("&Save"), this);
+    savebtn = ui::Named(new QPushButton(QStringLiteral("&Save"), this), "savebtn");
     savebtn->setGeometry(105, 208, 75, 20);
     savebtn->setAutoDefault(false);
-    cancelbtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelbtn = ui::Named(new QPushButton(QStringLiteral("&Cancel"), this), "cancelbtn");
     cancelbtn->setGeometry(183, 208, 75, 20);
     cancelbtn->setAutoDefault(false);
 

@@ -22,6 +22,10 @@ public:
     // Sets the controls to the settings (after they were loaded).
     void ShowSettings();
 
+private:
+    void TakeControls();
+
+    prefs::Preferences* settings_ = nullptr;
     QFrame* Panel1 = nullptr;
     QCheckBox* autoconvertbox = nullptr;
     QLabel* Label12 = nullptr;
@@ -39,9 +43,4 @@ public:
     QCheckBox* startmenubox = nullptr;
     QPushButton* savebtn = nullptr;
     QPushButton* cancelbtn = nullptr;
-
-private:
-    void TakeControls();
-
-    prefs::Preferences* settings_ = nullptr;
 };
