@@ -9,8 +9,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The application title; no display name is set, since the window system
+    // would append it to every window's caption.
     QApplication::setApplicationName(QString::fromUtf8(shared::ApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(shared::ApplicationTitle));
     ui::InstallButtonKeys();
     platform::RealDesktop desktop;
     // A running copy was brought to the front: this one ends at once.

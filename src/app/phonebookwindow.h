@@ -142,6 +142,7 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ShowMessage(const std::string& text) override; // store::StoreMessages
@@ -167,8 +168,12 @@ private:
     platform::Desktop& desktop_;
     Dialogs dialogs_;
     MainWindowMessages* messages_ = nullptr;
+    // Puts the window's frame in the middle of the screen.
+    void CentreOnScreen();
+
     bool shownOnce_ = false;
-    std::string lastTypedText_; // the text of the previous non-empty lookup
+    bool centreByFrame_ = false; // the first showing waits for its frame
+    std::string lastTypedText_;  // the text of the previous non-empty lookup
 
     // ---- controls, each named as its objectName ----
     QFrame* Panel3 = nullptr; // toolbar column

@@ -10,6 +10,7 @@
 #include "prefs/forms/preferencesdialog.h"
 #include "prefs/preffile.h"
 #include "shared/constants.h"
+#include "shared/strings.h"
 #include "store/listformat.h"
 #include "ui/toolkit.h"
 
@@ -55,11 +56,10 @@ void PhoneBookWindow::FormCreate() {
 
     if (!shownOnce_) {
         shownOnce_ = true;
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect area = screen->availableGeometry();
-            move(area.left() + (area.width() - width()) / 2,
-                 area.top() + (area.height() - height()) / 2);
-        }
+        // Centred by the client area now, and by the frame once the window
+        // system has framed the window (moveEvent).
+        centreByFrame_ = true;
+        CentreOnScreen();
     }
     show();
     ResidentName->setFocus();
@@ -73,6 +73,8 @@ void PhoneBookWindow::FormCreate() {
         State.TopIndex = 0;
         State.ListingCount = 0;
         UpdateNameWindow();
+        // No list is open: the card shows no listing of the one open before.
+        ShowCard(State.CurrentIndex);
     } else {
         CurrentListPosition = 0;
         currentlist->setText(ui::FromBytes(Catalogue[0].name));
@@ -81,10 +83,29 @@ void PhoneBookWindow::FormCreate() {
         RefillNameWindow();
         State.TopIndex = 0;
         State.CurrentIndex = 0;
-        if (State.ListingCount > 0)
-            ShowCard(0);
+        // Listing 0, or an empty card for a blank or missing list.
+        ShowCard(0);
     }
     Timer1->start();
+}
+
+void PhoneBookWindow::CentreOnScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect outer = frameGeometry();
+    const shared::Placement p = shared::CentreOver(outer.width(), outer.height(), area.left(),
+                                                   area.top(), area.width(), area.height());
+    move(p.left, p.top);
+}
+
+void PhoneBookWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (centreByFrame_ && frameGeometry().size() != size()) {
+        centreByFrame_ = false;
+        CentreOnScreen();
+    }
 }
 
 void PhoneBookWindow::OpenList(const std::string& path) {

@@ -254,6 +254,14 @@ TEST(EditListingDialog, OpensInTheNotesWhenAsked) {
     });
 }
 
+TEST(YesNoDialog, HasTheListDialogsFontAndNoTitleBarButtons) {
+    ConfirmDialog d;
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_EQ(d.font().families().value(0), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(d.font().pixelSize(), 11);
+}
+
 TEST(YesNoDialog, EnterAnswersYesEscapeAndNoAnswerNo) {
     ConfirmDialog d;
     Child<QLabel>(&d, "yesnomessage")->setText(QStringLiteral("Delete: SMITH & SONS?"));
