@@ -1,6 +1,7 @@
 #include "catalogue/cataloguefile.h"
 
 #include "platform/files.h"
+#include "support/scopedcodepage.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,37 @@ TEST_F(CatalogueFile, FailureAtAnyStepLeavesTheOldFile) {
         EXPECT_EQ(ReadBytes(path), change.result) << change.what;
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"ListDefs.dat"}) << change.what;
     }
+}
+
+// Under a Russian locale the application folder "Папка" and a list "Список"
+// are texts of Windows-1251 inside, and their own names on the disk.
+TEST(CatalogueCodePage, ACyrillicFolderAndFileNameThroughTheFileLayer) {
+    testsupport::ScopedCodePage russian(1251);
+    ASSERT_TRUE(russian.Ok());
+    TempDir dir;
+    const std::string folderOnDisk = dir.File("\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0/");
+    ASSERT_EQ(::mkdir(folderOnDisk.c_str(), 0700), 0);
+    const std::string appDir = dir.File("\xCF\xE0\xEF\xEA\xE0/");
+    const std::string list = appDir + "\xD1\xEF\xE8\xF1\xEE\xEA.qln";
+    const std::string listOnDisk =
+        folderOnDisk + "\xD0\xA1\xD0\xBF\xD0\xB8\xD1\x81\xD0\xBE\xD0\xBA.qln";
+    const ListCatalogue entries = {{"\xD1\xEF\xE8\xF1\xEE\xEA", list}};
+
+    const std::string path = catalogue::CataloguePath(appDir);
+    platform::CreateNewFile(path, "");
+    EXPECT_TRUE(testsupport::Exists(folderOnDisk + "ListDefs.dat"));
+    catalogue::AppendCatalogueEntry(path, entries[0].name, entries[0].location);
+    EXPECT_EQ(ReadBytes(folderOnDisk + "ListDefs.dat"), entries[0].name + "\r\n" + list + "\r\n");
+    EXPECT_EQ(catalogue::ReadCatalogue(path), entries);
+
+    platform::ReplaceFile(list, "list");
+    EXPECT_TRUE(platform::FileExists(list));
+    EXPECT_EQ(ReadBytes(listOnDisk), "list");
+    EXPECT_EQ(platform::FileSize(list), 4u);
+    EXPECT_TRUE(platform::SameFile(list, appDir + "../" + "\xCF\xE0\xEF\xEA\xE0/" +
+                                             "\xD1\xEF\xE8\xF1\xEE\xEA.qln"));
+    EXPECT_TRUE(platform::DeleteFile(list));
+    EXPECT_FALSE(testsupport::Exists(listOnDisk));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "refusal.h"
 
 #include "platform/files.h"
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 
 #include <cstdio>
 #include <exception>
@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stderr);
         return 2;
     }
+    // Texts in the files are in the code page of the user's locale.
+    shared::UseSystemCodePage();
     try {
         int status = Run(argv[1], std::vector<std::string>(argv + 2, argv + argc));
         if (std::fflush(stdout) != 0)
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
     } catch (const qln::Refusal& e) {
         std::fprintf(stderr, "qln: %s\n", e.what());
     } catch (const platform::FileError& e) {
-        std::fprintf(stderr, "qln: %s\n", shared::Cp1252ToUtf8(e.what()).c_str());
+        std::fprintf(stderr, "qln: %s\n", shared::CodePageToUtf8(e.what()).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qln: %s\n", e.what());
     }
