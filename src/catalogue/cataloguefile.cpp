@@ -8,12 +8,12 @@
 
 namespace catalogue {
 
-std::string CataloguePath(const std::string& appDir) {
-    return appDir + shared::CatalogueFileName;
-}
+namespace {
 
-ListCatalogue ParseCatalogue(const std::string& content) {
-    shared::TextLineReader reader(content);
+// The catalogue is written in blocks of about this size.
+constexpr std::size_t WriteBlock = 64 * 1024;
+
+ListCatalogue ParseLines(shared::TextLineReader& reader) {
     ListCatalogue entries;
     while (!reader.AtEnd()) {
         CatalogueEntry entry;
@@ -24,18 +24,40 @@ ListCatalogue ParseCatalogue(const std::string& content) {
     return entries;
 }
 
+void AppendEntry(std::string& out, const CatalogueEntry& entry) {
+    shared::AppendTextLine(out, entry.name);
+    shared::AppendTextLine(out, entry.location);
+}
+
+} // namespace
+
+std::string CataloguePath(const std::string& appDir) {
+    return appDir + shared::CatalogueFileName;
+}
+
+ListCatalogue ParseCatalogue(const std::string& content) {
+    shared::TextLineReader reader(content);
+    return ParseLines(reader);
+}
+
 std::string EncodeCatalogue(const ListCatalogue& entries) {
-    std::vector<std::string> lines;
-    lines.reserve(entries.size() * 2);
-    for (const CatalogueEntry& entry : entries) {
-        lines.push_back(entry.name);
-        lines.push_back(entry.location);
-    }
-    return shared::JoinTextLines(lines);
+    std::string out;
+    for (const CatalogueEntry& entry : entries)
+        AppendEntry(out, entry);
+    return out;
 }
 
 ListCatalogue ReadCatalogue(const std::string& path) {
-    return ParseCatalogue(platform::ReadWholeFile(path));
+    platform::OpenFile file(path, platform::OpenFile::Mode::Read);
+    shared::TextLineReader reader = shared::TextLineReader::OfFile(file, shared::MaxTextLineLength);
+    try {
+        return ParseLines(reader);
+    } catch (const shared::LineTooLong& e) {
+        // No line of the catalogue can be longer than a path.
+        throw platform::FileError(
+            "Cannot read file \"" + path + "\": line " + std::to_string(e.LineNumber()) +
+            " is longer than a path can be (" + std::to_string(e.MaxLength()) + " bytes)");
+    }
 }
 
 void AppendCatalogueEntry(const std::string& path, const std::string& name,
@@ -50,7 +72,17 @@ void AppendCatalogueEntry(const std::string& path, const std::string& name,
 }
 
 void WriteCatalogue(const std::string& path, const ListCatalogue& entries) {
-    platform::ReplaceFile(path, EncodeCatalogue(entries));
+    platform::FileReplacement out(path);
+    std::string block;
+    for (const CatalogueEntry& entry : entries) {
+        AppendEntry(block, entry);
+        if (block.size() >= WriteBlock) {
+            out.Write(block);
+            block.clear();
+        }
+    }
+    out.Write(block);
+    out.Commit();
 }
 
 } // namespace catalogue

@@ -29,6 +29,8 @@ ListCatalogue ParseCatalogue(const std::string& content);
 std::string EncodeCatalogue(const ListCatalogue& entries);
 
 // Each throws platform::FileError with the system's reason.
+// Reads the file as a stream of lines; a line longer than a path can be
+// (shared::MaxTextLineLength) fails, naming the file and the line.
 ListCatalogue ReadCatalogue(const std::string& path);
 // Fails when the file does not exist; replaces the file atomically with its
 // entries followed by the new one.

@@ -1,6 +1,8 @@
 #include "catalogue/cataloguefile.h"
 
 #include "platform/files.h"
+#include "shared/textfile.h"
+#include "support/limitedmemory.h"
 #include "support/scopedcodepage.h"
 #include "support/tempdir.h"
 
@@ -146,6 +148,67 @@ TEST_F(CatalogueFile, FailureAtAnyStepLeavesTheOldFile) {
         EXPECT_EQ(ReadBytes(path), change.result) << change.what;
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"ListDefs.dat"}) << change.what;
     }
+}
+
+// No line of the catalogue may be longer than a path can be; a longer one is
+// refused by its number, and nothing is written.
+TEST_F(CatalogueFile, ALineLongerThanAPathIsRefused) {
+    const std::string longest(shared::MaxTextLineLength, 'p');
+    WriteBytes(path, "A\r\n" + longest + "\r\n");
+    EXPECT_EQ(catalogue::ReadCatalogue(path), (ListCatalogue{{"A", longest}}));
+
+    const std::string old = "A\r\na.qln\r\nB\r\n" + longest + "p\r\nC\r\nc.qln\r\n";
+    WriteBytes(path, old);
+    const std::string message =
+        "Cannot read file \"" + path + "\": line 4 is longer than a path can be (4095 bytes)";
+    try {
+        catalogue::ReadCatalogue(path);
+        FAIL() << "a line of 4096 bytes was taken";
+    } catch (const platform::FileError& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
+    EXPECT_THROW(catalogue::AppendCatalogueEntry(path, "D", "d.qln"), platform::FileError);
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"ListDefs.dat"});
+}
+
+// A hole of zeros is one endless line: refused at the bound, in a memory that
+// does not grow with the file; an end-of-file mark before it ends the read.
+TEST_F(CatalogueFile, ASparseFileIsReadInBoundedMemory) {
+    const std::size_t extra = 16u << 20;
+    testsupport::MakeSparseFile(path, "A\r\na.qln\r\n\x1A", 3ull << 30);
+    EXPECT_EQ(testsupport::RunInLimitedMemory(
+                  [this] {
+                      if (catalogue::ReadCatalogue(path) != ListCatalogue{{"A", "a.qln"}})
+                          throw std::runtime_error("other entries");
+                  },
+                  extra),
+              "ok");
+
+    testsupport::MakeSparseFile(path, "A\r\na.qln\r\n", 3ull << 30);
+    EXPECT_EQ(testsupport::RunInLimitedMemory([this] { catalogue::ReadCatalogue(path); }, extra),
+              "Cannot read file \"" + path +
+                  "\": line 3 is longer than a path can be (4095 bytes)");
+    EXPECT_EQ(testsupport::RunInLimitedMemory(
+                  [this] { catalogue::AppendCatalogueEntry(path, "B", "b.qln"); }, extra),
+              "Cannot read file \"" + path +
+                  "\": line 3 is longer than a path can be (4095 bytes)");
+    EXPECT_EQ(platform::FileSize(path), 3ull << 30);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"ListDefs.dat"});
+}
+
+// Many entries over many blocks read back as written, and an append writes
+// them all again with the new one after them.
+TEST_F(CatalogueFile, ALargeCatalogueReadsAndAppendsWhole) {
+    ListCatalogue entries;
+    for (int i = 0; i < 200000; ++i)
+        entries.push_back({"List " + std::to_string(i),
+                           "/home/someone/lists/list-" + std::to_string(i) + ".qln"});
+    const std::string bytes = catalogue::EncodeCatalogue(entries);
+    WriteBytes(path, bytes);
+    EXPECT_EQ(catalogue::ReadCatalogue(path), entries);
+    catalogue::AppendCatalogueEntry(path, "Last", "last.qln");
+    EXPECT_EQ(ReadBytes(path), bytes + "Last\r\nlast.qln\r\n");
 }
 
 // Under a Russian locale the application folder "Папка" and a list "Список"
