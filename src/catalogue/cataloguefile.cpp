@@ -24,6 +24,21 @@ ListCatalogue ParseLines(shared::TextLineReader& reader) {
     return entries;
 }
 
+// A line of the catalogue holds no line break and no end-of-file mark.
+void CheckLine(const char* what, const std::string& text) {
+    const std::size_t at = text.find_first_of("\r\n\x1A");
+    if (at == std::string::npos)
+        return;
+    throw EntryRefused(std::string("The list ") + what + " \"" + text + "\" holds " +
+                       (text[at] == '\x1A' ? "the end-of-file mark 0x1A" : "a line break") +
+                       ", which the list catalogue cannot hold");
+}
+
+void CheckEntry(const CatalogueEntry& entry) {
+    CheckLine("name", entry.name);
+    CheckLine("location", entry.location);
+}
+
 void AppendEntry(std::string& out, const CatalogueEntry& entry) {
     shared::AppendTextLine(out, entry.name);
     shared::AppendTextLine(out, entry.location);
@@ -66,12 +81,15 @@ void AppendCatalogueEntry(const std::string& path, const std::string& name,
     // written. The entries are written again rather than the old bytes kept, so
     // that a last line without its CR LF, a name without a location or an
     // end-of-file mark cannot swallow the new entry.
+    CheckEntry({name, location});
     ListCatalogue entries = ReadCatalogue(path);
     entries.push_back({name, location});
     WriteCatalogue(path, entries);
 }
 
 void WriteCatalogue(const std::string& path, const ListCatalogue& entries) {
+    for (const CatalogueEntry& entry : entries)
+        CheckEntry(entry);
     platform::FileReplacement out(path);
     std::string block;
     for (const CatalogueEntry& entry : entries) {

@@ -150,6 +150,65 @@ TEST_F(CatalogueFile, FailureAtAnyStepLeavesTheOldFile) {
     }
 }
 
+// A pasted line break in a name or location would split the catalogue, and
+// 0x1A would end it there: the writer refuses them, names the text, and
+// writes nothing, not even a scratch file.
+TEST_F(CatalogueFile, ALineBreakOrEndMarkInAnEntryIsRefusedAndNothingWritten) {
+    const std::string old = "A\r\na.qln\r\n";
+    struct Case {
+        CatalogueEntry entry;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"Home\r\nWork", "h.qln"},
+         "The list name \"Home\r\nWork\" holds a line break, which the list catalogue cannot "
+         "hold"},
+        {{"Home\n", "h.qln"},
+         "The list name \"Home\n\" holds a line break, which the list catalogue cannot hold"},
+        {{"\rHome", "h.qln"},
+         "The list name \"\rHome\" holds a line break, which the list catalogue cannot hold"},
+        {{"Home", "/lists/\nh.qln"},
+         "The list location \"/lists/\nh.qln\" holds a line break, which the list catalogue "
+         "cannot hold"},
+        {{"Home", "h.qln\r"},
+         "The list location \"h.qln\r\" holds a line break, which the list catalogue cannot "
+         "hold"},
+        {{"Ho\x1Ame", "h.qln"},
+         "The list name \"Ho\x1Ame\" holds the end-of-file mark 0x1A, which the list catalogue "
+         "cannot hold"},
+        {{"Home", "h\x1A.qln"},
+         "The list location \"h\x1A.qln\" holds the end-of-file mark 0x1A, which the list "
+         "catalogue cannot hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        WriteBytes(path, old);
+        try {
+            catalogue::AppendCatalogueEntry(path, c.entry.name, c.entry.location);
+            ADD_FAILURE() << "append wrote the entry";
+        } catch (const catalogue::EntryRefused& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        try {
+            catalogue::WriteCatalogue(path, {{"A", "a.qln"}, c.entry});
+            ADD_FAILURE() << "write wrote the entry";
+        } catch (const catalogue::EntryRefused& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"ListDefs.dat"});
+    }
+    // An entry read with a lone LF in its line is refused as well when the
+    // catalogue is written again.
+    const std::string withLf = old + "B\nC\r\nb.qln\r\n";
+    WriteBytes(path, withLf);
+    EXPECT_THROW(catalogue::AppendCatalogueEntry(path, "D", "d.qln"), catalogue::EntryRefused);
+    EXPECT_EQ(ReadBytes(path), withLf);
+    // Other control bytes are ordinary.
+    catalogue::WriteCatalogue(path, {{"A\tB\x01", "\x7F"}});
+    EXPECT_EQ(ReadBytes(path), "A\tB\x01\r\n\x7F\r\n");
+}
+
 // No line of the catalogue may be longer than a path can be; a longer one is
 // refused by its number, and nothing is written.
 TEST_F(CatalogueFile, ALineLongerThanAPathIsRefused) {
