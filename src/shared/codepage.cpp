@@ -336,9 +336,16 @@ private:
     mutable std::mutex mutex_;
 };
 
-std::unique_ptr<CodePage>& InForce() {
-    static std::unique_ptr<CodePage> page = std::make_unique<CodePage>();
+// The code page in force. It is never destroyed, so that a conversion in the
+// destructor of some other object at exit still finds it.
+CodePage*& InForce() {
+    static CodePage* page = new CodePage();
     return page;
+}
+
+void PutInForce(std::unique_ptr<CodePage> page) {
+    delete InForce();
+    InForce() = page.release();
 }
 
 const CodePage& Current() {
@@ -385,7 +392,7 @@ int UseSystemCodePage() {
 
 bool UseCodePage(int number) {
     if (number == 1252) {
-        InForce() = std::make_unique<CodePage>();
+        PutInForce(std::make_unique<CodePage>());
         return true;
     }
     for (const PageInfo& info : Pages) {
@@ -394,7 +401,7 @@ bool UseCodePage(int number) {
         auto page = std::make_unique<CodePage>(info);
         if (!page->Ok())
             return false;
-        InForce() = std::move(page);
+        PutInForce(std::move(page));
         return true;
     }
     return false;

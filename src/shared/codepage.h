@@ -24,8 +24,9 @@ int CodePageOfLocale(std::string_view locale);
 std::string LocaleOfEnvironment();
 
 // Puts the code page of the environment's locale in force; called once at
-// start by the program and by qln. Returns the code page now in force
-// (Windows-1252 when the conversion library lacks the locale's).
+// start by the program and by qln, before any other thread converts a text.
+// Returns the code page now in force (Windows-1252 when the conversion
+// library lacks the locale's).
 int UseSystemCodePage();
 
 // Puts one of the code pages above in force; false, and nothing changed,

@@ -70,6 +70,7 @@ TEST(CodePage, OfEachLocale) {
         {"ko_KR.EUC-KR", 949},
         {"zh_TW.UTF-8", 950},
         {"zh_HK.UTF-8", 950},
+        {"zh_MO.UTF-8", 950},
         {"RU_RU.UTF-8", 1251},
     };
     for (const Case& c : cases)
