@@ -1,17 +1,19 @@
 // The shell folders of the desktop and the programs it starts.
 #include "platform/desktop/realdesktop.h"
 
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <stdexcept>
 
 namespace platform {
 
 namespace {
 
 QString Text(const std::string& bytes) {
-    return QString::fromStdString(shared::Cp1252ToUtf8(bytes));
+    return QString::fromStdString(shared::CodePageToUtf8(bytes));
 }
 
 } // namespace
@@ -25,7 +27,13 @@ std::string RealDesktop::ShellFolder(const std::string& name) {
     else if (name == "Startup")
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                  QStringLiteral("/autostart");
-    return shared::Utf8ToCp1252(folder.toStdString()).value_or(std::string());
+    if (folder.isEmpty())
+        return std::string();
+    std::optional<std::string> bytes = shared::Utf8ToCodePage(folder.toStdString());
+    if (!bytes)
+        throw std::runtime_error(
+            shared::CannotHold("The path of the shell folder \"" + name + "\""));
+    return *bytes;
 }
 
 bool RealDesktop::StartProgram(const std::string& path, const std::string& workingDir) {
