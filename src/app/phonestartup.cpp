@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "prefs/forms/preferencesdialog.h"
 #include "prefs/preffile.h"
+#include "shared/codepage.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
 #include "store/listformat.h"
@@ -25,6 +26,8 @@
 #include <QToolButton>
 
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -33,8 +36,16 @@ QString MenuCaption(const std::string& name) {
     return ui::FromBytes(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// The folder of the program, ending in "/". One that the code page cannot
+// hold cannot name the program's files: the start-up stops with a message
+// naming it.
 std::string ExecutableFolder() {
-    std::string dir = ui::ToBytes(QCoreApplication::applicationDirPath());
+    const QString folder = QCoreApplication::applicationDirPath();
+    std::optional<std::string> bytes = ui::ToBytesChecked(folder);
+    if (!bytes)
+        throw std::runtime_error(
+            shared::CannotHold("The program's folder \"" + ui::ToBytes(folder) + "\""));
+    std::string dir = *bytes;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
     return dir;

@@ -24,19 +24,41 @@ bool InCodePage(QChar c) {
     return shared::Utf8ToCodePage(QString(c).toStdString()).has_value();
 }
 
-// Upper-cases every letter in place; a letter whose capital the code page
-// cannot hold is kept as it is.
-class UpperCaseValidator : public QValidator {
+// Takes out of an edit's text what it must not hold, typed or pasted: line
+// breaks (and the end-of-file byte) where a line of a text file is edited,
+// and, in the upper-case edits, turns every letter into its capital where
+// the code page holds it.
+class TextValidator : public QValidator {
 public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        for (QChar& c : input) {
-            QChar up = c.toUpper();
-            if (up != c && InCodePage(up))
-                c = up;
+    TextValidator(QObject* parent, bool upper, bool singleLine)
+        : QValidator(parent), upper_(upper), singleLine_(singleLine) {}
+    State validate(QString& input, int& pos) const override {
+        QString out;
+        out.reserve(input.size());
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            QChar c = input.at(i);
+            if (singleLine_ &&
+                (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0x1A) ||
+                 c == QChar::LineSeparator || c == QChar::ParagraphSeparator)) {
+                if (i < pos)
+                    --pos;
+                continue;
+            }
+            if (upper_) {
+                QChar up = c.toUpper();
+                if (up != c && InCodePage(up))
+                    c = up;
+            }
+            out += c;
         }
+        input = out;
+        pos = std::clamp(pos, 0, static_cast<int>(input.size()));
         return Acceptable;
     }
+
+private:
+    bool upper_;
+    bool singleLine_;
 };
 
 class ButtonKeys : public QObject {
@@ -130,9 +152,13 @@ void CentreOver(QWidget* dialog, QWidget* owner) {
     dialog->move(p.left, p.top);
 }
 
+void TakeNoLineBreaks(QLineEdit* edit) {
+    edit->setValidator(new TextValidator(edit, false, true));
+}
+
 UpperCaseEdit::UpperCaseEdit(QWidget* parent, int maxLength) : QLineEdit(parent) {
     setMaxLength(maxLength);
-    setValidator(new UpperCaseValidator(this));
+    setValidator(new TextValidator(this, true, false));
 }
 
 } // namespace ui

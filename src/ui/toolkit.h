@@ -61,6 +61,10 @@ void InstallButtonKeys();
 // Places the dialog over its owner by their outer geometry on the screen.
 void CentreOver(QWidget* dialog, QWidget* owner);
 
+// An edit of a line of a text file (a list name, a location) takes no line
+// break, typed or pasted: each would start a new line in the file.
+void TakeNoLineBreaks(QLineEdit* edit);
+
 // A single-line edit that turns every letter into upper case, typed or
 // pasted, and takes at most maxLength characters.
 class UpperCaseEdit : public QLineEdit {

@@ -4,6 +4,7 @@
 #include "gui_support/modal.h"
 #include "gui_support/widgets.h"
 #include "support/recordingdesktop.h"
+#include "support/scopedcodepage.h"
 #include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
@@ -234,6 +235,33 @@ TEST_P(ListingDialogTest, FieldsStopAtTheirLongestText) {
         EXPECT_EQ(d->Text(store::Address), std::string(67, 'A') + "\r\nB");
         Child<QPushButton>(d.get(), "cancelbtn")->click();
     });
+}
+
+// A field the code page cannot hold is refused with a message naming it;
+// where the code page holds it, the text is saved in its bytes.
+TEST_P(ListingDialogTest, ATextTheCodePageCannotHoldIsRefused) {
+    const QString text = QString::fromUtf8("555-\xD0\x96"); // a Cyrillic letter
+    int r = RunModal(*d, [&] {
+        Child<QLineEdit>(d.get(), "rphone")->setText(text);
+        Child<QPushButton>(d.get(), "savebtn")->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(d.get(), "rphone"));
+        Child<QPushButton>(d.get(), "cancelbtn")->click();
+    });
+    EXPECT_EQ(r, ui::mrCancel);
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "The phone number holds a character that Windows-1252 cannot hold")});
+
+    testsupport::ScopedCodePage cyrillic(1251);
+    ASSERT_TRUE(cyrillic.Ok());
+    messages.clear();
+    r = RunModal(*d, [&] {
+        Child<QLineEdit>(d.get(), "rphone")->setText(text);
+        Child<QPushButton>(d.get(), "savebtn")->click();
+    });
+    EXPECT_EQ(r, ui::mrOk);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(d->Text(store::Phone), "555-\xC6");
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, ListingDialogTest, ::testing::Values(Kind::Add, Kind::Edit),
