@@ -173,6 +173,7 @@ private:
 
     bool shownOnce_ = false;
     bool centreByFrame_ = false; // the first showing waits for its frame
+    int wheelRest_ = 0;          // wheel angle short of a whole notch
     std::string lastTypedText_;  // the text of the previous non-empty lookup
 
     // ---- controls, each named as its objectName ----

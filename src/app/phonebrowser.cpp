@@ -324,10 +324,16 @@ void PhoneBookWindow::FormMouseWheelUp() {
 bool PhoneBookWindow::WheelEventSeen(QEvent* event) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     wheel->accept();
+    // One listing per notch of a wheel, 120 units of angle: a touchpad's
+    // small steps add up to notches, a fast flick gives several.
+    constexpr int Notch = 120;
     const int delta = wheel->angleDelta().y();
-    if (delta < 0)
+    if ((delta < 0 && wheelRest_ > 0) || (delta > 0 && wheelRest_ < 0))
+        wheelRest_ = 0; // a turn the other way starts afresh
+    wheelRest_ += delta;
+    for (; wheelRest_ <= -Notch; wheelRest_ += Notch)
         ui::Guarded(desktop_, [this] { FormMouseWheelDown(); });
-    else if (delta > 0)
+    for (; wheelRest_ >= Notch; wheelRest_ -= Notch)
         ui::Guarded(desktop_, [this] { FormMouseWheelUp(); });
     return true;
 }

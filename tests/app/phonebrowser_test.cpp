@@ -628,6 +628,39 @@ TEST_F(PhonebookTest, AClickSelectsTheRowUnderIt) {
     EXPECT_EQ(f->MarkedRow(), 1);
 }
 
+// A touchpad turns the wheel in small steps: they add up to one listing per
+// notch of 120, and a fast turn of several notches moves as many listings.
+TEST_F(PhonebookTest, TheWheelMovesOneListingPerNotchOfAngle) {
+    struct Case {
+        const char* what;
+        std::vector<int> deltas;
+        int32_t current; // from listing 50
+    };
+    const Case cases[] = {
+        {"ten small steps down", std::vector<int>(10, -12), 51},
+        {"nine small steps", std::vector<int>(9, -12), 50},
+        {"three notches at once", {-360}, 53},
+        {"a turn back starts afresh", {-100, 40, 40, 40}, 49},
+        {"up", {60, 60, 60}, 49},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhoneBookWindow* f = StartWith(Numbered(100));
+        f->State.CurrentIndex = 50;
+        f->State.TopIndex = 45;
+        f->UpdateNameWindow();
+        QWidget* target = Child<QListWidget>(f, "ResidentList")->viewport();
+        for (int delta : c.deltas) {
+            QWheelEvent event(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(target, &event);
+        }
+        EXPECT_EQ(f->State.CurrentIndex, c.current);
+        windows.reset();
+    }
+}
+
 TEST_F(PhonebookTest, TheWheelMovesOneListingUnlessBusy) {
     PhoneBookWindow* f = StartWith(Numbered(100));
     auto wheel = [f](int delta) {
@@ -647,6 +680,8 @@ TEST_F(PhonebookTest, TheWheelMovesOneListingUnlessBusy) {
 
     Child<ui::BusyPanel>(f, "busypanel")->show();
     EXPECT_TRUE(wheel(-120));
+    EXPECT_EQ(f->State.CurrentIndex, 1);
+    EXPECT_TRUE(wheel(120));
     EXPECT_EQ(f->State.CurrentIndex, 1);
     Child<ui::BusyPanel>(f, "busypanel")->hide();
 
