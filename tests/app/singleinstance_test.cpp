@@ -7,13 +7,17 @@
 #include "platform/windows/windowlist.h"
 #include "shared/constants.h"
 
+#include <QLocalSocket>
 #include <QProcess>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -32,11 +36,13 @@ const std::vector<std::string> Untouched = {};
 // Another program's window: a quillon_fakewindow process.
 class FakeWindow {
 public:
-    FakeWindow(const std::string& title, const std::string& restore, std::string log)
+    FakeWindow(const std::string& title, const std::string& restore, std::string log,
+               const QStringList& more = {})
         : log_(std::move(log)) {
-        process_.start(QUILLON_FAKEWINDOW,
-                       {"--title", QString::fromStdString(title), "--restore",
-                        QString::fromStdString(restore), "--log", QString::fromStdString(log_)});
+        process_.start(QUILLON_FAKEWINDOW, QStringList{"--title", QString::fromStdString(title),
+                                                       "--restore", QString::fromStdString(restore),
+                                                       "--log", QString::fromStdString(log_)} +
+                                               more);
         while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
         }
         ready_ = process_.readLine().startsWith("ready ");
@@ -70,6 +76,29 @@ std::vector<std::string> Entries(const std::string& folder) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Polls until the condition holds or the wait is over.
+bool WaitUntil(const std::function<bool()>& condition, int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// Connections that send nothing, as a careless or hostile program holds them.
+std::vector<std::unique_ptr<QLocalSocket>> IdleConnections(const std::string& path, int n) {
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < n; ++i) {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(QString::fromStdString(path));
+        socket->waitForConnected(1000);
+        idle.push_back(std::move(socket));
+    }
+    return idle;
 }
 
 struct Fake {
@@ -134,6 +163,30 @@ TEST(FindRunningCopy, WindowOfAnEndedProgramIsLeftOutAndItsSocketRemoved) {
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0].title, "Other");
     EXPECT_EQ(ended.Received(), Untouched);
+}
+
+TEST(FindRunningCopy, IdleConnectionsBeyondTheProgramsDescriptorsNeverHideTheRunningCopy) {
+    testsupport::EndpointScope scope;
+    // Room for the connections an endpoint holds at once, not for these.
+    FakeWindow running(Main, Ack, scope.Dir().File("log"), {"--spare-files", "60"});
+    ASSERT_TRUE(running.Ready());
+    std::string socket = scope.Folder() + Entries(scope.Folder()).at(0);
+    auto idle = IdleConnections(socket, 300);
+
+    EXPECT_TRUE(FindRunningCopy());
+    EXPECT_EQ(running.Received(), Found);
+}
+
+TEST(FindRunningCopy, ARunningCopyOutOfDescriptorsIsFoundAgainOnceItHasSome) {
+    testsupport::EndpointScope scope;
+    FakeWindow running(Main, Ack, scope.Dir().File("log"), {"--spare-files", "4"});
+    ASSERT_TRUE(running.Ready());
+    std::vector<std::string> sockets = Entries(scope.Folder());
+    auto idle = IdleConnections(scope.Folder() + sockets.at(0), 40);
+    idle.clear();
+
+    EXPECT_TRUE(WaitUntil([] { return FindRunningCopy(); }, 15000));
+    EXPECT_EQ(Entries(scope.Folder()), sockets);
 }
 
 TEST(MainWindowMessages, RestoreFromMinimisedAndComeToTheFront) {
