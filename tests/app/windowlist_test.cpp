@@ -2,9 +2,11 @@
 // the endpoint folder's checks, and what an endpoint does with bad requests.
 #include "gui_support/endpointscope.h"
 #include "platform/windows/endpointfolder.h"
+#include "platform/windows/endpointname.h"
 #include "platform/windows/windowlist.h"
 #include "platform/windows/windowprotocol.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 
@@ -235,4 +237,28 @@ TEST(WindowList, AConnectionThatSendsNoWholeRequestIsClosedAndTheWindowStillAnsw
     }
     EXPECT_TRUE(window.received.empty());
     EXPECT_EQ(pw::SendWindowMessage(window.endpoint.Handle(), 1, 0, 0), 42);
+}
+
+TEST(WindowList, EndpointsThatNeverAnswerAreListedUntitledInTheirPlace) {
+    testsupport::EndpointScope scope;
+    TestWindow first("First");
+    ASSERT_TRUE(first.endpoint.IsListening());
+    // Sockets that take connections (the system queues them) but whose
+    // program never reads a request: this thread is busy listing.
+    std::vector<std::unique_ptr<QLocalServer>> silent;
+    std::vector<std::pair<pw::WindowHandle, std::string>> expected = {
+        {first.endpoint.Handle(), "First"}};
+    for (pw::WindowHandle handle = 0x100; handle < 0x10A; ++handle) {
+        silent.push_back(std::make_unique<QLocalServer>());
+        std::string path = scope.Folder() + pw::EndpointFileName(pw::NextCreationMark(), handle);
+        ASSERT_TRUE(silent.back()->listen(QString::fromStdString(path)));
+        expected.emplace_back(handle, "");
+    }
+    TestWindow last("Last");
+    expected.emplace_back(last.endpoint.Handle(), "Last");
+
+    std::vector<std::pair<pw::WindowHandle, std::string>> listed;
+    for (const pw::WindowInfo& w : pw::ListTopLevelWindows(200))
+        listed.emplace_back(w.handle, w.title);
+    EXPECT_EQ(listed, expected);
 }
