@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +188,28 @@ TEST(FindRunningCopy, ARunningCopyOutOfDescriptorsIsFoundAgainOnceItHasSome) {
 
     EXPECT_TRUE(WaitUntil([] { return FindRunningCopy(); }, 15000));
     EXPECT_EQ(Entries(scope.Folder()), sockets);
+}
+
+TEST(FindRunningCopy, ACopyOnAnotherDisplayOfTheSameUserIsNotFound) {
+    testsupport::SessionScope session(std::nullopt, ":7");
+    FakeWindow running(Main, Ack, session.Runtime().File("log"));
+    ASSERT_TRUE(running.Ready());
+    struct Case {
+        const char* what;
+        std::optional<std::string> wayland, x;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"another X display", std::nullopt, ":8", false},
+        {"a Wayland session", "wayland-7", std::nullopt, false},
+        {"no display", std::nullopt, std::nullopt, false},
+        {"the same display", std::nullopt, ":7", true},
+    };
+    for (const Case& c : cases) {
+        session.SetDisplays(c.wayland, c.x);
+        EXPECT_EQ(FindRunningCopy(), c.found) << c.what;
+    }
+    EXPECT_EQ(running.Received(), Found);
 }
 
 TEST(MainWindowMessages, RestoreFromMinimisedAndComeToTheFront) {

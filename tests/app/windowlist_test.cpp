@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pw = platform::windows;
@@ -261,4 +262,45 @@ TEST(WindowList, EndpointsThatNeverAnswerAreListedUntitledInTheirPlace) {
     for (const pw::WindowInfo& w : pw::ListTopLevelWindows(200))
         listed.emplace_back(w.handle, w.title);
     EXPECT_EQ(listed, expected);
+}
+
+TEST(WindowList, EndpointFolderIsTheUsersForItsDesktopSession) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> wayland, x;
+        std::string folder;
+    };
+    const std::vector<Case> cases = {
+        {"X display", std::nullopt, ":0", "quillon-windows-x-_3a0"},
+        {"X display and screen", std::nullopt, ":1.0", "quillon-windows-x-_3a1.0"},
+        {"X display of another host", std::nullopt, "localhost:10.0",
+         "quillon-windows-x-localhost_3a10.0"},
+        {"Wayland display first", "wayland-0", ":0", "quillon-windows-w-wayland-0"},
+        {"empty Wayland display", "", ":2", "quillon-windows-x-_3a2"},
+        {"a display that would leave the folder", std::nullopt, "../x/",
+         "quillon-windows-x-.._2fx_2f"},
+        {"underscore is encoded too", std::nullopt, "_3a0", "quillon-windows-x-_5f3a0"},
+        {"no display", std::nullopt, std::nullopt, "quillon-windows"},
+    };
+    for (const Case& c : cases) {
+        testsupport::SessionScope session(c.wayland, c.x);
+        EXPECT_EQ(pw::EndpointFolder(), session.Runtime().Path() + c.folder + "/") << c.what;
+        TestWindow window("Session");
+        EXPECT_TRUE(window.endpoint.IsListening()) << c.what;
+    }
+
+    // Long display names are cut, and told apart all the same.
+    testsupport::SessionScope session(std::nullopt, std::string(200, 'a') + ":0");
+    std::string first = pw::EndpointFolder();
+    session.SetDisplays(std::nullopt, std::string(200, 'a') + ":1");
+    std::string second = pw::EndpointFolder();
+    EXPECT_NE(first, second);
+    for (const std::string& folder : {first, second}) {
+        fs::path name = fs::path(folder).parent_path().filename();
+        EXPECT_EQ(fs::path(folder).parent_path().parent_path().string() + "/",
+                  session.Runtime().Path());
+        EXPECT_LE(name.string().size(), std::string("quillon-windows-x-").size() + 32) << name;
+    }
+    TestWindow window("Long");
+    EXPECT_TRUE(window.endpoint.IsListening()) << window.endpoint.ErrorString().toStdString();
 }
