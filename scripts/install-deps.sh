@@ -3,7 +3,8 @@
 # they are all present.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth fonts-liberation2 clang-format)
+          libbenchmark-dev xvfb xauth fonts-liberation2 clang-format
+          liblnk-utils desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
