@@ -1,0 +1,81 @@
+// The real desktop's shell folders, taken from the user's XDG folders in a
+// home of the test's own.
+#include "gui_support/endpointscope.h"
+#include "platform/desktop/realdesktop.h"
+#include "prefs/shortcuts.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A home of the test's own, its configuration and data folders inside.
+class HomeScope {
+public:
+    HomeScope() {
+        env_.Set("HOME", WithoutSlash(home_.Path()));
+        env_.Set("XDG_CONFIG_HOME", home_.File("config"));
+        env_.Set("XDG_DATA_HOME", home_.File("data"));
+        fs::create_directory(home_.File("config"));
+    }
+    std::string File(const std::string& name) const { return home_.File(name); }
+    void DesktopFolder(const std::string& line) {
+        testsupport::WriteBytes(home_.File("config/user-dirs.dirs"),
+                                "XDG_DESKTOP_DIR=\"" + line + "\"\n");
+    }
+
+private:
+    static std::string WithoutSlash(std::string s) {
+        s.pop_back();
+        return s;
+    }
+    testsupport::TempDir home_;
+    testsupport::EnvironmentScope env_;
+};
+
+} // namespace
+
+TEST(RealDesktop, ShellFoldersAreTheUsersDesktopApplicationsAndAutostartFolders) {
+    HomeScope home;
+    platform::RealDesktop desktop;
+    // The applications and autostart folders are made when first asked for.
+    EXPECT_EQ(desktop.ShellFolder("Start Menu"), home.File("data/applications"));
+    EXPECT_EQ(desktop.ShellFolder("Startup"), home.File("config/autostart"));
+    EXPECT_TRUE(fs::is_directory(home.File("data/applications")));
+    EXPECT_TRUE(fs::is_directory(home.File("config/autostart")));
+    EXPECT_EQ(prefs::ShellFolderPath(desktop, "Startup"), home.File("config/autostart/"));
+
+    struct Case {
+        const char* what;
+        std::string userDirs; // the desktop line of user-dirs.dirs, none when empty
+        std::string make;     // a folder to make first, in the home
+        std::string desktop;  // the folder, in the home; none when empty
+    };
+    const std::vector<Case> cases = {
+        {"no desktop folder", "", "", ""},
+        {"the usual desktop folder", "", "Desktop", "Desktop"},
+        {"the user's own desktop folder", "$HOME/Bureau", "Bureau", "Bureau"},
+        {"the user's desktop folder is missing", "$HOME/Bureau", "Desktop", ""},
+    };
+    for (const Case& c : cases) {
+        HomeScope each;
+        if (!c.userDirs.empty())
+            each.DesktopFolder(c.userDirs);
+        if (!c.make.empty())
+            fs::create_directory(each.File(c.make));
+        std::string expected = c.desktop.empty() ? "" : each.File(c.desktop);
+        EXPECT_EQ(desktop.ShellFolder("Desktop"), expected) << c.what;
+        EXPECT_EQ(prefs::ShellFolderPath(desktop, "Desktop"),
+                  expected.empty() ? "" : expected + "/")
+            << c.what;
+        // The shortcut goes nowhere without a folder.
+        EXPECT_FALSE(fs::exists(each.File("Desktop/ViradEved Quillon.lnk"))) << c.what;
+    }
+    EXPECT_EQ(desktop.ShellFolder("Programs"), "");
+}
