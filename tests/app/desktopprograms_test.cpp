@@ -1,19 +1,37 @@
 // The real desktop's shell folders, taken from the user's XDG folders in a
-// home of the test's own.
+// home of the test's own, and the programs it starts.
 #include "gui_support/endpointscope.h"
 #include "platform/desktop/realdesktop.h"
+#include "platform/windows/windowlist.h"
 #include "prefs/shortcuts.h"
+#include "prefs/traycompanion.h"
+#include "shared/constants.h"
 #include "support/tempdir.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+namespace pw = platform::windows;
 
 namespace {
+
+bool WaitUntil(const std::function<bool()>& condition) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
 
 // A home of the test's own, its configuration and data folders inside.
 class HomeScope {
@@ -78,4 +96,28 @@ TEST(RealDesktop, ShellFoldersAreTheUsersDesktopApplicationsAndAutostartFolders)
         EXPECT_FALSE(fs::exists(each.File("Desktop/ViradEved Quillon.lnk"))) << c.what;
     }
     EXPECT_EQ(desktop.ShellFolder("Programs"), "");
+}
+
+TEST(RealDesktop, StartProgramFindsTheFileWhateverTheCaseOfItsName) {
+    struct Case {
+        std::string asked;
+        bool starts;
+    };
+    const std::vector<Case> cases = {
+        {"VivazidAverera.exe", true},      {"vivazidaverera.exe", true},
+        {"VIVAZIDAVERERA.EXE", true},      {"vivazidaverera.ex", false},
+        {"vivazidaverera.exe.old", false}, {"sub/vivazidaverera.exe", false},
+    };
+    for (const Case& c : cases) {
+        testsupport::EndpointScope scope;
+        testsupport::TempDir app;
+        fs::copy_file(QUILLON_COMPANION_EXE, app.File(shared::CompanionFileName));
+        platform::RealDesktop desktop;
+        EXPECT_EQ(desktop.StartProgram(app.File(c.asked), app.Path()), c.starts) << c.asked;
+        if (!c.starts)
+            continue;
+        // It runs on its own; it is asked to end as the phone book asks it.
+        EXPECT_TRUE(WaitUntil([&] { return prefs::StopTrayCompanion(desktop); })) << c.asked;
+        EXPECT_TRUE(WaitUntil([&] { return fs::is_empty(scope.Folder()); })) << c.asked;
+    }
 }
