@@ -1,6 +1,6 @@
 #include "companion.h"
 
-#include "app/pictures.h"
+#include "ui/pictures.h"
 #include "prefs/traycompanion.h"
 #include "shared/constants.h"
 

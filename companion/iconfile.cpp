@@ -1,7 +1,7 @@
 // quillon_iconfile PATH: writes the program's icon as a PNG file, which the
 // build puts beside the programs, where the desktop entries of the shortcuts
 // name it.
-#include "app/pictures.h"
+#include "ui/pictures.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

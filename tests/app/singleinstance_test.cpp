@@ -4,6 +4,7 @@
 #include "app/mainwindowmessages.h"
 #include "app/singleinstance.h"
 #include "gui_support/endpointscope.h"
+#include "platform/desktop/realdesktop.h"
 #include "platform/windows/windowlist.h"
 #include "shared/constants.h"
 
@@ -108,6 +109,12 @@ struct Fake {
     std::vector<std::string> received;
 };
 
+// The scan runs on the real desktop: the windows are real endpoints.
+platform::Desktop& TheDesktop() {
+    static platform::RealDesktop desktop;
+    return desktop;
+}
+
 } // namespace
 
 TEST(FindRunningCopy, AsksWindowsOfTheMainTitleInOrderUntilOneAcknowledges) {
@@ -141,7 +148,7 @@ TEST(FindRunningCopy, AsksWindowsOfTheMainTitleInOrderUntilOneAcknowledges) {
                                                          scope.Dir().File(std::to_string(i))));
             ASSERT_TRUE(fakes.back()->Ready()) << c.what;
         }
-        EXPECT_EQ(FindRunningCopy(), c.found) << c.what;
+        EXPECT_EQ(FindRunningCopy(TheDesktop()), c.found) << c.what;
         for (std::size_t i = 0; i < c.fakes.size(); ++i)
             EXPECT_EQ(fakes[i]->Received(), c.fakes[i].received) << c.what << ", window " << i;
     }
@@ -158,7 +165,7 @@ TEST(FindRunningCopy, WindowOfAnEndedProgramIsLeftOutAndItsSocketRemoved) {
     ended.Kill();
     ASSERT_EQ(Entries(scope.Folder()), sockets); // a killed program leaves its socket behind
 
-    EXPECT_FALSE(FindRunningCopy());
+    EXPECT_FALSE(FindRunningCopy(TheDesktop()));
     EXPECT_EQ(Entries(scope.Folder()), std::vector<std::string>{sockets[1]});
     std::vector<pw::WindowInfo> windows = pw::ListTopLevelWindows();
     ASSERT_EQ(windows.size(), 1u);
@@ -174,7 +181,7 @@ TEST(FindRunningCopy, IdleConnectionsBeyondTheProgramsDescriptorsNeverHideTheRun
     std::string socket = scope.Folder() + Entries(scope.Folder()).at(0);
     auto idle = IdleConnections(socket, 300);
 
-    EXPECT_TRUE(FindRunningCopy());
+    EXPECT_TRUE(FindRunningCopy(TheDesktop()));
     EXPECT_EQ(running.Received(), Found);
 }
 
@@ -186,7 +193,7 @@ TEST(FindRunningCopy, ARunningCopyOutOfDescriptorsIsFoundAgainOnceItHasSome) {
     auto idle = IdleConnections(scope.Folder() + sockets.at(0), 40);
     idle.clear();
 
-    EXPECT_TRUE(WaitUntil([] { return FindRunningCopy(); }, 15000));
+    EXPECT_TRUE(WaitUntil([] { return FindRunningCopy(TheDesktop()); }, 15000));
     EXPECT_EQ(Entries(scope.Folder()), sockets);
 }
 
@@ -207,7 +214,7 @@ TEST(FindRunningCopy, ACopyOnAnotherDisplayOfTheSameUserIsNotFound) {
     };
     for (const Case& c : cases) {
         session.SetDisplays(c.wayland, c.x);
-        EXPECT_EQ(FindRunningCopy(), c.found) << c.what;
+        EXPECT_EQ(FindRunningCopy(TheDesktop()), c.found) << c.what;
     }
     EXPECT_EQ(running.Received(), Found);
 }
@@ -221,7 +228,7 @@ TEST(MainWindowMessages, RestoreFromMinimisedAndComeToTheFront) {
     window.showMinimized();
     ASSERT_TRUE(window.isMinimized());
 
-    EXPECT_TRUE(FindRunningCopy());
+    EXPECT_TRUE(FindRunningCopy(TheDesktop()));
     EXPECT_FALSE(window.isMinimized());
     EXPECT_EQ(pw::SendWindowMessage(messages.Endpoint().Handle(), shared::UM_GETAPPHANDLE, 0, 0),
               static_cast<int32_t>(messages.Endpoint().Handle()));
@@ -242,7 +249,7 @@ TEST(MainWindowMessages, TerminateShowsItsCaptionSoNoCopyFindsTheWindowThenClose
         &window,
         [&] {
             titleMeanwhile = pw::ListTopLevelWindows().at(0).title;
-            foundMeanwhile = FindRunningCopy();
+            foundMeanwhile = FindRunningCopy(TheDesktop());
             // A copy that listed the window before the caption changed.
             restoreMeanwhile =
                 pw::SendWindowMessage(messages.Endpoint().Handle(), shared::UM_RESTORE, 0, 0);
@@ -255,5 +262,5 @@ TEST(MainWindowMessages, TerminateShowsItsCaptionSoNoCopyFindsTheWindowThenClose
     EXPECT_EQ(restoreMeanwhile, std::optional<int32_t>(0));
     EXPECT_EQ(window.windowTitle().toStdString(), shared::TerminatingCaption);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(FindRunningCopy());
+    EXPECT_FALSE(FindRunningCopy(TheDesktop()));
 }
