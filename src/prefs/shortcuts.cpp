@@ -8,6 +8,8 @@
 
 namespace prefs {
 
+const char* const ShortcutIconName = QUILLON_APP_ID;
+
 namespace {
 
 constexpr const char* LinkExtension = ".lnk";
@@ -44,7 +46,7 @@ bool CreateShortcut(const std::string& linkPath, const std::string& target) {
         link = EncodeShellLink(target, workingDir);
         std::string name =
             WithoutLinkExtension(linkPath.substr(platform::FolderOf(linkPath).size()));
-        entry = EncodeDesktopEntry(name, target, workingDir, workingDir + IconFileName);
+        entry = EncodeDesktopEntry(name, target, workingDir, ShortcutIconName);
     } catch (const std::invalid_argument&) {
         return false;
     }

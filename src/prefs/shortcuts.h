@@ -16,9 +16,9 @@ namespace prefs {
 
 inline constexpr const char* ProgramShortcutName = "ViradEved Quillon.lnk";
 inline constexpr const char* CompanionShortcutName = "ViradEved Systray.lnk";
-// The program's icon as a file beside the programs; the desktop entries name
-// it.
-inline constexpr const char* IconFileName = "Quillon.png";
+// The name of the program's icon in the desktop's icon theme, where the
+// install puts it; the desktop entries show it.
+extern const char* const ShortcutIconName;
 
 struct ShortcutRow {
     const char* folder;   // the shell folder value

@@ -4,15 +4,14 @@
 #include "platform/files.h"
 #include "prefs/shortcuts.h"
 #include "shared/cp1252.h"
+#include "support/process.h"
 #include "support/recordingdesktop.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,29 +25,6 @@ using testsupport::WriteBytes;
 namespace {
 
 using Names = std::vector<std::string>;
-
-struct ToolRun {
-    int status = -1;
-    std::string output; // standard output and error
-};
-
-// Runs a tool on one file; the path is quoted for the shell.
-ToolRun RunOn(const std::string& tool, const std::string& path) {
-    std::string quoted = "'";
-    for (char c : path)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-    ToolRun run;
-    FILE* pipe = ::popen((tool + " " + quoted + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.output.append(buffer, n);
-    int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 // The "name : value" lines of lnkinfo, names without their tabs.
 std::map<std::string, std::string> LinkFields(const std::string& output) {
@@ -107,20 +83,21 @@ TEST(CreateShortcut, TheLinkAndItsEntryReadBackAsTheTargetInItsFolder) {
         EXPECT_EQ(dir.Entries(), (Names{"ViradEved Quillon.desktop", "ViradEved Quillon.lnk"}))
             << c.what;
 
-        ToolRun info = RunOn("lnkinfo", link);
-        ASSERT_EQ(info.status, 0) << c.what << "\n" << info.output;
-        std::map<std::string, std::string> fields = LinkFields(info.output);
+        testsupport::ProcessOutcome info = testsupport::RunProgram({"lnkinfo", link});
+        ASSERT_EQ(info.status, 0) << c.what << "\n" << info.out << info.err;
+        std::map<std::string, std::string> fields = LinkFields(info.out);
         EXPECT_EQ(fields["Local path"], shared::Cp1252ToUtf8(target)) << c.what;
         EXPECT_EQ(fields["Working directory"], shared::Cp1252ToUtf8(appDir)) << c.what;
-        EXPECT_EQ(fields.count("Command line arguments"), 0u) << c.what << "\n" << info.output;
-        EXPECT_EQ(info.output.find("arguments"), std::string::npos) << c.what;
-        EXPECT_NE(info.output.find("Contains a working directory string"), std::string::npos)
+        EXPECT_EQ(fields.count("Command line arguments"), 0u) << c.what << "\n" << info.out;
+        EXPECT_EQ(info.out.find("arguments"), std::string::npos) << c.what;
+        EXPECT_NE(info.out.find("Contains a working directory string"), std::string::npos)
             << c.what;
 
         const std::string entryPath = shortcuts + "ViradEved Quillon.desktop";
-        ToolRun valid = RunOn("desktop-file-validate", entryPath);
-        EXPECT_EQ(valid.status, 0) << c.what << "\n" << valid.output;
-        EXPECT_EQ(valid.output, "") << c.what;
+        testsupport::ProcessOutcome valid =
+            testsupport::RunProgram({"desktop-file-validate", entryPath});
+        EXPECT_EQ(valid.status, 0) << c.what << "\n" << valid.out << valid.err;
+        EXPECT_EQ(valid.out + valid.err, "") << c.what;
         std::string entry = ReadBytes(entryPath);
         EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << c.what;
         EXPECT_EQ(EntryLine(entry, "Type"), "Application") << c.what;
@@ -133,7 +110,7 @@ TEST(CreateShortcut, TheLinkAndItsEntryReadBackAsTheTargetInItsFolder) {
         for (char ch : folder)
             escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
         EXPECT_EQ(EntryLine(entry, "Path"), escaped) << c.what;
-        EXPECT_EQ(EntryLine(entry, "Icon"), escaped + prefs::IconFileName) << c.what;
+        EXPECT_EQ(EntryLine(entry, "Icon"), prefs::ShortcutIconName) << c.what;
     }
 }
 
