@@ -121,3 +121,26 @@ TEST(RealDesktop, StartProgramFindsTheFileWhateverTheCaseOfItsName) {
         EXPECT_TRUE(WaitUntil([&] { return fs::is_empty(scope.Folder()); })) << c.asked;
     }
 }
+
+TEST(RealDesktop, AStartedProgramRunsInTheFolderGivenWithoutArgumentsOrActivationTokens) {
+    testsupport::TempDir app;
+    testsupport::TempDir work;
+    testsupport::EnvironmentScope env;
+    env.Set("DESKTOP_STARTUP_ID", "quillon-test_TIME1");
+    env.Set("XDG_ACTIVATION_TOKEN", "token");
+    const std::string report = app.File("report");
+    testsupport::WriteBytes(app.File("Report.sh"),
+                            "#!/bin/sh\n"
+                            "{ pwd; echo \"$#\"; echo \"[$DESKTOP_STARTUP_ID]\"; "
+                            "echo \"[$XDG_ACTIVATION_TOKEN]\"; } > \"$0.tmp\"\n"
+                            "mv \"$0.tmp\" '" +
+                                report + "'\n");
+    fs::permissions(app.File("Report.sh"), fs::perms::owner_all);
+
+    platform::RealDesktop desktop;
+    ASSERT_TRUE(desktop.StartProgram(app.File("report.SH"), work.Path()));
+    ASSERT_TRUE(WaitUntil([&] { return testsupport::Exists(report); }));
+    std::string folder = work.Path();
+    folder.pop_back();
+    EXPECT_EQ(testsupport::ReadBytes(report), folder + "\n0\n[]\n[]\n");
+}
