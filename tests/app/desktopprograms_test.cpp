@@ -7,31 +7,19 @@
 #include "prefs/traycompanion.h"
 #include "shared/constants.h"
 #include "support/tempdir.h"
-
-#include <QThread>
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 namespace pw = platform::windows;
+using testsupport::WaitUntil;
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 // A home of the test's own, its configuration and data folders inside.
 class HomeScope {

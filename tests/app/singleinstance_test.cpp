@@ -7,18 +7,16 @@
 #include "platform/desktop/realdesktop.h"
 #include "platform/windows/windowlist.h"
 #include "shared/constants.h"
+#include "support/wait.h"
 
 #include <QLocalSocket>
 #include <QProcess>
-#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -26,6 +24,7 @@
 #include <vector>
 
 namespace pw = platform::windows;
+using testsupport::WaitUntil;
 
 namespace {
 
@@ -78,17 +77,6 @@ std::vector<std::string> Entries(const std::string& folder) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Polls until the condition holds or the wait is over.
-bool WaitUntil(const std::function<bool()>& condition, int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
 }
 
 // Connections that send nothing, as a careless or hostile program holds them.

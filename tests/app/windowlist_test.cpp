@@ -194,6 +194,10 @@ TEST(WindowList, EndpointAnswersOnlyWellFormedRequests) {
         {"unknown kind 4", with(4, 4), ""},
         {"reserved word not zero", with(12, 1), ""},
         {"text line", "GET /index.html HTTP/1.0\r\nHost: localhost\r\n\r\n", ""},
+        // Closed once the deadline for the request has passed.
+        {"nothing", "", ""},
+        {"half a request", good.substr(0, good.size() / 2), ""},
+        {"all but its last byte", good.substr(0, good.size() - 1), ""},
     };
     for (const Case& c : cases) {
         window.received.clear();
@@ -208,35 +212,6 @@ TEST(WindowList, EndpointAnswersOnlyWellFormedRequests) {
         EXPECT_EQ(window.received.size(), c.answer.empty() ? 0u : 1u) << c.what;
     }
     // Still serving after all that.
-    EXPECT_EQ(pw::SendWindowMessage(window.endpoint.Handle(), 1, 0, 0), 42);
-}
-
-TEST(WindowList, AConnectionThatSendsNoWholeRequestIsClosedAndTheWindowStillAnswers) {
-    testsupport::EndpointScope scope;
-    TestWindow window("Target", 42);
-    ASSERT_TRUE(window.endpoint.IsListening());
-    pw::protocol::Request message;
-    message.message = 0x0401;
-    const std::string good = pw::protocol::EncodeRequest(message);
-    struct Case {
-        const char* what;
-        std::string sent;
-    };
-    const std::vector<Case> cases = {
-        {"nothing", ""},
-        {"half a request", good.substr(0, good.size() / 2)},
-        {"all but its last byte", good.substr(0, good.size() - 1)},
-    };
-    for (const Case& c : cases) {
-        QLocalSocket socket;
-        socket.connectToServer(QString::fromStdString(window.endpoint.SocketPath()));
-        ASSERT_TRUE(socket.waitForConnected(2000)) << c.what;
-        QSignalSpy closed(&socket, &QLocalSocket::disconnected);
-        socket.write(c.sent.data(), static_cast<qint64>(c.sent.size()));
-        EXPECT_TRUE(closed.wait(5000)) << c.what;
-        EXPECT_TRUE(socket.readAll().isEmpty()) << c.what;
-    }
-    EXPECT_TRUE(window.received.empty());
     EXPECT_EQ(pw::SendWindowMessage(window.endpoint.Handle(), 1, 0, 0), 42);
 }
 

@@ -9,6 +9,7 @@
 #include "shared/constants.h"
 #include "support/recordingdesktop.h"
 #include "support/tempdir.h"
+#include "support/wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,34 +17,22 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace pw = platform::windows;
+using testsupport::WaitUntil;
 using Start = testsupport::RecordingDesktop::Start;
 
 namespace {
 
 const char* const AppDir = "/opt/Quillon/";
-constexpr int WaitMs = 5000;
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 // The handle of the listed window with the companion's title; 0 when none.
 pw::WindowHandle CompanionWindow() {
