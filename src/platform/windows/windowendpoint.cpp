@@ -123,7 +123,8 @@ bool WindowEndpoint::MakeRoom() {
                 held_.end());
     if (held_.size() < MaxConnections)
         return true;
-    // Every held connection is being answered: the new one is turned away.
+    // The oldest connection without a whole request makes room; when every
+    // held one is being answered, the new one is turned away.
     auto oldest = std::find_if(held_.begin(), held_.end(),
                                [](const QPointer<QLocalSocket>& s) { return !Served(s); });
     if (oldest == held_.end())
@@ -165,8 +166,7 @@ void WindowEndpoint::Serve(QLocalSocket* socket) {
     std::optional<protocol::Request> request =
         protocol::DecodeRequest(std::string(raw.constData(), static_cast<std::size_t>(raw.size())));
     if (!request) {
-        socket->abort();
-        socket->deleteLater();
+        Drop(socket);
         return;
     }
     socket->setProperty("served", true);
