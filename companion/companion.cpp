@@ -1,8 +1,8 @@
 #include "companion.h"
 
-#include "ui/pictures.h"
 #include "prefs/traycompanion.h"
 #include "shared/constants.h"
+#include "ui/pictures.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
