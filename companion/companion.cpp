@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -37,8 +38,10 @@ private:
 } // namespace
 
 Companion::Companion(platform::Desktop& desktop, std::string appDir, std::function<void()> end,
-                     QObject* parent)
-    : QObject(parent), desktop_(desktop), appDir_(std::move(appDir)), end_(std::move(end)) {
+                     TrayAvailable trayAvailable, QObject* parent)
+    : QObject(parent), desktop_(desktop), appDir_(std::move(appDir)), end_(std::move(end)),
+      trayAvailable_(trayAvailable ? std::move(trayAvailable)
+                                   : TrayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)) {
     const QIcon icon = pictures::ApplicationIcon();
     window_ = new CompanionWindow([this] { end_(); });
     window_->setObjectName(QStringLiteral("companionwindow"));
@@ -78,6 +81,13 @@ Companion::Companion(platform::Desktop& desktop, std::string appDir, std::functi
             OpenPhoneBook();
     });
 
+    lookForTray_ = new QTimer(this);
+    lookForTray_->setInterval(TrayLookMs);
+    connect(lookForTray_, &QTimer::timeout, this, [this] {
+        if (trayAvailable_())
+            Show();
+    });
+
     QWidget* window = window_;
     endpoint_ = new platform::windows::WindowEndpoint(
         [window] { return window->windowTitle(); },
@@ -91,10 +101,14 @@ Companion::~Companion() {
 }
 
 void Companion::Show() {
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (trayAvailable_()) {
+        lookForTray_->stop();
         tray_->show();
-    else
-        window_->show();
+        window_->hide();
+        return;
+    }
+    window_->show();
+    lookForTray_->start();
 }
 
 void Companion::OpenPhoneBook() {

@@ -16,19 +16,27 @@
 
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 class QWidget;
 
 class Companion : public QObject {
     Q_OBJECT
 public:
+    using TrayAvailable = std::function<bool()>;
+    // How often the companion looks again for a tray that was not there: one
+    // started at login may come before the desktop's panel.
+    static constexpr int TrayLookMs = 1000;
+
     // appDir: the companion's own folder, ending in "/", where the program
     // is. end: what ends the companion (the application's quit).
+    // trayAvailable: whether the desktop shows a tray now (by default, as the
+    // toolkit finds it).
     Companion(platform::Desktop& desktop, std::string appDir, std::function<void()> end,
-              QObject* parent = nullptr);
+              TrayAvailable trayAvailable = {}, QObject* parent = nullptr);
     ~Companion() override;
 
-    // Shows the tray icon, or the window where there is no tray; neither
-    // takes the focus.
+    // Shows the tray icon, or the window where there is no tray until one
+    // comes; neither takes the focus.
     void Show();
 
     // Starts the program from the companion's folder; a running copy of it
@@ -46,6 +54,8 @@ private:
     platform::Desktop& desktop_;
     std::string appDir_;
     std::function<void()> end_;
+    TrayAvailable trayAvailable_;
+    QTimer* lookForTray_ = nullptr;
     QWidget* window_ = nullptr;
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;

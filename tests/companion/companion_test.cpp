@@ -137,3 +137,26 @@ TEST(CompanionProgram, StartedByItsLowerCaseNameItAnswersThenEndsWhenAsked) {
     EXPECT_FALSE(prefs::StopTrayCompanion(desktop));
     EXPECT_EQ(app.Entries(), std::vector<std::string>{shared::CompanionFileName});
 }
+
+TEST(CompanionTray, ATrayThatComesLaterTakesThePlaceOfTheWindow) {
+    testsupport::EndpointScope scope;
+    testsupport::RecordingDesktop desktop;
+    bool tray = false;
+    Companion companion(
+        desktop, AppDir, [] {}, [&tray] { return tray; });
+    companion.Show();
+    EXPECT_TRUE(companion.Window()->isVisible());
+    EXPECT_FALSE(companion.TrayIcon()->isVisible());
+
+    tray = true;
+    bool moved = false;
+    for (int waited = 0; !moved && waited < 5000; waited += 50) {
+        QTest::qWait(50);
+        moved = companion.TrayIcon()->isVisible() && !companion.Window()->isVisible();
+    }
+    EXPECT_TRUE(moved);
+    // Still the same window to other programs, though hidden.
+    std::vector<pw::WindowInfo> windows = pw::ListTopLevelWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].title, prefs::CompanionWindowTitle);
+}
