@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTextCursor>
 
+#include <algorithm>
+
 namespace {
 
 // Characters a text takes in the record: a line break is CR LF there. The
@@ -94,19 +96,17 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
       desktop_(desktop) {
     setWindowTitle(caption);
     setFixedSize(clientWidth, 286);
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    setFont(font);
+    setFont(ui::PixelFont(QStringLiteral("MS Sans Serif"), 11));
 
     Panel1 = ui::Named(new QFrame(this), "Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setGeometry(1, 1, 263, 262);
 
+    // Each caption is as wide as its text and ends just before its field.
     auto caption_ = [this](const char* text, int top) {
         auto* l = new QLabel(QString::fromLatin1(text), Panel1);
-        l->setGeometry(3, top + 4, 45, 13);
-        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        l->adjustSize();
+        l->move(std::max(2, 48 - l->width()), top + 4);
         return l;
     };
     auto place = [](QWidget* w, int top, int height) { w->setGeometry(50, top, 207, height); };

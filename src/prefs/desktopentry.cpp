@@ -1,6 +1,6 @@
 #include "prefs/desktopentry.h"
 
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 
 #include <stdexcept>
 
@@ -13,7 +13,7 @@ std::string Utf8(const std::string& bytes, const char* what) {
         if (c < 0x20 || c == 0x7F)
             throw std::invalid_argument(std::string("desktop entry: a control character in the ") +
                                         what);
-    return shared::Cp1252ToUtf8(bytes);
+    return shared::CodePageToUtf8(bytes);
 }
 
 // A value as the format's string type writes it: backslashes escaped, and a

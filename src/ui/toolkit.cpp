@@ -1,7 +1,7 @@
 #include "ui/toolkit.h"
 
 #include "platform/desktop.h"
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 #include "shared/strings.h"
 
 #include <QApplication>
@@ -20,11 +20,11 @@ namespace ui {
 
 namespace {
 
-bool InCp1252(QChar c) {
-    return shared::Utf8ToCp1252(QString(c).toStdString()).has_value();
+bool InCodePage(QChar c) {
+    return shared::Utf8ToCodePage(QString(c).toStdString()).has_value();
 }
 
-// Upper-cases every letter in place; a letter whose capital Windows-1252
+// Upper-cases every letter in place; a letter whose capital the code page
 // cannot hold is kept as it is.
 class UpperCaseValidator : public QValidator {
 public:
@@ -32,7 +32,7 @@ public:
     State validate(QString& input, int&) const override {
         for (QChar& c : input) {
             QChar up = c.toUpper();
-            if (up != c && InCp1252(up))
+            if (up != c && InCodePage(up))
                 c = up;
         }
         return Acceptable;
@@ -59,15 +59,20 @@ public:
 } // namespace
 
 QString FromBytes(const std::string& bytes) {
-    return QString::fromStdString(shared::Cp1252ToUtf8(bytes));
+    return QString::fromStdString(shared::CodePageToUtf8(bytes));
+}
+
+std::optional<std::string> ToBytesChecked(const QString& text) {
+    return shared::Utf8ToCodePage(text.toStdString());
 }
 
 std::string ToBytes(const QString& text) {
+    if (std::optional<std::string> bytes = ToBytesChecked(text))
+        return *bytes;
     std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar c : text) {
-        auto b = shared::Utf8ToCp1252(QString(c).toStdString());
-        out += b && b->size() == 1 ? *b : std::string("?");
+    for (char32_t c : text.toUcs4()) {
+        std::optional<std::string> b = ToBytesChecked(QString::fromUcs4(&c, 1));
+        out += b ? *b : std::string("?");
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include "platform/windows/windowlist.h"
 #include "prefs/shortcuts.h"
 #include "prefs/traycompanion.h"
+#include "shared/codepage.h"
 #include "shared/constants.h"
 #include "support/tempdir.h"
 #include "support/wait.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,26 @@ TEST(RealDesktop, ShellFoldersAreTheUsersDesktopApplicationsAndAutostartFolders)
         EXPECT_FALSE(fs::exists(each.File("Desktop/ViradEved Quillon.lnk"))) << c.what;
     }
     EXPECT_EQ(desktop.ShellFolder("Programs"), "");
+}
+
+TEST(RealDesktop, ADesktopFolderTheCodePageCannotHoldIsRefusedByName) {
+    HomeScope home;
+    const std::string russian = "\xd0\xa0\xd0\xb0\xd0\xb1\xd0\xbe\xd1\x87\xd0\xb8\xd0\xb9 "
+                                "\xd1\x81\xd1\x82\xd0\xbe\xd0\xbb"; // "Рабочий стол"
+    home.DesktopFolder("$HOME/" + russian);
+    fs::create_directory(home.File(russian));
+    platform::RealDesktop desktop;
+    const int before = shared::CodePageNumber();
+    ASSERT_TRUE(shared::UseCodePage(1252));
+    try {
+        desktop.ShellFolder("Desktop");
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"Desktop\""), std::string::npos) << e.what();
+    }
+    ASSERT_TRUE(shared::UseCodePage(1251));
+    EXPECT_EQ(desktop.ShellFolder("Desktop"), shared::Utf8ToCodePage(home.File(russian)));
+    shared::UseCodePage(before);
 }
 
 TEST(RealDesktop, StartProgramFindsTheFileWhateverTheCaseOfItsName) {

@@ -3,7 +3,7 @@
 // leaves (nothing), and the shell folder paths.
 #include "platform/files.h"
 #include "prefs/shortcuts.h"
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 #include "support/process.h"
 #include "support/recordingdesktop.h"
 #include "support/tempdir.h"
@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -45,6 +46,14 @@ std::map<std::string, std::string> LinkFields(const std::string& output) {
         fields[name] = line.substr(colon + 3);
     }
     return fields;
+}
+
+// lnkinfo's name of the code page in force: "windows-1252".
+std::string CodePageOption() {
+    std::string name = shared::CodePageName();
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 std::string EntryLine(const std::string& entry, const std::string& key) {
@@ -83,11 +92,12 @@ TEST(CreateShortcut, TheLinkAndItsEntryReadBackAsTheTargetInItsFolder) {
         EXPECT_EQ(dir.Entries(), (Names{"ViradEved Quillon.desktop", "ViradEved Quillon.lnk"}))
             << c.what;
 
-        testsupport::ProcessOutcome info = testsupport::RunProgram({"lnkinfo", link});
+        testsupport::ProcessOutcome info =
+            testsupport::RunProgram({"lnkinfo", "-c", CodePageOption(), link});
         ASSERT_EQ(info.status, 0) << c.what << "\n" << info.out << info.err;
         std::map<std::string, std::string> fields = LinkFields(info.out);
-        EXPECT_EQ(fields["Local path"], shared::Cp1252ToUtf8(target)) << c.what;
-        EXPECT_EQ(fields["Working directory"], shared::Cp1252ToUtf8(appDir)) << c.what;
+        EXPECT_EQ(fields["Local path"], shared::CodePageToUtf8(target)) << c.what;
+        EXPECT_EQ(fields["Working directory"], shared::CodePageToUtf8(appDir)) << c.what;
         EXPECT_EQ(fields.count("Command line arguments"), 0u) << c.what << "\n" << info.out;
         EXPECT_EQ(info.out.find("arguments"), std::string::npos) << c.what;
         EXPECT_NE(info.out.find("Contains a working directory string"), std::string::npos)
@@ -105,7 +115,7 @@ TEST(CreateShortcut, TheLinkAndItsEntryReadBackAsTheTargetInItsFolder) {
         std::string exec = c.exec;
         exec.replace(exec.find('@'), 1, dir.Path());
         EXPECT_EQ(EntryLine(entry, "Exec"), exec) << c.what;
-        std::string folder = shared::Cp1252ToUtf8(appDir);
+        std::string folder = shared::CodePageToUtf8(appDir);
         std::string escaped;
         for (char ch : folder)
             escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);

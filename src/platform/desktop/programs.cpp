@@ -1,7 +1,7 @@
 // The shell folders of the desktop and the programs it starts.
 #include "platform/desktop/realdesktop.h"
 
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,12 +9,14 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <stdexcept>
+
 namespace platform {
 
 namespace {
 
 QString Text(const std::string& bytes) {
-    return QString::fromStdString(shared::Cp1252ToUtf8(bytes));
+    return QString::fromStdString(shared::CodePageToUtf8(bytes));
 }
 
 // The file at path, or else the one in its folder whose name differs from
@@ -58,7 +60,11 @@ std::string RealDesktop::ShellFolder(const std::string& name) {
         QDir().mkpath(folder);
     if (!QFileInfo(folder).isDir())
         return std::string();
-    return shared::Utf8ToCp1252(folder.toStdString()).value_or(std::string());
+    std::optional<std::string> bytes = shared::Utf8ToCodePage(folder.toStdString());
+    if (!bytes)
+        throw std::runtime_error(
+            shared::CannotHold("The path of the shell folder \"" + name + "\""));
+    return *bytes;
 }
 
 bool RealDesktop::StartProgram(const std::string& path, const std::string& workingDir) {

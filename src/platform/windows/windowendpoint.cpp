@@ -4,7 +4,7 @@
 #include "platform/windows/endpointname.h"
 #include "platform/windows/listeningsocket.h"
 #include "platform/windows/windowprotocol.h"
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 
 #include <QLocalSocket>
 #include <QRandomGenerator>
@@ -36,11 +36,13 @@ Registry& Local() {
 // Longest path a local socket can bind to, terminating zero excluded.
 constexpr std::size_t MaxSocketPath = 107;
 
-std::string ToCp1252(const QString& text) {
+// A title read in the code page, as the specified platform reads another
+// window's title: a character the code page cannot hold reads as "?".
+std::string TitleInCodePage(const QString& text) {
     std::string out;
     for (char32_t c : text.toUcs4()) {
         QString one = QString::fromUcs4(&c, 1);
-        std::optional<std::string> b = shared::Utf8ToCp1252(one.toStdString());
+        std::optional<std::string> b = shared::Utf8ToCodePage(one.toStdString());
         out += b ? *b : std::string("?");
     }
     return out;
@@ -196,7 +198,7 @@ void WindowEndpoint::Serve(QLocalSocket* socket) {
 }
 
 std::string WindowEndpoint::TitleBytes() const {
-    return title_ ? ToCp1252(title_()) : std::string();
+    return title_ ? TitleInCodePage(title_()) : std::string();
 }
 
 int32_t WindowEndpoint::Dispatch(uint32_t msg, int64_t wparam, int64_t lparam) {

@@ -50,8 +50,8 @@ public:
     // The socket file, empty when not listening.
     const std::string& SocketPath() const { return path_; }
 
-    // The title as other programs read it: Windows-1252 bytes, a character
-    // that the code page cannot hold becoming "?".
+    // The title as other programs read it: bytes of the system code page, a
+    // character that the code page cannot hold becoming "?".
     std::string TitleBytes() const;
     // Runs the handler; a message to a window of the sending thread comes
     // here directly, as the window system delivers it.
