@@ -111,7 +111,8 @@ public:
     void LookupTypedName();
     void ResidentNameChange();
     // Returns true when the key is consumed (not passed on to the edit).
-    bool ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The scan code is the physical key the window system reports, 0 for none.
+    bool ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers, uint32_t nativeScanCode = 0);
     // Enter and Escape; returns true when consumed.
     bool ResidentNameKeyPress(int key);
     void CompleteTypedWord();

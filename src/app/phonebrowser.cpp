@@ -4,6 +4,7 @@
 #include "app/phonebookwindow.h"
 
 #include "platform/desktop.h"
+#include "platform/keyboard.h"
 #include "shared/strings.h"
 #include "ui/busyscope.h"
 #include "ui/toolkit.h"
@@ -239,15 +240,22 @@ void PhoneBookWindow::ApplyNavigationKey(int key) {
     }
 }
 
-bool PhoneBookWindow::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+bool PhoneBookWindow::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers,
+                                          uint32_t nativeScanCode) {
     const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
     const bool mouse = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (held == Qt::ShiftModifier && !mouse)
         return false;
     bool consumed = false;
-    if (held == Qt::ControlModifier && !mouse && !(modifiers & Qt::KeypadModifier) &&
-        key >= Qt::Key_1 && key <= Qt::Key_9) {
-        const int k = key - Qt::Key_1;
+    // The digit keys of the main row, by the physical key whatever the
+    // layout types with it; by the key alone where the window system tells
+    // no physical key.
+    int digit = platform::MainRowDigit(nativeScanCode);
+    if (nativeScanCode == 0 && !(modifiers & Qt::KeypadModifier) && key >= Qt::Key_1 &&
+        key <= Qt::Key_9)
+        digit = key - Qt::Key_0;
+    if (held == Qt::ControlModifier && !mouse && digit != 0) {
+        const int k = digit - 1;
         consumed = true; // the edit types no digit for it
         if (CityPopup->actions().size() > k)
             CityPopupItemClick(k);
@@ -354,7 +362,7 @@ bool PhoneBookWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool consumed = false;
         ui::Guarded(desktop_, [&] {
-            consumed = ResidentNameKeyDown(key->key(), key->modifiers());
+            consumed = ResidentNameKeyDown(key->key(), key->modifiers(), key->nativeScanCode());
             const bool characterKey =
                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
             if (!consumed && characterKey)

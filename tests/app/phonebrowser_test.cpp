@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -505,6 +506,42 @@ TEST_F(PhonebookTest, CtrlDigitsSwitchToTheFirstNineLists) {
     EXPECT_EQ(f->State.CurrentIndex, 0);
     EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), "ADAMS");
     EXPECT_TRUE(messages.empty());
+}
+
+// Ctrl and a digit key of the main row switch lists by the physical key, on
+// every layout: on a French one the key of 2 types "é" and "2" only with
+// Shift. The digits of the numeric keypad switch nothing.
+TEST_F(PhonebookTest, CtrlDigitsAreThePhysicalKeysOfTheMainRow) {
+    const std::string one = WriteList("one.qln", ListingsImage(Names({"ADAMS"})));
+    const std::string two = WriteList("two.qln", ListingsImage(Names({"YOUNG"})));
+    WriteCatalogue({{"One", one}, {"Two", two}});
+    struct Case {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode; // as X11 and Wayland report it
+        QString text;
+        std::string list; // the list open afterwards
+    };
+    const Case cases[] = {
+        {"the key of 2 on a US layout", Qt::Key_2, Qt::ControlModifier, 11, "2", two},
+        {"the key of 2 on a French layout", Qt::Key_Eacute, Qt::ControlModifier, 11,
+         QString::fromUtf8("\xC3\xA9"), two},
+        {"the keypad's 2", Qt::Key_2, Qt::ControlModifier | Qt::KeypadModifier, 88, "2", one},
+        {"the key of Q", Qt::Key_Q, Qt::ControlModifier, 24, "q", one},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhoneBookWindow* f = Start();
+        QLineEdit* edit = Child<QLineEdit>(f, "ResidentName");
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, c.text);
+        QApplication::sendEvent(edit, &press);
+        EXPECT_EQ(f->CurrentListFile(), c.list);
+        if (c.list == two) {
+            EXPECT_EQ(edit->text(), QString()); // no character was typed
+        }
+        windows.reset();
+    }
 }
 
 TEST_F(PhonebookTest, SwitchingToAMissingListClosesIt) {
