@@ -30,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -237,6 +240,28 @@ TEST_F(PhonebookTest, FirstTickCreatesMissingPreferences) {
     EXPECT_EQ(testsupport::ReadBytes(dir.File("Pref.dat")),
               "AUTO-CONVERT\r\nYES\r\nESCAPEACTION\r\nCLOSE\r\nLOCAL DIAL\r\nNO\r\n");
     EXPECT_FALSE(Child<QTimer>(windows.get(), "Timer1")->isActive());
+}
+
+// On a list of the largest count (a sparse file of 2^31 - 1 records) the
+// keys stay at the end: no position passes the 32-bit range.
+TEST_F(PhonebookTest, TheKeysStayAtTheEndOfTheLargestList) {
+    constexpr int64_t count = std::numeric_limits<int32_t>::max();
+    const std::string path = dir.File("huge.qln");
+    testsupport::WriteBytes(path, testsupport::ListImage({"AARON"}));
+    if (::truncate(path.c_str(), static_cast<off_t>(store::RecordOffset(count))) != 0)
+        GTEST_SKIP() << "this file system holds no sparse file of that size";
+    WriteCatalogue({{"Huge", path}});
+    PhoneBookWindow* f = Start();
+    ASSERT_EQ(f->State.ListingCount, count);
+    QLineEdit* edit = Child<QLineEdit>(f, "ResidentName");
+    for (Qt::Key key : {Qt::Key_End, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_PageDown}) {
+        QTest::keyClick(edit, key);
+        EXPECT_EQ(f->State.CurrentIndex, count - 1) << key;
+        EXPECT_EQ(f->State.TopIndex, count - f->State.VisibleRows) << key;
+        EXPECT_EQ(f->MarkedRow(), f->State.VisibleRows - 1) << key;
+    }
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(f->State.CurrentIndex, count - 2);
 }
 
 // ---- keys ----
