@@ -256,7 +256,9 @@ TEST_F(ManageFromMainWindow, RemovingEveryListLeavesNoListsToLoad) {
     Start();
     OpenManageLists();
     Child<QCheckBox>(main->findChild<RemoveListDialog*>(), "FileCheckBox")->setChecked(false);
-    while (Child<QTreeWidget>(manage, "treelist")->topLevelItemCount() > 0) {
+    // One removal per list, and no more: a removal that fails ends the test.
+    for (int left = 3; Child<QTreeWidget>(manage, "treelist")->topLevelItemCount() > 0; --left) {
+        ASSERT_GT(left, 0) << "a list was not removed";
         Child<QTreeWidget>(manage, "treelist")
             ->setCurrentItem(Child<QTreeWidget>(manage, "treelist")->topLevelItem(0));
         AnswerNextModal([this](QDialog* d) {
