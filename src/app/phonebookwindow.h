@@ -143,7 +143,6 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ShowMessage(const std::string& text) override; // store::StoreMessages
@@ -173,9 +172,8 @@ private:
     void CentreOnScreen();
 
     bool shownOnce_ = false;
-    bool centreByFrame_ = false; // the first showing waits for its frame
-    int wheelRest_ = 0;          // wheel angle short of a whole notch
-    std::string lastTypedText_;  // the text of the previous non-empty lookup
+    int wheelRest_ = 0;         // wheel angle short of a whole notch
+    std::string lastTypedText_; // the text of the previous non-empty lookup
 
     // ---- controls, each named as its objectName ----
     QFrame* Panel3 = nullptr; // toolbar column

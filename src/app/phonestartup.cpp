@@ -68,9 +68,19 @@ void PhoneBookWindow::FormCreate() {
     if (!shownOnce_) {
         shownOnce_ = true;
         // Centred by the client area now, and by the frame once the window
-        // system has framed the window (moveEvent).
-        centreByFrame_ = true;
+        // system has framed the window: it tells the frame a moment after
+        // the window shows, so the window looks for it a few times.
         CentreOnScreen();
+        auto* frameWait = new QTimer(this);
+        frameWait->setInterval(25);
+        connect(frameWait, &QTimer::timeout, this, [this, frameWait, tries = 0]() mutable {
+            if (frameGeometry().size() != size())
+                CentreOnScreen();
+            else if (++tries < 80)
+                return;
+            frameWait->deleteLater();
+        });
+        frameWait->start();
     }
     show();
     ResidentName->setFocus();
@@ -109,14 +119,6 @@ void PhoneBookWindow::CentreOnScreen() {
     const shared::Placement p = shared::CentreOver(outer.width(), outer.height(), area.left(),
                                                    area.top(), area.width(), area.height());
     move(p.left, p.top);
-}
-
-void PhoneBookWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (centreByFrame_ && frameGeometry().size() != size()) {
-        centreByFrame_ = false;
-        CentreOnScreen();
-    }
 }
 
 void PhoneBookWindow::OpenList(const std::string& path) {
