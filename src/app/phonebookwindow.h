@@ -131,6 +131,16 @@ public:
     QPoint PopupPointFor(QWidget* button) const;
     QPoint CityPopupPoint() const;
 
+    // ---- contact actions, the Support popup and Preferences ----
+    void DialMenuClick();
+    void detailsremailClick();
+    void detailsrsiteClick();
+    void detailsrnotesClick();
+    void HelpMe1Click();
+    void homepage1Click();
+    void EMail1Click();
+    void MenuItem3Click();
+
     // ---- controls ----
 public slots:
     // The listing commands (add, edit, delete) and Manage Lists.

@@ -2,13 +2,17 @@
 
 #include "ui/formparts.h"
 #include "ui/pictures.h"
+#include "ui/toolkit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <utility>
 
 namespace {
 
@@ -18,8 +22,9 @@ QLabel* TextLabel(QWidget* parent, int x, int y, const char* text) {
 
 } // namespace
 
-PreferencesDialog::PreferencesDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+PreferencesDialog::PreferencesDialog(platform::Desktop& desktop, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      desktop_(desktop) {
     setObjectName("prefform");
     setWindowTitle(QStringLiteral("Preferences"));
     setFixedSize(359, 230);
@@ -75,6 +80,10 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     cancelbtn = ui::Named(new QPushButton(QStringLiteral("&Cancel"), this), "cancelbtn");
     cancelbtn->setGeometry(183, 208, 75, 20);
     cancelbtn->setAutoDefault(false);
+    connect(savebtn, &QPushButton::clicked, this,
+            [this] { ui::Guarded(desktop_, [this] { savebtnClick(); }); });
+    connect(cancelbtn, &QPushButton::clicked, this,
+            [this] { ui::Guarded(desktop_, [this] { cancelbtnClick(); }); });
 
     for (QCheckBox* box : {autoconvertbox, localdialbox})
         connect(box, &QCheckBox::toggled, this, [this] { TakeControls(); });
@@ -82,10 +91,64 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
         connect(b, &QRadioButton::toggled, this, [this] { TakeControls(); });
 }
 
-void PreferencesDialog::Bind(prefs::Preferences& settings) {
+void PreferencesDialog::Bind(prefs::Preferences& settings, std::string file) {
     settings_ = &settings;
+    file_ = std::move(file);
     ShowSettings();
 }
+
+void PreferencesDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui::Guarded(desktop_, [this] { FormActivate(); });
+}
+
+void PreferencesDialog::keyPressEvent(QKeyEvent* event) {
+    // Escape does nothing here; Enter presses only the button that has the
+    // focus, as everywhere (neither button is the default).
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void PreferencesDialog::reject() {
+    // Closed by the window system: as Cancel.
+    cancelbtnClick();
+}
+
+void PreferencesDialog::FormActivate() {
+    if (!settings_)
+        return;
+    try {
+        prefs::LoadPreferences(file_, *settings_);
+    } catch (...) {
+        // What was read before the error stays in force, and is shown.
+        ShowSettings();
+        throw;
+    }
+    ShowSettings();
+    ShowShortcutState();
+}
+
+void PreferencesDialog::savebtnClick() {
+    ApplyShortcutChoices();
+    // The file is written before the dialog closes, so a failure leaves the
+    // dialog open with the choices still in it.
+    if (settings_)
+        prefs::SavePreferences(file_, *settings_);
+    done(ui::mrOk);
+}
+
+void PreferencesDialog::cancelbtnClick() {
+    done(ui::mrCancel);
+}
+
+// The program makes no shortcuts yet: there is no state to show and no
+// choice to apply.
+void PreferencesDialog::ShowShortcutState() {}
+
+void PreferencesDialog::ApplyShortcutChoices() {}
 
 void PreferencesDialog::TakeControls() {
     if (!settings_)
