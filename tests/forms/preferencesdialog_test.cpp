@@ -13,13 +13,17 @@
 #include "support/recordingdesktop.h"
 #include "support/tempdir.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -208,6 +212,39 @@ TEST_F(PreferencesDialogTest, SaveThatCannotWriteTheFileReportsItAndKeepsTheDial
     }));
     EXPECT_EQ(ReadBytes(PrefFile()), Defaults);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"ListDefs.dat", "Pref.dat", "home.qln"}));
+}
+
+TEST(PreferencesLayout, EveryTextIsWholeInItsPlace) {
+    testsupport::RecordingDesktop desktop;
+    PreferencesDialog d(desktop);
+    d.show();
+    // A check box or radio button draws its text after its indicator.
+    for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        int left = 0;
+        if (qobject_cast<QCheckBox*>(b))
+            left = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, b).left();
+        else if (qobject_cast<QRadioButton*>(b))
+            left = b->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, b).left();
+        const QString text = QString(b->text()).remove(QLatin1Char('&'));
+        EXPECT_LE(left + b->fontMetrics().horizontalAdvance(text), b->width());
+    }
+    // The radio buttons stay in their row, one after the other.
+    EXPECT_LE(Child<QRadioButton>(&d, "minimizeaction")->geometry().right(),
+              Child<QRadioButton>(&d, "closeaction")->x());
+    EXPECT_LE(Child<QRadioButton>(&d, "closeaction")->geometry().right(),
+              Child<QRadioButton>(&d, "noneaction")->x());
+    for (QLabel* label : d.findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_LE(label->sizeHint().width(), label->width());
+        EXPECT_LE(label->geometry().right(), label->parentWidget()->width() - 2);
+    }
+    // The caption of the Escape actions ends before the first of them.
+    EXPECT_LT(Child<QLabel>(&d, "Label11")->geometry().right(),
+              Child<QRadioButton>(&d, "minimizeaction")->x());
 }
 
 } // namespace

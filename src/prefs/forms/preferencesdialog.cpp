@@ -9,15 +9,53 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 namespace {
 
 QLabel* TextLabel(QWidget* parent, int x, int y, const char* text) {
     return ui::CaptionLabel(parent, QString::fromUtf8(text), x, y);
+}
+
+// Check boxes and radio buttons drawn as in the designed layout: a 13-pixel
+// indicator with the text 4 pixels after it, so every text has the room the
+// layout gives it.
+class DesignedIndicatorStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return 13;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing:
+            return 4;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+// A caption whose typeface runs wider than the designed one keeps to its
+// room by setting its letters a little closer.
+void FitCaption(QLabel* label, int room) {
+    const int chars = static_cast<int>(label->text().size());
+    const int excess = label->width() - room;
+    if (excess <= 0 || chars == 0)
+        return;
+    QFont font = label->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -static_cast<double>(excess) / chars);
+    label->setFont(font);
+    label->adjustSize();
 }
 
 } // namespace
@@ -46,6 +84,7 @@ PreferencesDialog::PreferencesDialog(platform::Desktop& desktop, QWidget* parent
         "Label2");
     Label11 =
         ui::Named(TextLabel(Panel1, 9, 90, "Action for Escape Key (on main form):"), "Label11");
+    FitCaption(Label11, 189 - 9);
     minimizeaction =
         ui::Named(new QRadioButton(QStringLiteral("Minimize"), Panel1), "minimizeaction");
     minimizeaction->setGeometry(189, 90, 61, 17);
@@ -84,6 +123,18 @@ PreferencesDialog::PreferencesDialog(platform::Desktop& desktop, QWidget* parent
             [this] { ui::Guarded(desktop_, [this] { savebtnClick(); }); });
     connect(cancelbtn, &QPushButton::clicked, this,
             [this] { ui::Guarded(desktop_, [this] { cancelbtnClick(); }); });
+
+    // Made last, so it goes after the controls that use it.
+    auto* indicators = new DesignedIndicatorStyle;
+    indicators->setParent(this);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             autoconvertbox, localdialbox, minimizeaction, closeaction, noneaction, systraybox,
+             desktopbox, startmenubox})
+        b->setStyle(indicators);
+    // Nothing stands right of a check box: one whose text runs longer than
+    // its designed width takes the room it needs.
+    for (QCheckBox* box : {autoconvertbox, localdialbox, systraybox, desktopbox, startmenubox})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
 
     for (QCheckBox* box : {autoconvertbox, localdialbox})
         connect(box, &QCheckBox::toggled, this, [this] { TakeControls(); });
