@@ -3,11 +3,12 @@
 # they are all present.
 set -euo pipefail
 # The last lines: the checkers of the installed tree (desktop entry, metainfo,
-# manual page, bash completion), and the desktop's opener of addresses.
+# manual page, bash completion), the reader of shell links the shortcut tests
+# use, and the desktop's opener of addresses.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth fonts-liberation2 clang-format
           desktop-file-utils appstream man-db bash-completion
-          xdg-utils)
+          liblnk-utils xdg-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

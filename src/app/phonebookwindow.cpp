@@ -180,6 +180,7 @@ void PhoneBookWindow::BuildListStrip() {
     listlabel = FixedLabel(Panel5, 6, 4, 29, 19, PixelFont("Times New Roman", 16, false, true),
                            QColor(0, 0, 255));
     listlabel->setText(QStringLiteral("List:"));
+    listlabel->adjustSize(); // a caption is as wide as its text
 
     currentlist = new QLabel(Panel5);
     currentlist->setObjectName("currentlist");

@@ -4,6 +4,7 @@
 #include "app/phonebookwindow.h"
 
 #include "platform/desktop.h"
+#include "platform/keyboard.h"
 #include "shared/strings.h"
 #include "ui/busyscope.h"
 #include "ui/toolkit.h"
@@ -239,15 +240,22 @@ void PhoneBookWindow::ApplyNavigationKey(int key) {
     }
 }
 
-bool PhoneBookWindow::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+bool PhoneBookWindow::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers,
+                                          uint32_t nativeScanCode) {
     const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
     const bool mouse = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (held == Qt::ShiftModifier && !mouse)
         return false;
     bool consumed = false;
-    if (held == Qt::ControlModifier && !mouse && !(modifiers & Qt::KeypadModifier) &&
-        key >= Qt::Key_1 && key <= Qt::Key_9) {
-        const int k = key - Qt::Key_1;
+    // The digit keys of the main row, by the physical key whatever the
+    // layout types with it; by the key alone where the window system tells
+    // no physical key.
+    int digit = platform::MainRowDigit(nativeScanCode);
+    if (nativeScanCode == 0 && !(modifiers & Qt::KeypadModifier) && key >= Qt::Key_1 &&
+        key <= Qt::Key_9)
+        digit = key - Qt::Key_0;
+    if (held == Qt::ControlModifier && !mouse && digit != 0) {
+        const int k = digit - 1;
         consumed = true; // the edit types no digit for it
         if (CityPopup->actions().size() > k)
             CityPopupItemClick(k);
@@ -324,10 +332,16 @@ void PhoneBookWindow::FormMouseWheelUp() {
 bool PhoneBookWindow::WheelEventSeen(QEvent* event) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     wheel->accept();
+    // One listing per notch of a wheel, 120 units of angle: a touchpad's
+    // small steps add up to notches, a fast flick gives several.
+    constexpr int Notch = 120;
     const int delta = wheel->angleDelta().y();
-    if (delta < 0)
+    if ((delta < 0 && wheelRest_ > 0) || (delta > 0 && wheelRest_ < 0))
+        wheelRest_ = 0; // a turn the other way starts afresh
+    wheelRest_ += delta;
+    for (; wheelRest_ <= -Notch; wheelRest_ += Notch)
         ui::Guarded(desktop_, [this] { FormMouseWheelDown(); });
-    else if (delta > 0)
+    for (; wheelRest_ >= Notch; wheelRest_ -= Notch)
         ui::Guarded(desktop_, [this] { FormMouseWheelUp(); });
     return true;
 }
@@ -348,7 +362,7 @@ bool PhoneBookWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool consumed = false;
         ui::Guarded(desktop_, [&] {
-            consumed = ResidentNameKeyDown(key->key(), key->modifiers());
+            consumed = ResidentNameKeyDown(key->key(), key->modifiers(), key->nativeScanCode());
             const bool characterKey =
                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
             if (!consumed && characterKey)

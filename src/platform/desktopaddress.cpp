@@ -1,6 +1,6 @@
 #include "platform/desktopaddress.h"
 
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 
 #include <cstring>
 
@@ -8,16 +8,17 @@ namespace platform {
 
 namespace {
 
-// The C0 controls, DEL, and the five bytes Windows-1252 leaves undefined
-// (they stand for the C1 controls of the same value).
-bool IsControl(unsigned char c) {
-    return c < 0x20 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
-}
-
-bool HasControl(const std::string& text) {
-    for (char c : text)
-        if (IsControl(static_cast<unsigned char>(c)))
+// The C0 controls, DEL and the C1 controls, in UTF-8 (a C1 control is
+// 0xC2 and a byte of 0x80..0x9F; a byte the code page leaves undefined comes
+// out as one).
+bool HasControl(const std::string& utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x20 || c == 0x7F)
             return true;
+        if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0)
+            return true;
+    }
     return false;
 }
 
@@ -67,7 +68,7 @@ std::string EncodeAll(const std::string& utf8, const char* keep) {
 
 // A web address keeps what the address syntax gives a meaning (its slashes,
 // query and fragment, and the escapes already in it); everything else is
-// encoded. An escape that stands for a control character is encoded itself,
+// encoded. An escape that stands for a C0 control or DEL is encoded itself,
 // so the address carries its text and never the control.
 std::string EncodeWeb(const std::string& utf8) {
     static const char Delimiters[] = ":/?#[]@!$&'()*+,;=";
@@ -130,24 +131,25 @@ std::string SchemeOf(const std::string& text) {
 } // namespace
 
 std::optional<std::string> AddressForOpen(const std::string& text) {
-    if (HasControl(text))
+    const std::string utf8 = shared::CodePageToUtf8(text);
+    if (HasControl(utf8))
         return std::nullopt;
     static const char Mail[] = "mailto:";
-    if (StartsWithIgnoreCase(text, Mail)) {
+    if (StartsWithIgnoreCase(utf8, Mail)) {
         std::size_t start = std::strlen(Mail);
-        while (start < text.size() && text[start] == ' ')
+        while (start < utf8.size() && utf8[start] == ' ')
             ++start;
-        return std::string(Mail) + EncodeAll(shared::Cp1252ToUtf8(text.substr(start)), "@");
+        return std::string(Mail) + EncodeAll(utf8.substr(start), "@");
     }
-    const std::string scheme = SchemeOf(text);
-    const std::string web = scheme == "http" || scheme == "https" ? text : "http://" + text;
-    return EncodeWeb(shared::Cp1252ToUtf8(web));
+    const std::string scheme = SchemeOf(utf8);
+    return EncodeWeb(scheme == "http" || scheme == "https" ? utf8 : "http://" + utf8);
 }
 
 std::optional<std::string> AddressForCall(const std::string& number) {
-    if (HasControl(number))
+    const std::string utf8 = shared::CodePageToUtf8(number);
+    if (HasControl(utf8))
         return std::nullopt;
-    return "tel:" + EncodeAll(shared::Cp1252ToUtf8(number), "+()");
+    return "tel:" + EncodeAll(utf8, "+()");
 }
 
 } // namespace platform

@@ -5,8 +5,8 @@
 // address asks for percent-encoded; a text holding a control character is
 // refused.
 //
-// Texts are Windows-1252 bytes; an address is ASCII, with the UTF-8 bytes of
-// every other character percent-encoded.
+// Texts are bytes of the system code page; an address is ASCII, with the
+// UTF-8 bytes of every other character percent-encoded.
 #pragma once
 
 #include <optional>

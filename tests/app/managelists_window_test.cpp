@@ -182,6 +182,43 @@ TEST_F(ManageFromMainWindow, EveryWayOfClosingRestartsTheMainWindowOnce) {
     }
 }
 
+// After the close the card shows no listing of a list that is no longer
+// open: the startup list is blank or missing, or there is no list at all.
+TEST_F(ManageFromMainWindow, CloseOnAListWithoutListingsEmptiesTheCard) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> catalogue; // ListDefs.dat at the close
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"blank startup list",
+         [this] {
+             testsupport::WriteBytes(dir.File("blank.qln"), store::BlankFileImage());
+             return catalogue::EncodeCatalogue({{"Blank", dir.File("blank.qln")}});
+         },
+         {}},
+        {"missing startup list",
+         [this] {
+             return catalogue::EncodeCatalogue({{"Gone", dir.File("gone.qln")}});
+         },
+         {"Error loading list! File doesn't exist"}},
+        {"no lists", [] { return std::string(); }, {"No lists to load!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreeLists();
+        Start();
+        ASSERT_EQ(ui::ToBytes(Child<QLabel>(main, "detailsrname")->text()), "ANNE");
+        OpenManageLists();
+        testsupport::WriteBytes(CatalogueFile(), c.catalogue());
+        Click(Child<QPushButton>(manage, "closebtn"));
+        EXPECT_EQ(messages, c.shown);
+        for (const char* label : {"detailsrname", "detailsrtype", "detailsrphone", "detailsrnotes"})
+            EXPECT_EQ(Child<QLabel>(main, label)->text(), QString()) << label;
+        windows.reset();
+    }
+}
+
 TEST_F(ManageFromMainWindow, RemovingEveryListLeavesNoListsToLoad) {
     ThreeLists();
     Start();

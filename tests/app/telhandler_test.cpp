@@ -4,14 +4,15 @@
 #include "app/phonebookwindow.h"
 #include "app/program.h"
 #include "catalogue/cataloguefile.h"
+#include "gui_support/endpointscope.h"
 #include "gui_support/widgets.h"
 #include "platform/desktop/realdesktop.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
 #include "support/tempdir.h"
+#include "support/wait.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTest>
@@ -33,31 +34,6 @@ using testsupport::Exists;
 using testsupport::ReadBytes;
 using testsupport::WriteBytes;
 
-// Sets an environment variable (or unsets it) for a scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name))
-            old_ = qgetenv(name).toStdString();
-        if (value)
-            qputenv(name, QByteArray::fromStdString(*value));
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            qputenv(name_, QByteArray::fromStdString(*old_));
-        else
-            qunsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // The real desktop, but a message would fail the test rather than wait for
 // a click.
 class QuietDesktop : public platform::RealDesktop {
@@ -71,24 +47,25 @@ public:
 // only application it knows.
 class PrivateDesktop {
 public:
-    explicit PrivateDesktop(const testsupport::TempDir& dir)
-        : data_("XDG_DATA_HOME", dir.File("data")), config_("XDG_CONFIG_HOME", dir.File("config")),
-          dataDirs_("XDG_DATA_DIRS", dir.File("system")),
-          configDirs_("XDG_CONFIG_DIRS", dir.File("system")),
-          desktop_("XDG_CURRENT_DESKTOP", std::nullopt), session_("DESKTOP_SESSION", std::nullopt),
-          kde_("KDE_FULL_SESSION", std::nullopt), gnome_("GNOME_DESKTOP_SESSION_ID", std::nullopt),
-          browser_("BROWSER", std::string("false")) {
+    explicit PrivateDesktop(const testsupport::TempDir& dir) {
+        env_.Set("XDG_DATA_HOME", dir.File("data"));
+        env_.Set("XDG_CONFIG_HOME", dir.File("config"));
+        env_.Set("XDG_DATA_DIRS", dir.File("system"));
+        env_.Set("XDG_CONFIG_DIRS", dir.File("system"));
+        for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                                 "GNOME_DESKTOP_SESSION_ID"})
+            env_.Set(name, std::nullopt);
+        env_.Set("BROWSER", std::string("false"));
         // The opener asks the handlers only where there is a display.
         if (qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            display_.emplace("DISPLAY", std::string(":quillon-test"));
+            env_.Set("DISPLAY", std::string(":quillon-test"));
         for (const char* folder : {"data", "data/applications", "config", "system"})
             ::mkdir(dir.File(folder).c_str(), 0700);
     }
 
 private:
-    ScopedEnv data_, config_, dataDirs_, configDirs_, desktop_, session_, kde_, gnome_, browser_;
-    std::optional<ScopedEnv> display_;
+    testsupport::EnvironmentScope env_;
 };
 
 class TelHandler : public ::testing::Test {
@@ -145,7 +122,7 @@ TEST_F(TelHandler, ClickOnTheNumberHandsItToTheHandlerWithoutWaitingForIt) {
     // The click has returned while the handler may still be running; had
     // it waited for the handler, the handler would have waited in vain.
     WriteBytes(dir.File("release"), "");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Exists(dir.File("ended")); }, 30000));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Exists(dir.File("ended")); }, 30000));
     EXPECT_EQ(ReadBytes(dir.File("called")), "tel:(123)%20456-7890");
     EXPECT_EQ(ReadBytes(dir.File("ended")), "released\n");
     EXPECT_TRUE(desktop.messages.empty());

@@ -214,11 +214,13 @@ TEST_F(PreferencesDialogTest, SaveThatCannotWriteTheFileReportsItAndKeepsTheDial
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"ListDefs.dat", "Pref.dat", "home.qln"}));
 }
 
-TEST(PreferencesLayout, EveryTextIsWholeInItsPlace) {
+// Beyond what every window is checked for (tests/app/layout_test.cpp): the
+// text each check box and radio button draws after its indicator fits it,
+// and the Escape row keeps its caption and buttons apart.
+TEST(PreferencesLayout, TextsFitAfterTheIndicatorsAndTheEscapeRowKeepsApart) {
     testsupport::RecordingDesktop desktop;
     PreferencesDialog d(desktop);
     d.show();
-    // A check box or radio button draws its text after its indicator.
     for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
         SCOPED_TRACE(b->objectName().toStdString());
         QStyleOptionButton option;
@@ -237,11 +239,6 @@ TEST(PreferencesLayout, EveryTextIsWholeInItsPlace) {
               Child<QRadioButton>(&d, "closeaction")->x());
     EXPECT_LE(Child<QRadioButton>(&d, "closeaction")->geometry().right(),
               Child<QRadioButton>(&d, "noneaction")->x());
-    for (QLabel* label : d.findChildren<QLabel*>()) {
-        SCOPED_TRACE(label->objectName().toStdString());
-        EXPECT_LE(label->sizeHint().width(), label->width());
-        EXPECT_LE(label->geometry().right(), label->parentWidget()->width() - 2);
-    }
     // The caption of the Escape actions ends before the first of them.
     EXPECT_LT(Child<QLabel>(&d, "Label11")->geometry().right(),
               Child<QRadioButton>(&d, "minimizeaction")->x());

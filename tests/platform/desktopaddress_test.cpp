@@ -1,6 +1,7 @@
 // The addresses the desktop's handlers get for texts anyone may have put in a
 // list file.
 #include "platform/desktopaddress.h"
+#include "support/scopedcodepage.h"
 
 #include <gtest/gtest.h>
 
@@ -104,5 +105,24 @@ const Case Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(HostileTexts, DesktopAddress, ::testing::ValuesIn(Cases));
+
+// The texts are in the code page of the locale: a character beyond ASCII
+// reaches the address as its UTF-8 bytes, and the second byte of a
+// two-byte character is never taken for the ASCII character of its value.
+TEST(DesktopAddressCodePage, TextsAreTakenInTheCodePageInForce) {
+    {
+        testsupport::ScopedCodePage cyrillic(1251);
+        ASSERT_TRUE(cyrillic.Ok());
+        EXPECT_EQ(platform::AddressForOpen("mailto: \xC0\xE1@example.com"),
+                  "mailto:%D0%90%D0%B1@example.com");
+        EXPECT_EQ(platform::AddressForOpen("\xC0\xE1.example"), "http://%D0%90%D0%B1.example");
+    }
+    testsupport::ScopedCodePage japanese(932);
+    ASSERT_TRUE(japanese.Ok());
+    // 0x83 0x5C is one character; 0x5C alone would be a backslash.
+    EXPECT_EQ(platform::AddressForCall("\x83\x5C"), "tel:%E3%82%BD");
+    EXPECT_EQ(platform::AddressForOpen("www.example.com/\x83\x5C"),
+              "http://www.example.com/%E3%82%BD");
+}
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "shared/codepage.h"
 #include "shared/strings.h"
+#include "support/scopedcodepage.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,39 @@ TEST(Strings, PadOrCutLeftAndRight) {
     EXPECT_EQ(shared::RightChars("ab", 0), "");
 }
 
+// In a double-byte code page a cut never keeps the first half of a
+// character; in a single-byte one it cuts at the width, whatever the bytes.
+TEST(Strings, CutsKeepWholeCharactersInADoubleByteCodePage) {
+    struct Case {
+        int page;
+        std::string s;
+        std::size_t width;
+        std::string padOrCut, left;
+    };
+    // "\x93\xFA\x96\x7B" is two characters in Windows-932; 0x7B is a
+    // second half there, though it is "{" on its own.
+    const Case cases[] = {
+        {932, "\x93\xFA\x96\x7B", 3, "\x93\xFA ", "\x93\xFA"},
+        {932, "\x93\xFA\x96\x7B", 4, "\x93\xFA\x96\x7B", "\x93\xFA\x96\x7B"},
+        {932, "\x93\xFA\x96\x7B", 1, " ", ""},
+        {932, "A\x93\xFA\x96\x7B", 4, "A\x93\xFA ", "A\x93\xFA"},
+        {932, "\xB1\xB2\xB3", 2, "\xB1\xB2", "\xB1\xB2"}, // one-byte katakana
+        {932, "ab\x81", 5, "ab\x81  ", "ab\x81"},         // a first half at the end stays
+        {936, "\xBC\xF2\xCC\xE5", 3, "\xBC\xF2 ", "\xBC\xF2"},
+        {949, "\xC7\xD1\xB1\xB9", 3, "\xC7\xD1 ", "\xC7\xD1"},
+        {950, "\xC1\x63\xC5\xE9", 3, "\xC1\x63 ", "\xC1\x63"},
+        {1252, "\x93\xFA\x96\x7B", 3, "\x93\xFA\x96", "\x93\xFA\x96"},
+        {1251, "\xCF\xE0\xEF", 2, "\xCF\xE0", "\xCF\xE0"},
+    };
+    for (const Case& c : cases) {
+        testsupport::ScopedCodePage page(c.page);
+        ASSERT_TRUE(page.Ok()) << c.page;
+        EXPECT_EQ(shared::PadOrCut(c.s, c.width), c.padOrCut) << c.page << " " << c.width;
+        EXPECT_EQ(shared::PadOrCut(c.s, c.width).size(), c.width);
+        EXPECT_EQ(shared::LeftChars(c.s, c.width), c.left) << c.page << " " << c.width;
+    }
+}
+
 TEST(Strings, ContainsTextComparesExactBytes) {
     struct Case {
         std::string part, whole;
@@ -103,7 +138,7 @@ TEST(Strings, DivisionRoundsHalvesToEven) {
         EXPECT_EQ(shared::DivRoundHalfEven(c.a, c.b), c.q) << c.a << " / " << c.b;
 }
 
-TEST(Strings, CentreOverRoundsEachHalfToEven) {
+TEST(Strings, CentreOverRoundsTheWholePlaceHalfToEven) {
     struct Case {
         int dialogW, dialogH, ownerL, ownerT, ownerW, ownerH, left, top;
     };
@@ -115,6 +150,9 @@ TEST(Strings, CentreOverRoundsEachHalfToEven) {
         // (100-151)/2 = -25.5 -> -26, (100-153)/2 = -26.5 -> -26
         {151, 153, 300, 200, 100, 100, 274, 174},
         {120, 120, -50, -40, 100, 100, -60, -50},
+        // over an owner at an odd place: 1 + 24.5 = 25.5 -> 26; 3 + 25.5 = 28.5 -> 28
+        {51, 49, 1, 3, 100, 100, 26, 28},
+        {51, 51, 7, -7, 100, 100, 32, 18},
     };
     for (const Case& c : cases) {
         shared::Placement p =

@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 #include "shared/browserstate.h"
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 #include "shared/strings.h"
 #include "store/listcheck.h"
 #include "store/listformat.h"
@@ -31,7 +31,7 @@ const char* const FieldNames[store::FieldCount] = {"name",    "type",    "phone"
 class StderrMessages : public store::StoreMessages {
 public:
     void ShowMessage(const std::string& text) override {
-        std::fprintf(stderr, "qln: %s\n", shared::Cp1252ToUtf8(text).c_str());
+        std::fprintf(stderr, "qln: %s\n", shared::CodePageToUtf8(text).c_str());
     }
 };
 
@@ -49,22 +49,22 @@ struct OpenStore {
 } // namespace
 
 std::string ToBytes(const std::string& utf8, const std::string& what) {
-    std::optional<std::string> bytes = shared::Utf8ToCp1252(utf8);
+    std::optional<std::string> bytes = shared::Utf8ToCodePage(utf8);
     if (!bytes)
-        throw Refusal(what + " holds a character that Windows-1252 cannot hold");
+        throw Refusal(shared::CannotHold(what));
     return *bytes;
 }
 
 int32_t CountListings(const std::string& file) {
     if (!platform::FileExists(file))
-        throw Refusal(shared::Cp1252ToUtf8(file) + ": no such list file");
+        throw Refusal(shared::CodePageToUtf8(file) + ": no such list file");
     uint64_t size = platform::FileSize(file);
     if (size < static_cast<uint64_t>(store::HeadSize))
-        throw Refusal(shared::Cp1252ToUtf8(file) + ": not a list file (shorter than " +
+        throw Refusal(shared::CodePageToUtf8(file) + ": not a list file (shorter than " +
                       std::to_string(store::HeadSize) + " bytes)");
     int64_t count = store::RecordCount(static_cast<int64_t>(size));
     if (count >= std::numeric_limits<int32_t>::max())
-        throw Refusal(shared::Cp1252ToUtf8(file) + ": too many listings");
+        throw Refusal(shared::CodePageToUtf8(file) + ": too many listings");
     return static_cast<int32_t>(count);
 }
 
@@ -75,7 +75,7 @@ void WriteOut(const std::string& bytes) {
 
 void NewList(const std::string& file) {
     if (platform::FileExists(file))
-        throw Refusal(shared::Cp1252ToUtf8(file) + ": file already exists");
+        throw Refusal(shared::CodePageToUtf8(file) + ": file already exists");
     platform::CreateNewFile(file, store::BlankFileImage());
 }
 
@@ -130,7 +130,7 @@ void ExportList(const std::string& file) {
                                                  static_cast<std::size_t>(store::RecordSize)));
             store::ListingFields fields = store::FieldsOf(plain);
             for (int f = 0; f < store::FieldCount; ++f)
-                row[f] = shared::Cp1252ToUtf8(fields.values[f]);
+                row[f] = shared::CodePageToUtf8(fields.values[f]);
             out += CsvRow(row);
         }
         WriteOut(out);
@@ -143,10 +143,10 @@ void ExportList(const std::string& file) {
 
 std::size_t CheckListFile(const std::string& file) {
     if (!platform::FileExists(file))
-        throw Refusal(shared::Cp1252ToUtf8(file) + ": no such list file");
+        throw Refusal(shared::CodePageToUtf8(file) + ": no such list file");
     std::vector<std::string> problems = store::CheckList(file);
     for (const std::string& p : problems)
-        WriteOut(shared::Cp1252ToUtf8(p) + "\n");
+        WriteOut(shared::CodePageToUtf8(p) + "\n");
     return problems.size();
 }
 

@@ -9,7 +9,7 @@
 #include "refusal.h"
 
 #include "platform/files.h"
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 #include "shared/strings.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
@@ -52,7 +52,7 @@ const std::array<char, store::MarkerOffset>& MaskPattern() {
     return pattern;
 }
 
-// UTF-8 and Windows-1252 agree on these texts.
+// UTF-8 and every code page agree on these texts.
 bool IsAscii(std::string_view s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -158,15 +158,15 @@ NewRows ParseRows(const std::string& csv) {
     CsvReader reader(text);
     std::vector<std::string> fields;
     if (!reader.Next(fields))
-        throw Refusal(shared::Cp1252ToUtf8(csv) + ": empty; the header row is missing");
+        throw Refusal(shared::CodePageToUtf8(csv) + ": empty; the header row is missing");
     if (fields != CsvColumns)
-        throw Refusal(shared::Cp1252ToUtf8(csv) + ": the header row must be " +
+        throw Refusal(shared::CodePageToUtf8(csv) + ": the header row must be " +
                       CsvRow(CsvColumns).substr(0, CsvRow(CsvColumns).size() - 2));
     NewRows rows;
     std::array<std::string, store::FieldCount> converted;
     std::array<std::string_view, store::FieldCount> values;
     auto where = [&] {
-        return shared::Cp1252ToUtf8(csv) + " row " + std::to_string(reader.Row()) + " (line " +
+        return shared::CodePageToUtf8(csv) + " row " + std::to_string(reader.Row()) + " (line " +
                std::to_string(reader.Line()) + ")";
     };
     for (;;) {
@@ -174,7 +174,7 @@ NewRows ParseRows(const std::string& csv) {
             if (!reader.Next(fields))
                 break;
         } catch (const Refusal& e) {
-            throw Refusal(shared::Cp1252ToUtf8(csv) + " " + e.what());
+            throw Refusal(shared::CodePageToUtf8(csv) + " " + e.what());
         }
         if (fields.size() != store::FieldCount)
             throw Refusal(where() + ": " + std::to_string(fields.size()) + " fields, not " +
@@ -182,18 +182,19 @@ NewRows ParseRows(const std::string& csv) {
         for (int f = 0; f < store::FieldCount; ++f) {
             std::string_view v = fields[f];
             if (!IsAscii(v)) {
-                std::optional<std::string> bytes = shared::Utf8ToCp1252(fields[f]);
+                std::optional<std::string> bytes = shared::Utf8ToCodePage(fields[f]);
                 if (!bytes)
-                    throw Refusal(where() + ": the " + CsvColumns[f] +
-                                  " holds a character that Windows-1252 cannot hold");
+                    throw Refusal(where() + ": " + shared::CannotHold("the " + CsvColumns[f]));
                 converted[f] = std::move(*bytes);
                 v = converted[f];
             }
-            // Trimmed as a read trims, then cut to the field's width.
+            // Trimmed as a read trims, then cut to the field's width, never
+            // through a two-byte character.
             std::size_t lead = LeadingTrim(v.data(), v.size());
             v.remove_prefix(lead);
             v = v.substr(0, TrimmedLength(v.data(), v.size()));
-            values[f] = v.substr(0, static_cast<std::size_t>(store::Fields[f].width));
+            values[f] = v.substr(
+                0, shared::WholeCharsLength(v, static_cast<std::size_t>(store::Fields[f].width)));
         }
         if (values[store::Name].empty())
             throw Refusal(where() + ": the name is empty");
@@ -252,13 +253,13 @@ void ImportCsv(const std::string& file, const std::string& csv) {
             // name has, so a name that begins with a space sorts apart from
             // its trimmed text there; the merge cannot follow that.
             if (lead > 0 && lead < static_cast<std::size_t>(nameWidth))
-                throw Refusal(shared::Cp1252ToUtf8(file) + ": the name of record " +
+                throw Refusal(shared::CodePageToUtf8(file) + ": the name of record " +
                               std::to_string(at + r) +
                               " begins with a space; add the rows one by one");
             const char* key = name + lead;
             std::size_t keyLength = TrimmedLength(key, static_cast<std::size_t>(nameWidth) - lead);
             if (at + r > 0 && CompareKeys(key, keyLength, prev, prevLength) < 0)
-                throw Refusal(shared::Cp1252ToUtf8(file) + ": not in name order (record " +
+                throw Refusal(shared::CodePageToUtf8(file) + ": not in name order (record " +
                               std::to_string(at + r) + " sorts before record " +
                               std::to_string(at + r - 1) + "); see qln check");
             std::memcpy(prev, key, keyLength);

@@ -43,20 +43,21 @@ public:
             return QProxyStyle::pixelMetric(metric, option, widget);
         }
     }
+    // The control is as wide as its indicator, the gap and its text.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (type == CT_CheckBox || type == CT_RadioButton) {
+            const bool radio = type == CT_RadioButton;
+            size.setWidth(pixelMetric(radio ? PM_ExclusiveIndicatorWidth : PM_IndicatorWidth,
+                                      option, widget) +
+                          pixelMetric(radio ? PM_RadioButtonLabelSpacing : PM_CheckBoxLabelSpacing,
+                                      option, widget) +
+                          contents.width());
+        }
+        return size;
+    }
 };
-
-// A caption whose typeface runs wider than the designed one keeps to its
-// room by setting its letters a little closer.
-void FitCaption(QLabel* label, int room) {
-    const int chars = static_cast<int>(label->text().size());
-    const int excess = label->width() - room;
-    if (excess <= 0 || chars == 0)
-        return;
-    QFont font = label->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -static_cast<double>(excess) / chars);
-    label->setFont(font);
-    label->adjustSize();
-}
 
 } // namespace
 
@@ -84,7 +85,6 @@ PreferencesDialog::PreferencesDialog(platform::Desktop& desktop, QWidget* parent
         "Label2");
     Label11 =
         ui::Named(TextLabel(Panel1, 9, 90, "Action for Escape Key (on main form):"), "Label11");
-    FitCaption(Label11, 189 - 9);
     minimizeaction =
         ui::Named(new QRadioButton(QStringLiteral("Minimize"), Panel1), "minimizeaction");
     minimizeaction->setGeometry(189, 90, 61, 17);
