@@ -56,6 +56,12 @@ QString CardText(const std::string& field) {
     return text;
 }
 
+// A record number moved forward, at most the last of count records. Sums are
+// taken in 64 bits: near the largest count they pass the 32-bit range.
+int32_t Below(int64_t wanted, int32_t count) {
+    return static_cast<int32_t>(std::min<int64_t>(wanted, int64_t{count} - 1));
+}
+
 bool IsNavigationKey(int key) {
     switch (key) {
     case Qt::Key_PageUp:
@@ -94,7 +100,7 @@ void PhoneBookWindow::FillNameWindow(bool alwaysRead) {
     }
     if (s.ListingCount <= s.VisibleRows)
         s.VisibleRows = s.ListingCount;
-    if (s.TopIndex + s.VisibleRows > s.ListingCount)
+    if (int64_t{s.TopIndex} + s.VisibleRows > s.ListingCount)
         s.TopIndex = s.ListingCount - s.VisibleRows;
 
     bool filled = s.FilledTop == s.TopIndex && s.FilledCount == s.ListingCount &&
@@ -213,8 +219,8 @@ void PhoneBookWindow::ApplyNavigationKey(int key) {
             s.TopIndex = s.CurrentIndex;
         break;
     case Qt::Key_PageDown:
-        s.CurrentIndex = std::min(s.CurrentIndex + (s.VisibleRows - 1), s.ListingCount - 1);
-        if (s.CurrentIndex > s.TopIndex + s.VisibleRows - 1)
+        s.CurrentIndex = Below(int64_t{s.CurrentIndex} + (s.VisibleRows - 1), s.ListingCount);
+        if (int64_t{s.CurrentIndex} > int64_t{s.TopIndex} + s.VisibleRows - 1)
             s.TopIndex = s.CurrentIndex - (s.VisibleRows - 1);
         break;
     case Qt::Key_End:
@@ -231,8 +237,8 @@ void PhoneBookWindow::ApplyNavigationKey(int key) {
             s.TopIndex = s.CurrentIndex;
         break;
     case Qt::Key_Down:
-        s.CurrentIndex = std::min(s.CurrentIndex + 1, s.ListingCount - 1);
-        if (s.CurrentIndex > s.TopIndex + s.VisibleRows - 1)
+        s.CurrentIndex = Below(int64_t{s.CurrentIndex} + 1, s.ListingCount);
+        if (int64_t{s.CurrentIndex} > int64_t{s.TopIndex} + s.VisibleRows - 1)
             s.TopIndex = s.CurrentIndex - s.VisibleRows + 1;
         break;
     default:

@@ -3,12 +3,14 @@
 // open, and every way of closing the dialog runs the start-up sequence again.
 #include "app/phonebookwindow.h"
 #include "app/program.h"
+#include "app/singleinstance.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/forms/changeorderdialog.h"
 #include "catalogue/forms/managelistsdialog.h"
 #include "catalogue/forms/removelistdialog.h"
 #include "gui_support/modal.h"
 #include "gui_support/widgets.h"
+#include "platform/desktop/realdesktop.h"
 #include "prefs/forms/preferencesdialog.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
@@ -147,6 +149,36 @@ const CloseWay CloseWays[] = {
     {"close", [](ManageListsDialog* m) { m->close(); }},
 };
 
+// A second start while Manage Lists is open brings up the window the user is
+// working in: the dialog, restored from minimised, or a dialog open over it;
+// the main window stays hidden.
+TEST_F(ManageFromMainWindow, ASecondStartBringsUpTheWindowTheUserWorksIn) {
+    ThreeLists();
+    Start();
+    OpenManageLists();
+    manage->showMinimized();
+    QApplication::processEvents();
+    platform::RealDesktop desktop;
+    EXPECT_TRUE(FindRunningCopy(desktop));
+    QApplication::processEvents();
+    EXPECT_FALSE(manage->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(manage));
+    EXPECT_FALSE(main->isVisible());
+
+    QWidget* activeThen = nullptr;
+    AnswerNextModal([&](QDialog* d) {
+        manage->activateWindow(); // the user went back to the window beneath
+        EXPECT_TRUE(FindRunningCopy(desktop));
+        QApplication::processEvents();
+        activeThen = QApplication::activeWindow();
+        EXPECT_EQ(activeThen, d);
+        Click(Child<QPushButton>(d, "cancelbtn"));
+    });
+    Click(Child<QPushButton>(manage, "installbtn"));
+    EXPECT_NE(activeThen, nullptr);
+    EXPECT_FALSE(main->isVisible());
+}
+
 TEST_F(ManageFromMainWindow, OptionsItemHidesTheMainWindowAndShowsTheTree) {
     ThreeLists();
     Start();
@@ -224,7 +256,9 @@ TEST_F(ManageFromMainWindow, RemovingEveryListLeavesNoListsToLoad) {
     Start();
     OpenManageLists();
     Child<QCheckBox>(main->findChild<RemoveListDialog*>(), "FileCheckBox")->setChecked(false);
-    while (Child<QTreeWidget>(manage, "treelist")->topLevelItemCount() > 0) {
+    // One removal per list, and no more: a removal that fails ends the test.
+    for (int left = 3; Child<QTreeWidget>(manage, "treelist")->topLevelItemCount() > 0; --left) {
+        ASSERT_GT(left, 0) << "a list was not removed";
         Child<QTreeWidget>(manage, "treelist")
             ->setCurrentItem(Child<QTreeWidget>(manage, "treelist")->topLevelItem(0));
         AnswerNextModal([this](QDialog* d) {

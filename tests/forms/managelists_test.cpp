@@ -278,7 +278,7 @@ TEST_F(ManageLists, NewBlankListOffersTheFirstFreeNumber) {
     });
     Click(Child<QPushButton>(manage, "blanklistbtn"));
     EXPECT_EQ(ReadBytes(app.File("Personal List2.qln")), store::BlankFileImage());
-    EXPECT_EQ(store::BlankFileImage().size(), 2066u);
+    EXPECT_EQ(platform::FileSize(app.File("Personal List2.qln")), 2066u);
     EXPECT_EQ(ReadCatalogue(),
               (catalogue::ListCatalogue{{"Personal List2", app.File("Personal List2.qln")}}));
     EXPECT_EQ(Tree(), (std::vector<std::string>{"Personal List2 (Startup List)",
@@ -500,7 +500,9 @@ TEST_F(ManageLists, RemovingEveryEntryLeavesAnEmptyFile) {
     ThreeLists();
     Open();
     Child<QCheckBox>(remove, "FileCheckBox")->setChecked(false);
-    while (Child<QTreeWidget>(manage, "treelist")->topLevelItemCount() > 0) {
+    // One removal per list, and no more: a removal that fails ends the test.
+    for (int left = 3; Child<QTreeWidget>(manage, "treelist")->topLevelItemCount() > 0; --left) {
+        ASSERT_GT(left, 0) << "a list was not removed";
         Select(0);
         AnswerNextModal([](QDialog* d) { QTest::keyClick(d, Qt::Key_Enter); });
         Click(Child<QPushButton>(manage, "removebtn"));

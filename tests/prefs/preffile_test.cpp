@@ -97,7 +97,7 @@ TEST_F(PrefFile, MissingFileIsCreatedWithTheDefaults) {
     prefs::LoadPreferences(path, p);
     EXPECT_EQ(p, Preferences{});
     EXPECT_EQ(ReadBytes(path), DefaultFile);
-    EXPECT_EQ(DefaultFile.size(), 56u);
+    EXPECT_EQ(platform::FileSize(path), 56u);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Pref.dat"});
 
     Preferences q = Scrambled();
