@@ -4,12 +4,12 @@
 set -euo pipefail
 # The last lines: the checkers of the installed tree (desktop entry, metainfo,
 # manual page, bash completion), the reader of shell links the shortcut
-# tests use, and the window manager and X tools of the tests that drive the
-# program in a real X server.
+# tests use, the desktop's opener of addresses, and the window manager and X
+# tools of the tests that drive the program in a real X server.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth fonts-liberation2 clang-format
           desktop-file-utils appstream man-db bash-completion
-          liblnk-utils
+          liblnk-utils xdg-utils
           openbox xdotool x11-utils x11-xkb-utils)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,13 +1,13 @@
-// The maker's addresses, fixed at build time, and the Support popup's
-// captions that show them.
+// The maker's addresses, fixed at build time (the CMake settings
+// MakerHomePage and MakerEmail), and the Support popup's captions that show
+// them. The program reads them here and nowhere else.
 #pragma once
+
+#include "app/makersettings.h"
 
 #include <QString>
 
 namespace maker {
-
-inline constexpr const char* MakerHomePage = "http://www.torvicsoft.example";
-inline constexpr const char* MakerEmail = "support@torvicsoft.example";
 
 // "Home Page (" + the home page without its "http://" + ")".
 inline QString HomePageCaption() {

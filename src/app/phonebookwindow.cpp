@@ -125,7 +125,7 @@ void PhoneBookWindow::SetDialogs(const Dialogs& dialogs) {
     dialogs_ = dialogs;
     // The Preferences dialog shows and edits the window's settings; the
     // listing dialogs format phone and fax by the setting of the moment.
-    dialogs_.preferences->Bind(Preferences);
+    dialogs_.preferences->Bind(Preferences, prefs::PreferencesPath(AppDir));
     auto autoConvert = [this] { return Preferences.AutoConvert; };
     dialogs_.add->AutoConvert = autoConvert;
     dialogs_.edit->AutoConvert = autoConvert;
@@ -354,6 +354,22 @@ void PhoneBookWindow::ConnectHandlers() {
             [this] { ui::Guarded(desktop_, [this] { CityListBtnClick(); }); });
     connect(MenuItem1, &QAction::triggered, this,
             [this] { ui::Guarded(desktop_, [this] { MenuItem1Click(); }); });
+
+    // The actions on the card's listing, the Support popup and Preferences.
+    auto guarded = [this](void (PhoneBookWindow::*handler)()) {
+        return [this, handler] { ui::Guarded(desktop_, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(detailsrphone, &ClickLabel::clicked, this, guarded(&PhoneBookWindow::DialMenuClick));
+    connect(DialMenu, &QAction::triggered, this, guarded(&PhoneBookWindow::DialMenuClick));
+    connect(detailsremail, &ClickLabel::clicked, this,
+            guarded(&PhoneBookWindow::detailsremailClick));
+    connect(detailsrsite, &ClickLabel::clicked, this, guarded(&PhoneBookWindow::detailsrsiteClick));
+    connect(detailsrnotes, &ClickLabel::clicked, this,
+            guarded(&PhoneBookWindow::detailsrnotesClick));
+    connect(HelpMe1, &QAction::triggered, this, guarded(&PhoneBookWindow::HelpMe1Click));
+    connect(homepage1, &QAction::triggered, this, guarded(&PhoneBookWindow::homepage1Click));
+    connect(EMail1, &QAction::triggered, this, guarded(&PhoneBookWindow::EMail1Click));
+    connect(MenuItem3, &QAction::triggered, this, guarded(&PhoneBookWindow::MenuItem3Click));
 
     // Focus goes back to the name edit whenever a popup closes.
     for (QMenu* popup : {filepopup, searchpopup, helppopup, CityPopup})

@@ -132,6 +132,16 @@ public:
     QPoint PopupPointFor(QWidget* button) const;
     QPoint CityPopupPoint() const;
 
+    // ---- contact actions, the Support popup and Preferences ----
+    void DialMenuClick();
+    void detailsremailClick();
+    void detailsrsiteClick();
+    void detailsrnotesClick();
+    void HelpMe1Click();
+    void homepage1Click();
+    void EMail1Click();
+    void MenuItem3Click();
+
     // ---- controls ----
 public slots:
     // The listing commands (add, edit, delete) and Manage Lists.
@@ -168,8 +178,10 @@ private:
     platform::Desktop& desktop_;
     Dialogs dialogs_;
     MainWindowMessages* messages_ = nullptr;
-    // Puts the window's frame in the middle of the screen.
+    // Puts the window's frame in the middle of the screen, now and (for the
+    // first showing) once the window system has framed the window.
     void CentreOnScreen();
+    void CentreByFrame();
 
     bool shownOnce_ = false;
     int wheelRest_ = 0;         // wheel angle short of a whole notch

@@ -65,24 +65,13 @@ void PhoneBookWindow::FormCreate() {
         AppDir = ExecutableFolder();
     LoadCatalogue();
 
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        // Centred by the client area now, and by the frame once the window
-        // system has framed the window: it tells the frame a moment after
-        // the window shows, so the window looks for it a few times.
-        CentreOnScreen();
-        auto* frameWait = new QTimer(this);
-        frameWait->setInterval(25);
-        connect(frameWait, &QTimer::timeout, this, [this, frameWait, tries = 0]() mutable {
-            if (frameGeometry().size() != size())
-                CentreOnScreen();
-            else if (++tries < 80)
-                return;
-            frameWait->deleteLater();
-        });
-        frameWait->start();
-    }
+    const bool first = !shownOnce_;
+    shownOnce_ = true;
+    if (first)
+        CentreOnScreen(); // by the client area: the frame is not known yet
     show();
+    if (first)
+        CentreByFrame();
     ResidentName->setFocus();
 
     if (Catalogue.empty()) {
@@ -108,6 +97,25 @@ void PhoneBookWindow::FormCreate() {
         ShowCard(0);
     }
     Timer1->start();
+}
+
+void PhoneBookWindow::CentreByFrame() {
+    if (frameGeometry().size() != size()) {
+        CentreOnScreen();
+        return;
+    }
+    // The window system tells the frame a moment after the window shows:
+    // the window looks for it a few times.
+    auto* frameWait = new QTimer(this);
+    frameWait->setInterval(25);
+    connect(frameWait, &QTimer::timeout, this, [this, frameWait, tries = 0]() mutable {
+        if (frameGeometry().size() != size())
+            CentreOnScreen();
+        else if (++tries < 80)
+            return;
+        frameWait->deleteLater();
+    });
+    frameWait->start();
 }
 
 void PhoneBookWindow::CentreOnScreen() {

@@ -17,7 +17,7 @@ std::unique_ptr<PhoneBookWindow> CreateProgramWindows(platform::Desktop& desktop
                                                       const std::string& appDir) {
     auto main = std::make_unique<PhoneBookWindow>(desktop, appDir);
     PhoneBookWindow* m = main.get();
-    auto* preferences = new PreferencesDialog(m);
+    auto* preferences = new PreferencesDialog(desktop, m);
     auto* add = new AddListingDialog(desktop, m);
     auto* edit = new EditListingDialog(desktop, m);
     auto* confirm = new ConfirmDialog(m);

@@ -323,4 +323,42 @@ QIcon ApplicationIcon() {
     return icon;
 }
 
+QPixmap AboutPicture(int width, int height) {
+    return Draw(width, height, [=](QPainter& p) {
+        QLinearGradient sky(0, 0, 0, height);
+        sky.setColorAt(0, QColor(0, 0, 90));
+        sky.setColorAt(1, QColor(70, 120, 210));
+        p.fillRect(QRect(0, 0, width, height), sky);
+        // A stack of index cards with the telephone, at the left.
+        for (int i = 2; i >= 0; --i)
+            IndexCard(p, QRectF(16.5 + 6 * i, 34.5 - 6 * i, 88, 64));
+        Handset(p, QRectF(30, 52, 60, 34), QColor(170, 20, 20));
+        // The maker above the program's name.
+        QFont maker("Liberation Sans");
+        maker.setPixelSize(15);
+        maker.setBold(true);
+        p.setFont(maker);
+        p.setPen(QColor(220, 230, 255));
+        p.drawText(QRectF(124, 22, width - 132, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                   "Torvic Soft");
+        QFont name("Liberation Serif");
+        name.setPixelSize(34);
+        name.setBold(true);
+        name.setItalic(true);
+        p.setFont(name);
+        p.setPen(QColor(0, 0, 40));
+        p.drawText(QRectF(125, 47, width - 132, 44), Qt::AlignLeft | Qt::AlignVCenter, "Quillon");
+        p.setPen(QColor(255, 230, 120));
+        p.drawText(QRectF(123, 45, width - 132, 44), Qt::AlignLeft | Qt::AlignVCenter, "Quillon");
+        QFont line("Liberation Sans");
+        line.setPixelSize(12);
+        p.setFont(line);
+        p.setPen(QColor(220, 230, 255));
+        p.drawText(QRectF(124, 92, width - 132, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                   "ViradEved phone book");
+        p.setPen(QPen(QColor(255, 230, 120), 1));
+        p.drawLine(QPointF(124, 114.5), QPointF(width - 14, 114.5));
+    });
+}
+
 } // namespace pictures

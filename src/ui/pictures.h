@@ -1,5 +1,5 @@
 // The program's own pictures, drawn in code: the toolbar buttons, the popup
-// item images, the card, its banner and the telephone.
+// item images, the card, its banner, the telephone and the About window.
 #pragma once
 
 #include <QIcon>
@@ -29,6 +29,8 @@ QIcon EmailImage();
 QPixmap CardPicture(int width, int height);
 QPixmap BannerPicture(int width, int height);
 QPixmap TelephonePicture();
+// The picture of the About window.
+QPixmap AboutPicture(int width, int height);
 // The window's icon, drawn at every size of the desktop's icon themes:
 // 16, 32, 48, 64, 128 and 256 pixels.
 QIcon ApplicationIcon();

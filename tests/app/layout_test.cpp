@@ -71,9 +71,6 @@ TEST(Layout, EveryWindowShowsItsTextsWhole) {
     std::unique_ptr<PhoneBookWindow> main = CreateProgramWindows(desktop, dir.Path());
     ExpectWholeTexts(main.get());
     for (QDialog* dialog : main->findChildren<QDialog*>()) {
-        // The Preferences dialog's layout is being completed on its own.
-        if (dialog->windowTitle() == QStringLiteral("Preferences"))
-            continue;
         SCOPED_TRACE(dialog->windowTitle().toStdString());
         ExpectWholeTexts(dialog);
     }

@@ -2,13 +2,20 @@
 
 #include "ui/formparts.h"
 #include "ui/pictures.h"
+#include "ui/toolkit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -16,10 +23,47 @@ QLabel* TextLabel(QWidget* parent, int x, int y, const char* text) {
     return ui::CaptionLabel(parent, QString::fromUtf8(text), x, y);
 }
 
+// Check boxes and radio buttons drawn as in the designed layout: a 13-pixel
+// indicator with the text 4 pixels after it, so every text has the room the
+// layout gives it.
+class DesignedIndicatorStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return 13;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing:
+            return 4;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+    // The control is as wide as its indicator, the gap and its text.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (type == CT_CheckBox || type == CT_RadioButton) {
+            const bool radio = type == CT_RadioButton;
+            size.setWidth(pixelMetric(radio ? PM_ExclusiveIndicatorWidth : PM_IndicatorWidth,
+                                      option, widget) +
+                          pixelMetric(radio ? PM_RadioButtonLabelSpacing : PM_CheckBoxLabelSpacing,
+                                      option, widget) +
+                          contents.width());
+        }
+        return size;
+    }
+};
+
 } // namespace
 
-PreferencesDialog::PreferencesDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+PreferencesDialog::PreferencesDialog(platform::Desktop& desktop, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      desktop_(desktop) {
     setObjectName("prefform");
     setWindowTitle(QStringLiteral("Preferences"));
     setFixedSize(359, 230);
@@ -75,6 +119,22 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
     cancelbtn = ui::Named(new QPushButton(QStringLiteral("&Cancel"), this), "cancelbtn");
     cancelbtn->setGeometry(183, 208, 75, 20);
     cancelbtn->setAutoDefault(false);
+    connect(savebtn, &QPushButton::clicked, this,
+            [this] { ui::Guarded(desktop_, [this] { savebtnClick(); }); });
+    connect(cancelbtn, &QPushButton::clicked, this,
+            [this] { ui::Guarded(desktop_, [this] { cancelbtnClick(); }); });
+
+    // Made last, so it goes after the controls that use it.
+    auto* indicators = new DesignedIndicatorStyle;
+    indicators->setParent(this);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             autoconvertbox, localdialbox, minimizeaction, closeaction, noneaction, systraybox,
+             desktopbox, startmenubox})
+        b->setStyle(indicators);
+    // Nothing stands right of a check box: one whose text runs longer than
+    // its designed width takes the room it needs.
+    for (QCheckBox* box : {autoconvertbox, localdialbox, systraybox, desktopbox, startmenubox})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
 
     for (QCheckBox* box : {autoconvertbox, localdialbox})
         connect(box, &QCheckBox::toggled, this, [this] { TakeControls(); });
@@ -82,10 +142,64 @@ PreferencesDialog::PreferencesDialog(QWidget* parent)
         connect(b, &QRadioButton::toggled, this, [this] { TakeControls(); });
 }
 
-void PreferencesDialog::Bind(prefs::Preferences& settings) {
+void PreferencesDialog::Bind(prefs::Preferences& settings, std::string file) {
     settings_ = &settings;
+    file_ = std::move(file);
     ShowSettings();
 }
+
+void PreferencesDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui::Guarded(desktop_, [this] { FormActivate(); });
+}
+
+void PreferencesDialog::keyPressEvent(QKeyEvent* event) {
+    // Escape does nothing here; Enter presses only the button that has the
+    // focus, as everywhere (neither button is the default).
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void PreferencesDialog::reject() {
+    // Closed by the window system: as Cancel.
+    cancelbtnClick();
+}
+
+void PreferencesDialog::FormActivate() {
+    if (!settings_)
+        return;
+    try {
+        prefs::LoadPreferences(file_, *settings_);
+    } catch (...) {
+        // What was read before the error stays in force, and is shown.
+        ShowSettings();
+        throw;
+    }
+    ShowSettings();
+    ShowShortcutState();
+}
+
+void PreferencesDialog::savebtnClick() {
+    ApplyShortcutChoices();
+    // The file is written before the dialog closes, so a failure leaves the
+    // dialog open with the choices still in it.
+    if (settings_)
+        prefs::SavePreferences(file_, *settings_);
+    done(ui::mrOk);
+}
+
+void PreferencesDialog::cancelbtnClick() {
+    done(ui::mrCancel);
+}
+
+// The program makes no shortcuts yet: there is no state to show and no
+// choice to apply.
+void PreferencesDialog::ShowShortcutState() {}
+
+void PreferencesDialog::ApplyShortcutChoices() {}
 
 void PreferencesDialog::TakeControls() {
     if (!settings_)

@@ -1,9 +1,13 @@
 // The Preferences dialog: the three settings and the shortcut choices.
+// Opening it loads Pref.dat; Save writes it. Neither Enter nor Escape
+// closes it: only Save and Cancel do.
 #pragma once
 
 #include "prefs/preffile.h"
 
 #include <QDialog>
+
+#include <string>
 
 class QCheckBox;
 class QFrame;
@@ -11,21 +15,39 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+namespace platform {
+class Desktop;
+}
+
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PreferencesDialog(QWidget* parent = nullptr);
+    explicit PreferencesDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 
-    // The settings the dialog shows and edits: each change of a control
-    // changes them at once, so a changed setting is in force from then on.
-    void Bind(prefs::Preferences& settings);
+    // The settings the dialog shows and edits, and their file (Pref.dat):
+    // each change of a control changes them at once, so a changed setting
+    // is in force from then on, saved or not.
+    void Bind(prefs::Preferences& settings, std::string file);
     // Sets the controls to the settings (after they were loaded).
     void ShowSettings();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
 private:
     void TakeControls();
+    // Each opening: the saved settings, then the state of the shortcuts.
+    void FormActivate();
+    void savebtnClick();
+    void cancelbtnClick();
+    void ShowShortcutState();
+    void ApplyShortcutChoices();
 
+    platform::Desktop& desktop_;
     prefs::Preferences* settings_ = nullptr;
+    std::string file_;
     QFrame* Panel1 = nullptr;
     QCheckBox* autoconvertbox = nullptr;
     QLabel* Label12 = nullptr;
