@@ -125,7 +125,7 @@ void PhoneBookWindow::SetDialogs(const Dialogs& dialogs) {
     dialogs_ = dialogs;
     // The Preferences dialog shows and edits the window's settings; the
     // listing dialogs format phone and fax by the setting of the moment.
-    dialogs_.preferences->Bind(Preferences, prefs::PreferencesPath(AppDir));
+    dialogs_.preferences->Bind(Preferences, AppDir);
     auto autoConvert = [this] { return Preferences.AutoConvert; };
     dialogs_.add->AutoConvert = autoConvert;
     dialogs_.edit->AutoConvert = autoConvert;

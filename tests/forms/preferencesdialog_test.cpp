@@ -8,6 +8,8 @@
 #include "gui_support/widgets.h"
 #include "prefs/forms/preferencesdialog.h"
 #include "prefs/preffile.h"
+#include "prefs/traycompanion.h"
+#include "shared/constants.h"
 #include "shared/strings.h"
 #include "store/listformat.h"
 #include "support/recordingdesktop.h"
@@ -31,9 +33,13 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -217,6 +223,120 @@ TEST_F(PreferencesDialogTest, SaveThatCannotWriteTheFileReportsItAndKeepsTheDial
 // Beyond what every window is checked for (tests/app/layout_test.cpp): the
 // text each check box and radio button draws after its indicator fits it,
 // and the Escape row keeps its caption and buttons apart.
+// ---- the shortcuts ----
+
+// The shortcut folders of a test's desktop, each in the test's folder.
+class ShortcutChoices : public PreferencesDialogTest {
+protected:
+    void SetUp() override {
+        PreferencesDialogTest::SetUp();
+        for (const char* sub : {"desk", "menu", "auto"})
+            std::filesystem::create_directories(dir.File(sub));
+        desktop.shellFolders = {{"Desktop", dir.File("desk")}, // no separator at the end
+                                {"Start Menu", dir.File("menu/")},
+                                {"Startup", dir.File("auto")}};
+        // Two windows of the companion's title: the first does not
+        // acknowledge the query.
+        desktop.listWindows = [] {
+            return std::vector<platform::windows::WindowInfo>{{11, prefs::CompanionWindowTitle},
+                                                              {12, "Other"},
+                                                              {13, prefs::CompanionWindowTitle}};
+        };
+        desktop.sendMessage = [this](platform::windows::WindowHandle w,
+                                     uint32_t msg) -> std::optional<int32_t> {
+            sent.push_back({w, msg});
+            if (msg == prefs::CompanionQuery)
+                return w == 13 ? shared::AcknowledgeValue : 0;
+            return 0;
+        };
+    }
+
+    std::string Desktop() const { return dir.File("desk/ViradEved Quillon.lnk"); }
+    std::string StartMenu() const { return dir.File("menu/ViradEved Quillon.lnk"); }
+    std::string Startup() const { return dir.File("auto/ViradEved Systray.lnk"); }
+    static bool Here(const std::string& link) { return testsupport::Exists(link); }
+
+    // Opens the dialog, sets the three boxes (start menu, desktop, tray) and
+    // saves or cancels; the boxes as the dialog showed them on opening.
+    std::array<bool, 3> Choose(std::array<bool, 3> boxes, bool save = true) {
+        std::array<bool, 3> shown{};
+        EXPECT_TRUE(Open([&](QDialog* d) {
+            const char* names[] = {"startmenubox", "desktopbox", "systraybox"};
+            for (int i = 0; i < 3; ++i) {
+                shown[i] = Child<QCheckBox>(d, names[i])->isChecked();
+                Child<QCheckBox>(d, names[i])->setChecked(boxes[i]);
+            }
+            Child<QPushButton>(d, save ? "savebtn" : "cancelbtn")->click();
+        }));
+        return shown;
+    }
+
+    std::vector<std::pair<platform::windows::WindowHandle, uint32_t>> sent;
+};
+
+TEST_F(ShortcutChoices, TheBoxesMakeTheShortcutsAndShowWhatIsOnDisk) {
+    EXPECT_EQ(Choose({false, true, false}), (std::array<bool, 3>{false, false, false}));
+    ASSERT_TRUE(Here(Desktop())); // one separator added to the folder
+    EXPECT_TRUE(Here(dir.File("desk/ViradEved Quillon.desktop")));
+    EXPECT_FALSE(Here(StartMenu()));
+    EXPECT_FALSE(Here(Startup()));
+    EXPECT_TRUE(desktop.starts.empty());
+    // The next opening shows it; a shortcut already there is not rewritten.
+    WriteBytes(Desktop(), "kept");
+    EXPECT_EQ(Choose({true, true, false}), (std::array<bool, 3>{false, true, false}));
+    EXPECT_EQ(ReadBytes(Desktop()), "kept");
+    EXPECT_TRUE(Here(StartMenu())); // the folder kept its one separator
+    // Start Menu unchecked: its shortcut goes, the desktop's of the same name stays.
+    EXPECT_EQ(Choose({false, true, false}), (std::array<bool, 3>{true, true, false}));
+    EXPECT_FALSE(Here(StartMenu()));
+    EXPECT_FALSE(Here(dir.File("menu/ViradEved Quillon.desktop")));
+    EXPECT_EQ(ReadBytes(Desktop()), "kept");
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST_F(ShortcutChoices, TheTrayShortcutStartsTheCompanionOnceAndUncheckedAsksItToEnd) {
+    Choose({false, false, true});
+    EXPECT_TRUE(Here(Startup()));
+    const std::vector<testsupport::RecordingDesktop::Start> once = {
+        {dir.Path() + "vivazidaverera.exe", dir.Path()}};
+    EXPECT_EQ(desktop.starts, once);
+    EXPECT_TRUE(sent.empty());
+    // Saved again with the box still checked: nothing happens.
+    Choose({false, false, true});
+    EXPECT_EQ(desktop.starts, once);
+
+    // Unchecked: the shortcut goes and the companion that acknowledges the
+    // query is asked to end; the one that answers 0 is passed over.
+    const std::vector<std::pair<platform::windows::WindowHandle, uint32_t>> asked = {
+        {11, prefs::CompanionQuery}, {13, prefs::CompanionQuery}, {13, prefs::CompanionEnd}};
+    Choose({false, false, false});
+    EXPECT_FALSE(Here(Startup()));
+    EXPECT_EQ(sent, asked);
+    // With no shortcut there it is still asked to end.
+    sent.clear();
+    Choose({false, false, false});
+    EXPECT_EQ(sent, asked);
+    EXPECT_EQ(desktop.starts, once);
+}
+
+TEST_F(ShortcutChoices, CancelChangesNothingAndAMissingFolderGetsNoShortcut) {
+    Choose({true, true, true}, false);
+    EXPECT_FALSE(Here(StartMenu()));
+    EXPECT_FALSE(Here(Desktop()));
+    EXPECT_FALSE(Here(Startup()));
+    EXPECT_TRUE(desktop.starts.empty());
+    EXPECT_TRUE(sent.empty());
+
+    // The desktop keeps no desktop folder: that shortcut is skipped, and
+    // nothing is written at the root or in the program's folder.
+    desktop.shellFolders.erase("Desktop");
+    Choose({false, true, false});
+    EXPECT_FALSE(Here(Desktop()));
+    EXPECT_FALSE(Here("/ViradEved Quillon.lnk"));
+    EXPECT_FALSE(Here(dir.File("ViradEved Quillon.lnk")));
+    EXPECT_EQ(Choose({false, false, false})[1], false);
+}
+
 TEST(PreferencesLayout, TextsFitAfterTheIndicatorsAndTheEscapeRowKeepsApart) {
     testsupport::RecordingDesktop desktop;
     PreferencesDialog d(desktop);

@@ -1,5 +1,8 @@
 #include "prefs/forms/preferencesdialog.h"
 
+#include "platform/files.h"
+#include "prefs/shortcuts.h"
+#include "prefs/traycompanion.h"
 #include "ui/formparts.h"
 #include "ui/pictures.h"
 #include "ui/toolkit.h"
@@ -142,9 +145,10 @@ PreferencesDialog::PreferencesDialog(platform::Desktop& desktop, QWidget* parent
         connect(b, &QRadioButton::toggled, this, [this] { TakeControls(); });
 }
 
-void PreferencesDialog::Bind(prefs::Preferences& settings, std::string file) {
+void PreferencesDialog::Bind(prefs::Preferences& settings, std::string appDir) {
     settings_ = &settings;
-    file_ = std::move(file);
+    appDir_ = std::move(appDir);
+    file_ = prefs::PreferencesPath(appDir_);
     ShowSettings();
 }
 
@@ -195,11 +199,47 @@ void PreferencesDialog::cancelbtnClick() {
     done(ui::mrCancel);
 }
 
-// The program makes no shortcuts yet: there is no state to show and no
-// choice to apply.
-void PreferencesDialog::ShowShortcutState() {}
+// The box of each shortcut row, in the order of the rows.
+std::array<QCheckBox*, 3> PreferencesDialog::ShortcutBoxes() const {
+    return {startmenubox, desktopbox, systraybox};
+}
 
-void PreferencesDialog::ApplyShortcutChoices() {}
+// Each box shows whether its shortcut is on disk; a shortcut whose folder the
+// desktop keeps none of shows as missing.
+void PreferencesDialog::ShowShortcutState() {
+    const std::array<QCheckBox*, 3> boxes = ShortcutBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const prefs::ShortcutRow& row = prefs::ShortcutRows[i];
+        const std::string folder = prefs::ShellFolderPath(desktop_, row.folder);
+        boxes[i]->setChecked(!folder.empty() && platform::FileExists(folder + row.fileName));
+    }
+}
+
+// The shortcuts made or removed to match the boxes, in the order Start Menu,
+// Desktop, System Tray. A shortcut already there is not rewritten; the tray
+// companion starts only when its shortcut is made, and is asked to end on
+// every save with its box unchecked. Failures go unreported: the next
+// opening shows the shortcuts as they are on disk.
+void PreferencesDialog::ApplyShortcutChoices() {
+    const std::array<QCheckBox*, 3> boxes = ShortcutBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const prefs::ShortcutRow& row = prefs::ShortcutRows[i];
+        const std::string folder = prefs::ShellFolderPath(desktop_, row.folder);
+        const std::string link = folder + row.fileName;
+        if (boxes[i]->isChecked()) {
+            // A shortcut is never put where the desktop keeps no folder.
+            if (folder.empty() || platform::FileExists(link))
+                continue;
+            if (prefs::CreateShortcut(link, appDir_ + row.target) && row.companion)
+                prefs::StartTrayCompanion(desktop_, appDir_);
+        } else {
+            if (!folder.empty() && platform::FileExists(link))
+                prefs::DeleteShortcut(link);
+            if (row.companion)
+                prefs::StopTrayCompanion(desktop_);
+        }
+    }
+}
 
 void PreferencesDialog::TakeControls() {
     if (!settings_)

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <array>
+
 #include <string>
 
 class QCheckBox;
@@ -27,7 +29,7 @@ public:
     // The settings the dialog shows and edits, and their file (Pref.dat):
     // each change of a control changes them at once, so a changed setting
     // is in force from then on, saved or not.
-    void Bind(prefs::Preferences& settings, std::string file);
+    void Bind(prefs::Preferences& settings, std::string appDir);
     // Sets the controls to the settings (after they were loaded).
     void ShowSettings();
 
@@ -44,9 +46,11 @@ private:
     void cancelbtnClick();
     void ShowShortcutState();
     void ApplyShortcutChoices();
+    std::array<QCheckBox*, 3> ShortcutBoxes() const;
 
     platform::Desktop& desktop_;
     prefs::Preferences* settings_ = nullptr;
+    std::string appDir_;
     std::string file_;
     QFrame* Panel1 = nullptr;
     QCheckBox* autoconvertbox = nullptr;
