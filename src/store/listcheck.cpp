@@ -3,8 +3,8 @@
 #include "platform/files.h"
 #include "shared/strings.h"
 #include "store/letterindexrule.h"
-#include "store/listcopy.h"
 #include "store/listformat.h"
+#include "store/recordscanner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,31 +40,24 @@ std::vector<std::string> CheckList(const std::string& path) {
         LetterIndexRule rule;
         std::string previous;
         int64_t disorders = 0;
-        BlockBuffer blocks;
-        char* buffer = blocks.Get(static_cast<std::size_t>(BlockRecords * RecordSize));
+        ReadStats stats;
         const uint8_t mask = FieldMask(Name);
         char name[40];
-        for (int64_t lo = 0; lo < count; lo += BlockRecords) {
-            const int64_t n = std::min(BlockRecords, count - lo);
-            f.ReadAt(static_cast<uint64_t>(RecordOffset(lo)), buffer,
-                     static_cast<std::size_t>(n * RecordSize));
-            for (int64_t r = 0; r < n; ++r) {
-                const char* rec = buffer + r * RecordSize;
-                for (int k = 0; k < 40; ++k)
-                    name[k] = static_cast<char>(static_cast<uint8_t>(rec[k]) ^ mask);
-                rule.Feed(static_cast<uint8_t>(name[0]));
-                std::string current = shared::Trim(std::string(name, sizeof name));
-                const int64_t a = lo + r;
-                if (a > 0 && shared::CompareBytes(current, previous) < 0) {
-                    if (disorders < ListedDisorders)
-                        problems.push_back("Record " + std::to_string(a) + " \"" + current +
-                                           "\" sorts before record " + std::to_string(a - 1) +
-                                           " \"" + previous + "\"");
-                    ++disorders;
-                }
-                previous.swap(current);
+        RecordScanner(f, stats).EachStored(0, count, sizeof name, [&](int64_t a, const char* rec) {
+            for (std::size_t k = 0; k < sizeof name; ++k)
+                name[k] = static_cast<char>(static_cast<uint8_t>(rec[k]) ^ mask);
+            rule.Feed(static_cast<uint8_t>(name[0]));
+            std::string current = shared::Trim(std::string(name, sizeof name));
+            if (a > 0 && shared::CompareBytes(current, previous) < 0) {
+                if (disorders < ListedDisorders)
+                    problems.push_back("Record " + std::to_string(a) + " \"" + current +
+                                       "\" sorts before record " + std::to_string(a - 1) + " \"" +
+                                       previous + "\"");
+                ++disorders;
             }
-        }
+            previous.swap(current);
+            return true;
+        });
         if (disorders > ListedDisorders)
             problems.push_back(std::to_string(disorders - ListedDisorders) +
                                " more records sort before the record ahead of them");

@@ -5,6 +5,7 @@
 #include "shared/strings.h"
 #include "store/letterindexrule.h"
 #include "store/listcopy.h"
+#include "store/recordscanner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,36 +83,32 @@ struct View {
 
 // From the end of the first scanCount records of the view towards the start:
 // the first record whose leading name part sorts below the name ends the scan,
-// and the new record goes after it; 0 when none does. Blocks grow from one
-// record to about a mebibyte, so that a name sorting last costs one small read
-// and one sorting first a few large ones.
-int64_t ScanBackward(const OpenFile& f, const View& view, int64_t scanCount,
+// and the new record goes after it; 0 when none does. The blocks of the
+// backward pass grow from one record, so that a name sorting last costs one
+// small read and one sorting first a few large ones.
+int64_t ScanBackward(RecordScanner& scanner, const View& view, int64_t scanCount,
                      const std::string& name, ReadStats& stats) {
     const std::size_t len = name.size();
-    if (len == 0) {
+    if (len == 0 || scanCount == 0) {
         // No trimmed text sorts below the empty name.
         stats.scanned += scanCount;
         return 0;
     }
-    BlockBuffer blocks;
-    int64_t hi = scanCount;
-    int64_t block = 1;
-    while (hi > 0) {
-        const int64_t lo = std::max<int64_t>(0, hi - block);
-        const int64_t oldLo = view.Old(lo), oldHi = view.Old(hi - 1);
-        const std::size_t span = static_cast<std::size_t>((oldHi - oldLo) * RecordSize) + len;
-        char* buffer = blocks.Get(static_cast<std::size_t>((BlockRecords + 1) * RecordSize));
-        f.ReadAt(static_cast<uint64_t>(RecordOffset(oldLo)), buffer, span);
-        stats.bytes += static_cast<int64_t>(span);
-        for (int64_t v = hi - 1; v >= lo; --v) {
+    int64_t place = 0;
+    scanner.Backward(0, view.Old(scanCount - 1) + 1, len, [&](const RecordBlock& b) {
+        for (int64_t k = b.count - 1; k >= 0; --k) {
+            const int64_t old = b.first + k;
+            if (old == view.skip)
+                continue;
             ++stats.scanned;
-            if (CompareWithStored(name, buffer + (view.Old(v) - oldLo) * RecordSize, len) > 0)
-                return v + 1;
+            if (CompareWithStored(name, b.Record(k), len) > 0) {
+                place = view.skip >= 0 && old > view.skip ? old : old + 1;
+                return false;
+            }
         }
-        hi = lo;
-        block = std::min(block * 2, BlockRecords);
-    }
-    return 0;
+        return true;
+    });
+    return place;
 }
 
 // Copies view records [a, b) as new records a + shift, ...
@@ -145,13 +142,14 @@ int64_t PlaceRecord(const std::string& path, const std::string& plain, int64_t s
     if (scanCount > view.count)
         FewerRecords(path);
     platform::FileReplacement out(path);
-    ListCopy copy(source, out, stats);
+    RecordScanner scanner(source, stats);
+    ListCopy copy(source, scanner, out, stats);
 
     // The size of the list as the insertion sees it, rounded to whole records.
     const int64_t listBytes = size - (skip >= 0 ? RecordSize : 0) - HeadSize;
     const int64_t fileCount = shared::DivRoundHalfEven(listBytes, RecordSize);
 
-    int64_t place = ScanBackward(source, view, scanCount, name, stats);
+    int64_t place = ScanBackward(scanner, view, scanCount, name, stats);
     if (pending)
         pending->RunPending();
 
@@ -233,7 +231,8 @@ bool ListingStore::DeleteListing(int32_t i) {
     if (i < 0 || i >= count)
         OutsideRecords(CurrentListFile, i);
     platform::FileReplacement out(CurrentListFile);
-    ListCopy copy(source, out, stats_);
+    RecordScanner scanner(source, stats_);
+    ListCopy copy(source, scanner, out, stats_);
     copy.Records(0, i, 0);
     copy.Records(int64_t{i} + 1, count, i);
     copy.Finish(count - 1);
@@ -262,21 +261,15 @@ void ListingStore::RebuildLetterIndex(const std::string& path) {
     OpenFile f(path, OpenFile::Mode::Read);
     ++stats_.opens;
     const int64_t count = std::max<int32_t>(0, state_.ListingCount);
-    if (count > RecordCount(static_cast<int64_t>(f.Size())))
-        FewerRecords(path);
-    // Only the first byte of each name counts; whole blocks are read so that
-    // the file passes in few large reads.
+    // Only the first byte of each name counts (the rule reads four); the file
+    // passes in few large reads all the same.
     LetterIndexRule rule;
-    BlockBuffer blocks;
-    char* buffer = blocks.Get(static_cast<std::size_t>(BlockRecords * RecordSize));
-    for (int64_t lo = 0; lo < count; lo += BlockRecords) {
-        const int64_t n = std::min(BlockRecords, count - lo);
-        const std::size_t span = static_cast<std::size_t>((n - 1) * RecordSize + 4);
-        f.ReadAt(static_cast<uint64_t>(RecordOffset(lo)), buffer, span);
-        stats_.bytes += static_cast<int64_t>(span);
-        for (int64_t r = 0; r < n; ++r)
-            rule.Feed(FirstNameByte(buffer[r * RecordSize]));
-    }
+    RecordScanner(f, stats_).Forward(0, count, 4, [&](const RecordBlock& b) {
+        const char* record = b.bytes;
+        for (int64_t r = 0, n = b.count; r < n; ++r, record += RecordSize)
+            rule.Feed(FirstNameByte(*record));
+        return true;
+    });
     Index = rule.Finish();
 }
 

@@ -10,6 +10,7 @@
 #include "store/listcheck.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
+#include "store/recordscanner.h"
 
 #include <charconv>
 #include <cstdio>
@@ -21,8 +22,8 @@ namespace {
 
 // The rows of the program's name list at its designed size.
 constexpr int32_t VisibleRows = 18;
-// Records read by one call when a whole list is read.
-constexpr int64_t ChunkRecords = 8192;
+// Output gathered before one write to standard output.
+constexpr std::size_t OutputBytes = 1u << 20;
 
 const char* const FieldNames[store::FieldCount] = {"name",    "type",    "phone", "fax",
                                                    "address", "website", "email", "notes"};
@@ -117,25 +118,20 @@ void DeleteListing(const std::string& file, const std::string& n) {
 void ExportList(const std::string& file) {
     int32_t count = CountListings(file);
     platform::OpenFile src(file, platform::OpenFile::Mode::Read);
-    std::string chunk;
+    store::ReadStats stats;
     std::string out = CsvRow(CsvColumns);
     std::vector<std::string> row(store::FieldCount);
-    for (int64_t at = 0; at < count; at += ChunkRecords) {
-        int64_t n = std::min<int64_t>(ChunkRecords, count - at);
-        chunk.resize(static_cast<std::size_t>(n * store::RecordSize));
-        src.ReadAt(static_cast<uint64_t>(store::RecordOffset(at)), chunk.data(), chunk.size());
-        for (int64_t r = 0; r < n; ++r) {
-            std::string plain =
-                store::DecodeRecord(chunk.substr(static_cast<std::size_t>(r * store::RecordSize),
-                                                 static_cast<std::size_t>(store::RecordSize)));
-            store::ListingFields fields = store::FieldsOf(plain);
+    store::RecordScanner(src, stats)
+        .EachFields(0, count, store::AllFields, [&](const store::RecordFields& fields) {
             for (int f = 0; f < store::FieldCount; ++f)
-                row[f] = shared::Cp1252ToUtf8(fields.values[f]);
+                row[f] = shared::Cp1252ToUtf8(std::string(fields.text[f]));
             out += CsvRow(row);
-        }
-        WriteOut(out);
-        out.clear();
-    }
+            if (out.size() >= OutputBytes) {
+                WriteOut(out);
+                out.clear();
+            }
+            return true;
+        });
     WriteOut(out);
     if (std::fflush(stdout) != 0)
         throw Refusal("cannot write to standard output");

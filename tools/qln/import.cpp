@@ -13,6 +13,7 @@
 #include "shared/strings.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
+#include "store/recordscanner.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +25,6 @@ namespace qln {
 
 namespace {
 
-constexpr int64_t ChunkRecords = 16384;
 constexpr std::size_t FlushBytes = 8u << 20;
 
 // Byte-by-byte comparison, a leading part sorting first.
@@ -37,19 +37,6 @@ std::size_t TrimmedLength(const char* s, std::size_t n) {
     while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32)
         --n;
     return n;
-}
-
-// The mask of every byte of a record's fields, in record order.
-const std::array<char, store::MarkerOffset>& MaskPattern() {
-    static const std::array<char, store::MarkerOffset> pattern = [] {
-        std::array<char, store::MarkerOffset> p{};
-        for (int f = 0; f < store::FieldCount; ++f)
-            for (int k = 0; k < store::Fields[f].width; ++k)
-                p[static_cast<std::size_t>(store::Fields[f].offset + k)] =
-                    static_cast<char>(store::FieldMask(static_cast<store::Field>(f)));
-        return p;
-    }();
-    return pattern;
 }
 
 // UTF-8 and Windows-1252 agree on these texts.
@@ -127,9 +114,7 @@ public:
         unsigned char first = static_cast<unsigned char>(rec[0]);
         rec[store::MarkerOffset] = 1;
         rec[store::MarkerOffset + 1] = 0;
-        const std::array<char, store::MarkerOffset>& masks = MaskPattern();
-        for (int k = 0; k < store::MarkerOffset; ++k)
-            rec[k] ^= masks[static_cast<std::size_t>(k)];
+        store::ScrambleRecordInto(rec, rec);
         return first;
     }
 
@@ -224,7 +209,7 @@ void ImportCsv(const std::string& file, const std::string& csv) {
     std::vector<uint8_t> firstBytes;
     firstBytes.reserve(static_cast<std::size_t>(count) + rows.Size());
     std::string buffer;
-    buffer.reserve(FlushBytes + static_cast<std::size_t>(ChunkRecords * store::RecordSize));
+    buffer.reserve(FlushBytes + static_cast<std::size_t>(store::RecordSize));
     std::size_t next = 0;
     auto flush = [&](bool always) {
         if (always || buffer.size() >= FlushBytes) {
@@ -233,45 +218,36 @@ void ImportCsv(const std::string& file, const std::string& csv) {
         }
     };
 
-    const char nameMask = static_cast<char>(store::FieldMask(store::Name));
-    const int nameWidth = store::Fields[store::Name].width;
-    std::string chunk;
-    char name[64];
-    char prev[64];
-    std::size_t prevLength = 0;
-    for (int64_t at = 0; at < count; at += ChunkRecords) {
-        int64_t n = std::min<int64_t>(ChunkRecords, count - at);
-        chunk.resize(static_cast<std::size_t>(n * store::RecordSize));
-        src.ReadAt(static_cast<uint64_t>(store::RecordOffset(at)), chunk.data(), chunk.size());
-        for (int64_t r = 0; r < n; ++r) {
-            const char* rec = chunk.data() + r * store::RecordSize;
-            for (int k = 0; k < nameWidth; ++k)
-                name[k] = rec[k] ^ nameMask;
-            std::size_t lead = LeadingTrim(name, static_cast<std::size_t>(nameWidth));
-            // An add compares only as many bytes of a stored name as its own
-            // name has, so a name that begins with a space sorts apart from
-            // its trimmed text there; the merge cannot follow that.
-            if (lead > 0 && lead < static_cast<std::size_t>(nameWidth))
-                throw Refusal(shared::Cp1252ToUtf8(file) + ": the name of record " +
-                              std::to_string(at + r) +
-                              " begins with a space; add the rows one by one");
-            const char* key = name + lead;
-            std::size_t keyLength = TrimmedLength(key, static_cast<std::size_t>(nameWidth) - lead);
-            if (at + r > 0 && CompareKeys(key, keyLength, prev, prevLength) < 0)
-                throw Refusal(shared::Cp1252ToUtf8(file) + ": not in name order (record " +
-                              std::to_string(at + r) + " sorts before record " +
-                              std::to_string(at + r - 1) + "); see qln check");
-            std::memcpy(prev, key, keyLength);
-            prevLength = keyLength;
-            while (next < rows.Size() &&
-                   CompareKeys(rows.Key(next), rows.KeyLength(next), key, keyLength) <= 0) {
-                firstBytes.push_back(rows.AppendRecord(next++, buffer));
-            }
-            firstBytes.push_back(static_cast<uint8_t>(name[0]));
-            buffer.append(rec, static_cast<std::size_t>(store::RecordSize));
-            flush(false);
-        }
-    }
+    std::string prev;
+    store::ReadStats stats;
+    store::RecordScanner(src, stats)
+        .EachRecord(
+            0, count, store::FieldBit(store::Name), static_cast<std::size_t>(store::RecordSize),
+            [&](const store::RecordFields& r) {
+                const std::string_view key = r.text[store::Name];
+                // An add compares only as many bytes of a stored name as its own
+                // name has, so a name that begins with a space sorts apart from
+                // its trimmed text there; the merge cannot follow that.
+                const uint8_t first = store::FirstNameByte(r.stored[0]);
+                if (!key.empty() && first <= 32)
+                    throw Refusal(shared::Cp1252ToUtf8(file) + ": the name of record " +
+                                  std::to_string(r.record) +
+                                  " begins with a space; add the rows one by one");
+                if (r.record > 0 &&
+                    CompareKeys(key.data(), key.size(), prev.data(), prev.size()) < 0)
+                    throw Refusal(shared::Cp1252ToUtf8(file) + ": not in name order (record " +
+                                  std::to_string(r.record) + " sorts before record " +
+                                  std::to_string(r.record - 1) + "); see qln check");
+                prev.assign(key.data(), key.size());
+                while (next < rows.Size() && CompareKeys(rows.Key(next), rows.KeyLength(next),
+                                                         key.data(), key.size()) <= 0) {
+                    firstBytes.push_back(rows.AppendRecord(next++, buffer));
+                }
+                firstBytes.push_back(first);
+                buffer.append(r.stored, static_cast<std::size_t>(store::RecordSize));
+                flush(false);
+                return true;
+            });
     while (next < rows.Size()) {
         firstBytes.push_back(rows.AppendRecord(next++, buffer));
         flush(false);
