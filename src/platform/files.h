@@ -55,7 +55,9 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    friend class FileReplacement;
     std::string path_;
+    std::string os_;
     int fd_ = -1;
 };
 
@@ -83,6 +85,7 @@ public:
 
 private:
     std::string target_;
+    std::string targetOs_;
     std::string scratch_;
     int fd_ = -1;
     uint64_t written_ = 0;
@@ -96,14 +99,5 @@ void ReplaceFile(const std::string& target, const std::string& bytes);
 // too; when the copy fails it is left as it was, read-only flag included.
 // Throws FileError.
 void CopyFileReplacing(const std::string& source, const std::string& target);
-
-namespace faults {
-// Test seam: every step of a replacement (each write, the flush, the rename)
-// counts one; when the count reaches the armed number the step fails as the
-// system would fail it. 0 disarms.
-void FailAtStep(int step);
-int StepsTaken();
-void ResetSteps();
-} // namespace faults
 
 } // namespace platform

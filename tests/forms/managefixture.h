@@ -14,6 +14,7 @@
 #include "gui_support/modal.h"
 #include "platform/files.h"
 #include "store/listformat.h"
+#include "support/filefaults.h"
 #include "support/listimage.h"
 #include "support/tempdir.h"
 #include "ui/toolkit.h"
@@ -52,7 +53,7 @@ protected:
     void TearDown() override {
         testsupport::CancelPendingAnswers();
         catalogue::forms::SetListFileChooser(nullptr);
-        platform::faults::ResetSteps();
+        testsupport::ResetSteps();
         ui::SetMessageSink(nullptr);
         mainWindow.reset();
         Forms() = saved_;

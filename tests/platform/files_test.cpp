@@ -1,9 +1,12 @@
 #include "platform/files.h"
 
+#include "support/filefaults.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 
 using testsupport::ReadBytes;
@@ -16,7 +19,7 @@ using Names = std::vector<std::string>;
 
 class Files : public ::testing::Test {
 protected:
-    void TearDown() override { platform::faults::ResetSteps(); }
+    void TearDown() override { testsupport::ResetSteps(); }
     TempDir dir;
 };
 
@@ -77,7 +80,7 @@ TEST_F(Files, FailureAtEveryStepLeavesTheTargetAsItWas) {
         int step = 1;
         for (;; ++step) {
             ASSERT_LT(step, 100) << op.what << " never succeeds";
-            platform::faults::FailAtStep(step);
+            testsupport::FailAtStep(step);
             try {
                 op.run(target, source);
             } catch (const platform::FileError&) {
@@ -89,7 +92,7 @@ TEST_F(Files, FailureAtEveryStepLeavesTheTargetAsItWas) {
             break;
         }
         EXPECT_GT(step, 1) << op.what << ": no step failed";
-        platform::faults::ResetSteps();
+        testsupport::ResetSteps();
         EXPECT_EQ(ReadBytes(target), op.result) << op.what;
         EXPECT_EQ(dir.Entries(), (Names{"list.qln", "source.qln"})) << op.what;
     }
@@ -168,6 +171,99 @@ TEST(FilesFolderOf, TakesThePartUpToTheLastSlash) {
     EXPECT_EQ(platform::FolderOf("/c.qln"), "/");
     EXPECT_EQ(platform::FolderOf("c.qln"), "");
     EXPECT_EQ(platform::FolderOf("/a/b/"), "/a/b/");
+}
+
+} // namespace
+
+namespace {
+
+using testsupport::Call;
+using testsupport::FileCallLog;
+using testsupport::LoggedCall;
+
+std::string Kinds(const std::vector<LoggedCall>& calls, const std::string& target) {
+    std::string out;
+    for (const LoggedCall& c : calls) {
+        std::string name = testsupport::CallName(c.call);
+        // The scratch copy beside the target, the target and its folder.
+        auto who = [&](const std::string& p) -> std::string {
+            if (p == target)
+                return "target";
+            if (p.find("/.quillon-") != std::string::npos)
+                return "scratch";
+            if (p + "list.qln" == target || p + "/list.qln" == target)
+                return "folder";
+            return p;
+        };
+        out += name + " " + who(c.path);
+        if (!c.other.empty())
+            out += " > " + who(c.other);
+        out += "\n";
+    }
+    return out;
+}
+
+// Every system call of the file layer passes its hook point, with its path,
+// so the order of a replacement can be seen and each call made to fail.
+TEST(FileHooks, EveryCallOfAReplacementPassesTheHookInOrder) {
+    TempDir dir;
+    const std::string target = dir.File("list.qln");
+    WriteBytes(target, "old");
+    FileCallLog log;
+    platform::ReplaceFile(target, "new bytes");
+    EXPECT_EQ(Kinds(log.Calls(), target), "create scratch\n"
+                                          "write scratch\n"
+                                          "flush scratch\n"
+                                          "close scratch\n"
+                                          "rename scratch > target\n"
+                                          "open folder\n"
+                                          "flush folder folder\n"
+                                          "close folder\n");
+    for (const LoggedCall& c : log.Calls())
+        EXPECT_EQ(c.scratch, c.path.find("/.quillon-") != std::string::npos) << c.path;
+    EXPECT_EQ(ReadBytes(target), "new bytes");
+}
+
+TEST(FileHooks, OpensReadsAndWritesFailAsTheSystemWould) {
+    TempDir dir;
+    const std::string path = dir.File("list.qln");
+    WriteBytes(path, "0123456789");
+    struct Case {
+        Call failing;
+        int err;
+        std::function<void()> run;
+    } cases[] = {
+        {Call::Open, EACCES, [&] { platform::OpenFile(path, platform::OpenFile::Mode::Read); }},
+        {Call::Read, EIO,
+         [&] {
+             char b[4];
+             platform::OpenFile(path, platform::OpenFile::Mode::Read).ReadAt(2, b, 4);
+         }},
+        {Call::Write, ENOSPC,
+         [&] { platform::OpenFile(path, platform::OpenFile::Mode::ReadWrite).WriteAt(0, "x", 1); }},
+        {Call::Create, EMFILE, [&] { platform::ReplaceFile(path, "new"); }},
+        {Call::Remove, EBUSY,
+         [&] {
+             if (!platform::DeleteFile(path))
+                 throw platform::FileError("not deleted");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testsupport::CallName(c.failing));
+        testsupport::FileFault fault(
+            [&](const testsupport::FileCall& call) { return call.call == c.failing ? c.err : 0; });
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::FileError& e) {
+            if (c.failing != Call::Remove) {
+                EXPECT_NE(std::string(e.what()).find(std::strerror(c.err)), std::string::npos)
+                    << e.what();
+            }
+        }
+        EXPECT_EQ(ReadBytes(path), "0123456789");
+        EXPECT_EQ(dir.Entries(), Names{"list.qln"});
+    }
 }
 
 } // namespace
