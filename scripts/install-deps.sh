@@ -2,8 +2,11 @@
 # Installs the Debian packages the build and the tests need; does nothing when
 # they are all present.
 set -euo pipefail
+# The last line: the checkers of the installed tree (desktop entry, metainfo,
+# manual page, bash completion).
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth fonts-liberation2 clang-format)
+          libbenchmark-dev xvfb xauth fonts-liberation2 clang-format
+          desktop-file-utils appstream man-db bash-completion)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,13 +9,15 @@
 #include "peakmemory.h"
 #include "results.h"
 
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
 #include "catalogue/cataloguefile.h"
+#include "platform/desktop/realdesktop.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 
@@ -56,19 +58,36 @@ std::string BlankList() {
     return path;
 }
 
-// A main window made as the program makes it, with the start-up sequence
-// left to the caller.
-std::unique_ptr<Tphonebookform> NewMainWindow(const std::string& appDir) {
-    Tphonebookform::RunFormCreateOnCreation = false;
-    auto form = std::make_unique<Tphonebookform>();
-    form->AppDir = appDir;
-    return form;
+// The desktop of the benchmark: a message box would wait for its OK, so the
+// texts go to the error output.
+class BenchDesktop : public platform::RealDesktop {
+public:
+    void ShowMessage(const std::string& text) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    }
+};
+
+BenchDesktop& Desktop() {
+    static BenchDesktop desktop;
+    return desktop;
+}
+
+// A main window made as the program makes it; its creation runs the start-up
+// sequence once, and the callers run it again (as the close of Manage Lists
+// does) to measure it.
+std::unique_ptr<PhoneBookWindow> NewMainWindow(const std::string& appDir) {
+    return std::make_unique<PhoneBookWindow>(Desktop(), appDir);
+}
+
+// The name edit of the window, found by its name.
+QLineEdit* NameEdit(PhoneBookWindow& form) {
+    return form.findChild<QLineEdit*>(QStringLiteral("ResidentName"));
 }
 
 // Typing one letter into the empty name edit runs the lookup; the edit is
 // emptied again without one.
-void TypeLetter(Tphonebookform& form, char letter) {
-    form.ResidentName->setText(QString(QLatin1Char(letter)));
+void TypeLetter(PhoneBookWindow& form, char letter) {
+    NameEdit(form)->setText(QString(QLatin1Char(letter)));
     form.SetResidentNameQuietly(QString());
 }
 
@@ -91,7 +110,7 @@ const char* StepName(Step step) {
 }
 
 // One timed step on an open main window (a fresh one for the start-up).
-double TimeStep(Step step, const std::string& appDir, std::unique_ptr<Tphonebookform>& open,
+double TimeStep(Step step, const std::string& appDir, std::unique_ptr<PhoneBookWindow>& open,
                 int i) {
     switch (step) {
     case Step::StartUp: {
@@ -109,7 +128,8 @@ double TimeStep(Step step, const std::string& appDir, std::unique_ptr<Tphonebook
     case Step::TypedLetter: {
         open->ResidentNameKeyDown(Qt::Key_Home, {});
         char letter = static_cast<char>('A' + (i * 7) % 26);
-        double t = Seconds([&] { open->ResidentName->setText(QString(QLatin1Char(letter))); });
+        QLineEdit* edit = NameEdit(*open);
+        double t = Seconds([&] { edit->setText(QString(QLatin1Char(letter))); });
         open->SetResidentNameQuietly(QString());
         return t;
     }
@@ -125,7 +145,7 @@ void BM_Step(benchmark::State& st, Step step, int iterationsEach) {
     const Sizes& z = RunSizes();
     std::string smallDir = AppFolderFor(SizeText(z.small), PristineList(z.small));
     std::string largeDir = AppFolderFor(SizeText(z.large), PristineList(z.large));
-    std::unique_ptr<Tphonebookform> smallForm, largeForm;
+    std::unique_ptr<PhoneBookWindow> smallForm, largeForm;
     if (step != Step::StartUp) {
         smallForm = NewMainWindow(smallDir);
         smallForm->FormCreate();
@@ -257,10 +277,6 @@ int main(int argc, char** argv) {
         qputenv("QUILLON_ENDPOINT_DIR", (bench::Folder() + "windows").c_str());
     }
     QApplication app(argc, argv);
-    // A message box would wait for its OK: the texts go to the error output.
-    ui::SetMessageSink([](const QString& text) {
-        std::fprintf(stderr, "message: %s\n", text.toLocal8Bit().constData());
-    });
     if (child)
         return bench::MemoryChild(argv[2]);
 

@@ -1,8 +1,10 @@
 #include "app/listingdialog.h"
 
+#include "platform/desktop.h"
 #include "shared/constants.h"
 #include "shared/phoneformat.h"
 #include "shared/strings.h"
+#include "ui/formparts.h"
 #include "ui/toolkit.h"
 
 #include <QFocusEvent>
@@ -86,8 +88,10 @@ void LimitedMemo::insertFromMimeData(const QMimeData* source) {
     textCursor().insertText(text.left(keep));
 }
 
-ListingDialog::ListingDialog(QWidget* parent, const QString& caption, int clientWidth)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const QString& caption,
+                             int clientWidth)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      desktop_(desktop) {
     setWindowTitle(caption);
     setFixedSize(clientWidth, 286);
     QFont font(QStringLiteral("Sans Serif"));
@@ -95,7 +99,7 @@ ListingDialog::ListingDialog(QWidget* parent, const QString& caption, int client
     font.setPointSize(8);
     setFont(font);
 
-    Panel1 = new QFrame(this);
+    Panel1 = ui::Named(new QFrame(this), "Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setGeometry(1, 1, 263, 262);
 
@@ -145,18 +149,18 @@ ListingDialog::ListingDialog(QWidget* parent, const QString& caption, int client
     remail->setObjectName(QStringLiteral("remail"));
     rnotes->setObjectName(QStringLiteral("rnotes"));
 
-    savebtn = new QPushButton(QStringLiteral("&Save"), this);
+    savebtn = ui::Named(new QPushButton(QStringLiteral("&Save"), this), "savebtn");
     savebtn->setGeometry(51, 265, 75, 19);
-    cancelbtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelbtn = ui::Named(new QPushButton(QStringLiteral("&Cancel"), this), "cancelbtn");
     cancelbtn->setGeometry(139, 265, 75, 19);
     for (QPushButton* b : {savebtn, cancelbtn}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
     connect(savebtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded([this] { savebtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { savebtnClick(); }); });
     connect(cancelbtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded([this] { cancelbtnClick(); }); });
+            [this] { ui::Guarded(desktop_, [this] { cancelbtnClick(); }); });
 
     QWidget* order[] = {rname, rtype,  rphone, rfax,    raddress,
                         rsite, remail, rnotes, savebtn, cancelbtn};
@@ -166,6 +170,21 @@ ListingDialog::ListingDialog(QWidget* parent, const QString& caption, int client
         w->installEventFilter(this);
 
     ActiveControl = rname;
+}
+
+std::optional<store::ListingFields> ListingDialog::Ask(const store::ListingFields& fields,
+                                                       bool selectName) {
+    SetTexts(fields);
+    if (selectName)
+        rname->selectAll();
+    ui::CentreOver(this, parentWidget());
+    if (exec() != ui::mrOk)
+        return std::nullopt;
+    return Texts();
+}
+
+void ListingDialog::SetActiveControl(store::Field f) {
+    ActiveControl = FieldControl(f);
 }
 
 QWidget* ListingDialog::FieldControl(store::Field f) const {
@@ -225,7 +244,7 @@ void ListingDialog::savebtnClick() {
     // Leaving a phone or fax field formats it before the name is checked.
     rname->setFocus();
     if (shared::IsTrimmedEmpty(ui::ToBytes(rname->text()))) {
-        ui::ShowMessage(QString::fromLatin1(shared::msg::NameRequired));
+        desktop_.ShowMessage(shared::msg::NameRequired);
         rname->setFocus();
         rname->selectAll();
         return;
@@ -305,7 +324,7 @@ bool ListingDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);
         bool taken = false;
-        ui::Guarded([&] {
+        ui::Guarded(desktop_, [&] {
             if (watched == rname)
                 taken = rnameKeyPress(e);
             else if (watched == rtype)
@@ -327,9 +346,9 @@ bool ListingDialog::eventFilter(QObject* watched, QEvent* event) {
         auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             if (watched == rphone)
-                ui::Guarded([this] { rphoneExit(); });
+                ui::Guarded(desktop_, [this] { rphoneExit(); });
             else if (watched == rfax)
-                ui::Guarded([this] { rfaxExit(); });
+                ui::Guarded(desktop_, [this] { rfaxExit(); });
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -340,3 +359,9 @@ void ListingDialog::showEvent(QShowEvent* e) {
     if (ActiveControl)
         ActiveControl->setFocus();
 }
+
+AddListingDialog::AddListingDialog(platform::Desktop& desktop, QWidget* parent)
+    : ListingDialog(desktop, parent, QStringLiteral("Add Listing"), 266) {}
+
+EditListingDialog::EditListingDialog(platform::Desktop& desktop, QWidget* parent)
+    : ListingDialog(desktop, parent, QStringLiteral("Edit Listing"), 265) {}

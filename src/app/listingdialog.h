@@ -9,11 +9,16 @@
 #include <QPlainTextEdit>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QFrame;
 class QLineEdit;
 class QPushButton;
+
+namespace platform {
+class Desktop;
+}
 
 // A word-wrapped multi-line box that takes at most maxLength characters, a
 // line break counting as the two characters CR LF it becomes in the record.
@@ -35,26 +40,17 @@ private:
 class ListingDialog : public QDialog {
     Q_OBJECT
 public:
-    QFrame* Panel1 = nullptr;
-    QLineEdit* rname = nullptr;
-    QLineEdit* rtype = nullptr;
-    QLineEdit* rphone = nullptr;
-    QLineEdit* rfax = nullptr;
-    LimitedMemo* raddress = nullptr;
-    QLineEdit* rsite = nullptr;
-    QLineEdit* remail = nullptr;
-    LimitedMemo* rnotes = nullptr;
-    QPushButton* savebtn = nullptr;
-    QPushButton* cancelbtn = nullptr;
+    // Shows the dialog modally over its owner with these fields, the name's
+    // whole text selected when selectName is set. The fields as the dialog
+    // holds them (not trimmed) after Save, nothing after Cancel.
+    std::optional<store::ListingFields> Ask(const store::ListingFields& fields, bool selectName);
 
-    // The control that has the focus when the dialog opens.
-    QWidget* ActiveControl = nullptr;
+    // The field whose control has the focus when the dialog opens.
+    void SetActiveControl(store::Field f);
 
     // The auto-convert setting, read each time a phone or fax field is left.
     std::function<bool()> AutoConvert = [] { return true; };
 
-    // The control that holds a listing field.
-    QWidget* FieldControl(store::Field f) const;
     // The text of one field as Windows-1252 bytes, exactly as the dialog
     // holds it (not trimmed); a line break of a memo is CR LF.
     std::string Text(store::Field f) const;
@@ -63,13 +59,9 @@ public:
     store::ListingFields Texts() const;
     void SetTexts(const store::ListingFields& texts);
 
-    void savebtnClick();
-    void cancelbtnClick();
-    void rphoneExit();
-    void rfaxExit();
-
 protected:
-    ListingDialog(QWidget* parent, const QString& caption, int clientWidth);
+    ListingDialog(platform::Desktop& desktop, QWidget* parent, const QString& caption,
+                  int clientWidth);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void reject() override;
@@ -84,5 +76,41 @@ protected:
     bool remailKeyPress(QKeyEvent* e);
 
 private:
+    // The control that holds a listing field.
+    QWidget* FieldControl(store::Field f) const;
     void FormatOnExit(QLineEdit* edit);
+    void savebtnClick();
+    void cancelbtnClick();
+    void rphoneExit();
+    void rfaxExit();
+
+    platform::Desktop& desktop_;
+    QFrame* Panel1 = nullptr;
+    QLineEdit* rname = nullptr;
+    QLineEdit* rtype = nullptr;
+    QLineEdit* rphone = nullptr;
+    QLineEdit* rfax = nullptr;
+    LimitedMemo* raddress = nullptr;
+    QLineEdit* rsite = nullptr;
+    QLineEdit* remail = nullptr;
+    LimitedMemo* rnotes = nullptr;
+    QPushButton* savebtn = nullptr;
+    QPushButton* cancelbtn = nullptr;
+    // The control that has the focus when the dialog opens.
+    QWidget* ActiveControl = nullptr;
+};
+
+// The Add Listing dialog.
+class AddListingDialog : public ListingDialog {
+    Q_OBJECT
+public:
+    explicit AddListingDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
+};
+
+// The Edit Listing dialog. It opens in the name field, or in the notes field
+// when its opener makes rnotes the ActiveControl for that opening.
+class EditListingDialog : public ListingDialog {
+    Q_OBJECT
+public:
+    explicit EditListingDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 };

@@ -1,7 +1,7 @@
 // Program entry: no arguments are read.
-#include "app/forms.h"
-#include "app/mainwindowmessages.h"
+#include "app/program.h"
 #include "app/singleinstance.h"
+#include "platform/desktop/realdesktop.h"
 #include "shared/constants.h"
 #include "ui/toolkit.h"
 
@@ -12,13 +12,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(shared::ApplicationTitle));
     QApplication::setApplicationDisplayName(QString::fromUtf8(shared::ApplicationTitle));
     ui::InstallButtonKeys();
+    platform::RealDesktop desktop;
     // A running copy was brought to the front: this one ends at once.
-    if (FindRunningCopy())
+    if (FindRunningCopy(desktop))
         return 0;
     // The main window comes first; its creation runs the start-up sequence.
-    CreateForms();
+    std::unique_ptr<PhoneBookWindow> windows = CreateProgramWindows(desktop);
     // UM_TERMINATE may already have come during the start-up sequence.
-    int rc = MainWindowMessages::TerminationRequested() ? 0 : app.exec();
-    DestroyForms();
-    return rc;
+    return windows->TerminationRequested() ? 0 : app.exec();
 }

@@ -5,16 +5,6 @@
 #include <QApplication>
 #include <QWidget>
 
-namespace {
-
-bool terminationRequested = false;
-
-} // namespace
-
-bool MainWindowMessages::TerminationRequested() {
-    return terminationRequested;
-}
-
 MainWindowMessages::MainWindowMessages(QWidget* mainWindow)
     : QObject(mainWindow), window_(mainWindow) {
     QPointer<QWidget> window = window_;
@@ -48,7 +38,6 @@ int32_t MainWindowMessages::Handle(uint32_t msg, int64_t, int64_t) {
     case shared::UM_TERMINATE:
         window->setWindowTitle(QString::fromUtf8(shared::TerminatingCaption));
         terminating_ = true;
-        terminationRequested = true;
         QApplication::quit();
         // The end of the program closes the open message boxes and dialogs,
         // also those shown before the message loop runs, which the request

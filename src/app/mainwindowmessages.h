@@ -26,7 +26,7 @@ public:
     // before the message loop runs (while a message of the start-up sequence
     // waits for its OK) reaches no loop, so the program ends instead of
     // entering it.
-    static bool TerminationRequested();
+    bool TerminationRequested() const { return terminating_; }
 
 private:
     int32_t Handle(uint32_t msg, int64_t wparam, int64_t lparam);

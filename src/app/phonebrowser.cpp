@@ -1,11 +1,11 @@
 // The listing browser of the main window: the name list filled one visible
 // window at a time from the list file, the card, the typed-name lookup, the
 // keys of the name edit, the mouse, the wheel and the toolbar popups.
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
 
-#include "app/forms.h"
-#include "prefs/forms/prefunit.h"
+#include "platform/desktop.h"
 #include "shared/strings.h"
+#include "ui/busyscope.h"
 #include "ui/toolkit.h"
 
 #include <QFrame>
@@ -73,15 +73,15 @@ bool IsNavigationKey(int key) {
 
 // ---- window fill ----
 
-void Tphonebookform::UpdateNameWindow() {
+void PhoneBookWindow::UpdateNameWindow() {
     FillNameWindow(false);
 }
 
-void Tphonebookform::RefillNameWindow() {
+void PhoneBookWindow::RefillNameWindow() {
     FillNameWindow(true);
 }
 
-void Tphonebookform::FillNameWindow(bool alwaysRead) {
+void PhoneBookWindow::FillNameWindow(bool alwaysRead) {
     shared::BrowserState& s = State;
     if (s.CurrentIndex < 0)
         s.CurrentIndex = 0;
@@ -124,14 +124,14 @@ void Tphonebookform::FillNameWindow(bool alwaysRead) {
     }
 }
 
-int Tphonebookform::MarkedRow() const {
+int PhoneBookWindow::MarkedRow() const {
     const QModelIndexList rows = ResidentList->selectionModel()->selectedIndexes();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 // ---- card ----
 
-void Tphonebookform::ShowCard(int32_t index) {
+void PhoneBookWindow::ShowCard(int32_t index) {
     QLabel* labels[store::FieldCount] = {detailsrname,  detailsrtype,    detailsrphone,
                                          detailsrfax,   detailsraddress, detailsrsite,
                                          detailsremail, detailsrnotes};
@@ -145,7 +145,7 @@ void Tphonebookform::ShowCard(int32_t index) {
     }
 }
 
-void Tphonebookform::SelectCurrent() {
+void PhoneBookWindow::SelectCurrent() {
     if (State.ListingCount == 0 || State.CurrentIndex < 0)
         return;
     ProgramChange change(ResidentNameTag);
@@ -154,18 +154,18 @@ void Tphonebookform::SelectCurrent() {
     ResidentName->selectAll();
 }
 
-void Tphonebookform::SetResidentNameQuietly(const QString& text) {
+void PhoneBookWindow::SetResidentNameQuietly(const QString& text) {
     ProgramChange change(ResidentNameTag);
     ResidentName->setText(text);
 }
 
 // ---- typed-name lookup ----
 
-void Tphonebookform::ResidentNameChange() {
+void PhoneBookWindow::ResidentNameChange() {
     LookupTypedName();
 }
 
-void Tphonebookform::LookupTypedName() {
+void PhoneBookWindow::LookupTypedName() {
     if (ResidentNameTag == 1)
         return;
     shared::BrowserState& s = State;
@@ -203,7 +203,7 @@ void Tphonebookform::LookupTypedName() {
 
 // ---- keys ----
 
-void Tphonebookform::ApplyNavigationKey(int key) {
+void PhoneBookWindow::ApplyNavigationKey(int key) {
     shared::BrowserState& s = State;
     switch (key) {
     case Qt::Key_PageUp:
@@ -239,7 +239,7 @@ void Tphonebookform::ApplyNavigationKey(int key) {
     }
 }
 
-bool Tphonebookform::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+bool PhoneBookWindow::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
     const bool mouse = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (held == Qt::ShiftModifier && !mouse)
@@ -261,15 +261,13 @@ bool Tphonebookform::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifier
     return key != Qt::Key_PageUp && key != Qt::Key_PageDown;
 }
 
-bool Tphonebookform::ResidentNameKeyPress(int key) {
+bool PhoneBookWindow::ResidentNameKeyPress(int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         CompleteTypedWord();
         return true;
     }
     if (key == Qt::Key_Escape) {
-        prefs::EscapeKeyAction action = prefs::EscapeKeyAction::Close;
-        if (Tprefform* prefform = Forms().prefform)
-            action = prefform->Settings().EscapeAction;
+        const prefs::EscapeKeyAction action = Preferences.EscapeAction;
         if (action == prefs::EscapeKeyAction::Minimize)
             showMinimized();
         else if (action == prefs::EscapeKeyAction::Close)
@@ -279,7 +277,7 @@ bool Tphonebookform::ResidentNameKeyPress(int key) {
     return false;
 }
 
-void Tphonebookform::CompleteTypedWord() {
+void PhoneBookWindow::CompleteTypedWord() {
     const QString typed = ResidentName->text();
     const QString name = detailsrname->text();
     QString completed = name;
@@ -295,17 +293,17 @@ void Tphonebookform::CompleteTypedWord() {
 
 // ---- mouse ----
 
-void Tphonebookform::ResidentListClick() {
+void PhoneBookWindow::ResidentListClick() {
     State.CurrentIndex = State.TopIndex + MarkedRow();
     ResidentName->setFocus();
     SelectCurrent();
 }
 
-void Tphonebookform::ResidentListMouseDown() {
+void PhoneBookWindow::ResidentListMouseDown() {
     ResidentListClick();
 }
 
-void Tphonebookform::FormMouseWheelDown() {
+void PhoneBookWindow::FormMouseWheelDown() {
     if (busypanel->isVisibleTo(this))
         return;
     ApplyNavigationKey(Qt::Key_Down);
@@ -314,7 +312,7 @@ void Tphonebookform::FormMouseWheelDown() {
     ui::RunPendingMessages();
 }
 
-void Tphonebookform::FormMouseWheelUp() {
+void PhoneBookWindow::FormMouseWheelUp() {
     if (busypanel->isVisibleTo(this))
         return;
     ApplyNavigationKey(Qt::Key_Up);
@@ -323,33 +321,33 @@ void Tphonebookform::FormMouseWheelUp() {
     ui::RunPendingMessages();
 }
 
-bool Tphonebookform::WheelEventSeen(QEvent* event) {
+bool PhoneBookWindow::WheelEventSeen(QEvent* event) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     wheel->accept();
     const int delta = wheel->angleDelta().y();
     if (delta < 0)
-        ui::Guarded([this] { FormMouseWheelDown(); });
+        ui::Guarded(desktop_, [this] { FormMouseWheelDown(); });
     else if (delta > 0)
-        ui::Guarded([this] { FormMouseWheelUp(); });
+        ui::Guarded(desktop_, [this] { FormMouseWheelUp(); });
     return true;
 }
 
-void Tphonebookform::wheelEvent(QWheelEvent* event) {
+void PhoneBookWindow::wheelEvent(QWheelEvent* event) {
     WheelEventSeen(event);
 }
 
-bool Tphonebookform::eventFilter(QObject* watched, QEvent* event) {
+bool PhoneBookWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel && watched == ResidentList->viewport())
         return WheelEventSeen(event);
     // A press below the rows is a press on the list as well; the list reports
     // presses on rows itself.
     if (event->type() == QEvent::MouseButtonPress && watched == ResidentList->viewport() &&
         !ResidentList->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
-        ui::Guarded([this] { ResidentListMouseDown(); });
+        ui::Guarded(desktop_, [this] { ResidentListMouseDown(); });
     if (event->type() == QEvent::KeyPress && watched == ResidentName) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool consumed = false;
-        ui::Guarded([&] {
+        ui::Guarded(desktop_, [&] {
             consumed = ResidentNameKeyDown(key->key(), key->modifiers());
             const bool characterKey =
                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -363,20 +361,20 @@ bool Tphonebookform::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- toolbar popups ----
 
-QPoint Tphonebookform::PopupPointFor(QWidget* button) const {
+QPoint PhoneBookWindow::PopupPointFor(QWidget* button) const {
     QRect outer = frameGeometry();
     return QPoint(outer.left() + button->x() + button->width(),
                   outer.top() + button->y() + button->height());
 }
 
-void Tphonebookform::searchbtnClick() {
+void PhoneBookWindow::searchbtnClick() {
     searchpopup->popup(PopupPointFor(searchbtn));
 }
 
-void Tphonebookform::filebtnClick() {
+void PhoneBookWindow::filebtnClick() {
     filepopup->popup(PopupPointFor(filebtn));
 }
 
-void Tphonebookform::helpbtnClick() {
+void PhoneBookWindow::helpbtnClick() {
     helppopup->popup(PopupPointFor(helpbtn));
 }

@@ -1,17 +1,16 @@
 // The listing commands of the main window (add, edit, delete) and the
 // Manage Lists item of the Options popup.
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
 
-#include "app/addresidentunit.h"
-#include "app/busyanimation.h"
-#include "app/editresidentunit.h"
-#include "app/forms.h"
-#include "catalogue/forms/manageunit.h"
-#include "catalogue/forms/yesnounit.h"
+#include "app/listingdialog.h"
+#include "catalogue/forms/managelistsdialog.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
 #include "store/listformat.h"
+#include "ui/busyscope.h"
+#include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
 #include <QFrame>
@@ -29,55 +28,40 @@ QString Text(const char* latin1) {
     return QString::fromLatin1(latin1);
 }
 
-// Shows the busy panel with its text and starts its animation.
-void ShowBusy(Tphonebookform& f, const char* message) {
-    f.busypanel->show();
-    f.busyanimate->Start();
-    f.busymessage->setText(Text(message));
-}
+} // namespace
 
-void HideBusy(Tphonebookform& f) {
-    f.busypanel->hide();
-    f.busyanimate->Stop();
-}
-
-// After a failed change the count and the letter index are taken again from
-// the list file, so the browser shows what the file holds.
-void ResyncWithFile(Tphonebookform& f) {
-    shared::BrowserState& s = f.State;
-    const std::string& path = f.CurrentListFile();
+void PhoneBookWindow::ResyncWithFile() {
+    shared::BrowserState& s = State;
+    const std::string& path = CurrentListFile();
     try {
         if (platform::FileExists(path) &&
             platform::FileSize(path) >= static_cast<uint64_t>(store::HeadSize)) {
             int64_t count = store::RecordCount(static_cast<int64_t>(platform::FileSize(path)));
             s.ListingCount =
                 static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
-            f.Store.LoadLetterIndex(path);
+            Store.LoadLetterIndex(path);
         } else {
             s.ListingCount = 0;
-            f.Store.Index.Clear();
+            Store.Index.Clear();
         }
     } catch (const std::exception&) {
         s.ListingCount = 0;
-        f.Store.Index.Clear();
+        Store.Index.Clear();
     }
     if (s.CurrentIndex >= s.ListingCount)
         s.CurrentIndex = s.ListingCount - 1;
 }
 
-// The browser brought back in line with the file after a failed change.
-void RestoreAfterFailure(Tphonebookform& f, int32_t countBefore) {
-    ResyncWithFile(f);
-    if (f.State.ListingCount != countBefore)
-        f.SetCountHint();
-    f.RefillNameWindow();
-    f.ShowCard(f.State.CurrentIndex);
+void PhoneBookWindow::RestoreAfterFailure(int32_t countBefore) {
+    ResyncWithFile();
+    if (State.ListingCount != countBefore)
+        SetCountHint();
+    RefillNameWindow();
+    ShowCard(State.CurrentIndex);
 }
 
-// Puts the new listing in the first row of the window, or the window at the
-// end of the list, and its name into the name edit.
-void Reposition(Tphonebookform& f, const std::string& record) {
-    shared::BrowserState& s = f.State;
+void PhoneBookWindow::Reposition(const std::string& record) {
+    shared::BrowserState& s = State;
     s.TopIndex = s.CurrentIndex;
     if (s.TopIndex + s.VisibleRows > s.ListingCount) {
         s.TopIndex = s.ListingCount - s.VisibleRows;
@@ -86,15 +70,13 @@ void Reposition(Tphonebookform& f, const std::string& record) {
     }
     if (s.CurrentIndex < 0 && s.ListingCount > 0)
         s.CurrentIndex = 0;
-    f.SetResidentNameQuietly(ui::FromBytes(
+    SetResidentNameQuietly(ui::FromBytes(
         shared::Trim(shared::LeftChars(record, static_cast<std::size_t>(store::Fields[0].width)))));
-    f.ResidentName->selectAll();
+    ResidentName->selectAll();
 }
 
-} // namespace
-
-void Tphonebookform::MenuItem1Click() {
-    Tmanageform* manage = Forms().manageform;
+void PhoneBookWindow::MenuItem1Click() {
+    ManageListsDialog* manage = dialogs_.manage;
     manage->SetHost(AppDir, this, [this] {
         State.CurrentIndex = 0;
         State.TopIndex = 0;
@@ -103,141 +85,121 @@ void Tphonebookform::MenuItem1Click() {
     manage->OpenFrom(this);
 }
 
-void Tphonebookform::addbtnClick() {
-    ui::Guarded([this] {
+void PhoneBookWindow::addbtnClick() {
+    ui::Guarded(desktop_, [this] {
         shared::BrowserState& s = State;
         const int32_t countBefore = s.ListingCount;
-        std::optional<ui::HourglassGuard> hourglass;
+        std::optional<ui::BusyScope> busy;
         try {
-            Taddresidentform* d = Forms().addresidentform;
-            d->SetTexts(store::ListingFields());
-            d->rname->setText(ResidentName->text());
-            d->rname->selectAll();
-            ui::CentreOver(d, this);
-            const int result = d->exec();
+            // The dialog opens with what the name edit holds, all selected.
+            store::ListingFields typed;
+            typed.values[store::Name] = ui::ToBytes(ResidentName->text());
+            const std::optional<store::ListingFields> fields = dialogs_.add->Ask(typed, true);
             ResidentName->setFocus();
-            if (result != ui::mrOk)
+            if (!fields)
                 return;
 
-            const std::string record = store::BuildPlainRecord(d->Texts(), 1);
+            const std::string record = store::BuildPlainRecord(*fields, 1);
             ResidentList->clear();
-            ShowBusy(*this, shared::msg::AddingBusy);
-            repaint();
-            hourglass.emplace();
+            busy.emplace(busypanel, Text(shared::msg::AddingBusy));
             s.CurrentIndex = Store.InsertListing(record);
             s.ListingCount = s.ListingCount + 1;
             Store.ReindexList(CurrentListFile(), ListVisibleRows());
             SetCountHint();
-            hourglass.reset();
-            HideBusy(*this);
+            busy->End();
             repaint();
-            Reposition(*this, record);
+            Reposition(record);
             RefillNameWindow();
             ShowCard(s.CurrentIndex);
         } catch (const std::exception&) {
-            ui::ShowMessage(Text(shared::msg::ErrorAdding));
-            hourglass.reset();
-            HideBusy(*this);
+            desktop_.ShowMessage(shared::msg::ErrorAdding);
+            busy.reset();
             repaint();
-            RestoreAfterFailure(*this, countBefore);
+            RestoreAfterFailure(countBefore);
         }
     });
 }
 
-void Tphonebookform::editbtnClick() {
-    ui::Guarded([this] {
+void PhoneBookWindow::editbtnClick() {
+    ui::Guarded(desktop_, [this] {
         shared::BrowserState& s = State;
         if (s.ListingCount == 0 || s.CurrentIndex < 0) {
-            ui::ShowMessage(Text(shared::msg::NoListingToEdit));
+            desktop_.ShowMessage(shared::msg::NoListingToEdit);
             ResidentName->setFocus();
             return;
         }
         const int32_t countBefore = s.ListingCount;
-        std::optional<ui::HourglassGuard> hourglass;
+        std::optional<ui::BusyScope> busy;
         try {
             const std::string r = Store.ReadListing(s.CurrentIndex);
             // After "Invalid Record Read!" the dialog opens with empty fields.
             const store::ListingFields fields =
                 r.size() >= static_cast<std::size_t>(store::RecordSize) ? store::FieldsOf(r)
                                                                         : store::ListingFields();
-            Teditresidentform* d = Forms().editresidentform;
-            d->SetTexts(fields);
             const std::string oldName = fields.values[store::Name];
-            ui::CentreOver(d, this);
-            const int result = d->exec();
+            const std::optional<store::ListingFields> edited = dialogs_.edit->Ask(fields, false);
             ResidentName->setFocus();
-            if (result != ui::mrOk)
+            if (!edited)
                 return;
 
-            const std::string record = store::BuildPlainRecord(d->Texts(), 2);
-            if (oldName != d->Text(store::Name)) {
-                hourglass.emplace();
-                repaint();
+            const std::string record = store::BuildPlainRecord(*edited, 2);
+            // The name as the dialog holds it, not trimmed.
+            if (oldName != edited->values[store::Name]) {
                 ResidentList->clear();
-                ShowBusy(*this, shared::msg::EditingBusy);
-                repaint();
+                busy.emplace(busypanel, Text(shared::msg::EditingBusy));
                 // One replacement of the file: if it fails the old listing is
                 // still there, untouched.
                 s.CurrentIndex = Store.ReplaceListing(s.CurrentIndex, record);
                 Store.ReindexList(CurrentListFile(), ListVisibleRows());
-                hourglass.reset();
-                HideBusy(*this);
+                busy->End();
                 repaint();
-                Reposition(*this, record);
+                Reposition(record);
             } else {
                 Store.RewriteListing(s.CurrentIndex, record);
             }
             RefillNameWindow();
             ShowCard(s.CurrentIndex);
         } catch (const std::exception&) {
-            ui::ShowMessage(Text(shared::msg::ErrorEditing));
-            hourglass.reset();
-            HideBusy(*this);
-            RestoreAfterFailure(*this, countBefore);
+            desktop_.ShowMessage(shared::msg::ErrorEditing);
+            busy.reset();
+            RestoreAfterFailure(countBefore);
             repaint();
         }
     });
 }
 
-void Tphonebookform::deletebtnClick() {
-    ui::Guarded([this] {
+void PhoneBookWindow::deletebtnClick() {
+    ui::Guarded(desktop_, [this] {
         shared::BrowserState& s = State;
         if (s.ListingCount == 0 || s.CurrentIndex < 0) {
-            ui::ShowMessage(Text(shared::msg::NoListingToDelete));
+            desktop_.ShowMessage(shared::msg::NoListingToDelete);
             ResidentName->setFocus();
             return;
         }
         const int32_t countBefore = s.ListingCount;
-        std::optional<ui::HourglassGuard> hourglass;
+        std::optional<ui::BusyScope> busy;
         try {
-            Tyesnoform* y = Forms().yesnoform;
-            y->yesnomessage->setText(
-                ui::FromBytes("Delete: " + Store.ReadListingName(s.CurrentIndex) + "?"));
-            ui::CentreOver(y, this);
-            const int answer = y->exec();
+            const bool yes =
+                dialogs_.confirm->Ask("Delete: " + Store.ReadListingName(s.CurrentIndex) + "?");
             ResidentName->setFocus();
-            if (answer != ui::mrYes)
+            if (!yes)
                 return;
 
             ResidentList->clear();
-            hourglass.emplace();
-            ShowBusy(*this, shared::msg::DeletingBusy);
-            repaint();
+            busy.emplace(busypanel, Text(shared::msg::DeletingBusy));
             Store.DeleteListing(s.CurrentIndex);
             s.ListingCount = s.ListingCount - 1;
             Store.ReindexList(CurrentListFile(), ListVisibleRows());
-            HideBusy(*this);
-            hourglass.reset();
+            busy->End();
             SetCountHint();
             if (s.CurrentIndex >= s.ListingCount)
                 s.CurrentIndex = s.ListingCount - 1;
             UpdateNameWindow();
             ShowCard(s.CurrentIndex);
         } catch (const std::exception&) {
-            ui::ShowMessage(Text(shared::msg::ErrorDeleting));
-            hourglass.reset();
-            HideBusy(*this);
-            RestoreAfterFailure(*this, countBefore);
+            desktop_.ShowMessage(shared::msg::ErrorDeleting);
+            busy.reset();
+            RestoreAfterFailure(countBefore);
         }
     });
 }

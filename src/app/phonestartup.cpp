@@ -1,13 +1,13 @@
 // The start-up sequence of the main window, the opening of a list, the
 // window's copy of the catalogue with its Change List popup, the list switch
 // and the loading of the preferences shortly after start-up.
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
 
-#include "app/forms.h"
 #include "app/hintpause.h"
 #include "catalogue/cataloguefile.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
-#include "prefs/forms/prefunit.h"
+#include "prefs/forms/preferencesdialog.h"
 #include "prefs/preffile.h"
 #include "shared/constants.h"
 #include "store/listformat.h"
@@ -41,13 +41,13 @@ std::string ExecutableFolder() {
 
 } // namespace
 
-void Tphonebookform::StartUp() {
-    ui::Guarded([this] { FormCreate(); });
+void PhoneBookWindow::StartUp() {
+    ui::Guarded(desktop_, [this] { FormCreate(); });
     if (!isVisible())
         show();
 }
 
-void Tphonebookform::FormCreate() {
+void PhoneBookWindow::FormCreate() {
     SetHintPause(shared::HintPauseMs);
     if (AppDir.empty())
         AppDir = ExecutableFolder();
@@ -64,8 +64,8 @@ void Tphonebookform::FormCreate() {
     show();
     ResidentName->setFocus();
 
-    if (citynames.Count() == 0) {
-        ui::ShowMessage(std::string(shared::msg::NoListsToLoad));
+    if (Catalogue.empty()) {
+        desktop_.ShowMessage(shared::msg::NoListsToLoad);
         SetListingButtonsEnabled(false);
         currentlist->setText(QString());
         currentlist->setToolTip(QString());
@@ -74,9 +74,9 @@ void Tphonebookform::FormCreate() {
         State.ListingCount = 0;
         UpdateNameWindow();
     } else {
-        citylocations.ItemIndex = 0;
-        currentlist->setText(ui::FromBytes(citynames.Items[0]));
-        CurrentListFile() = citylocations.Items[0];
+        CurrentListPosition = 0;
+        currentlist->setText(ui::FromBytes(Catalogue[0].name));
+        CurrentListFile() = Catalogue[0].location;
         OpenList(CurrentListFile());
         RefillNameWindow();
         State.TopIndex = 0;
@@ -87,14 +87,14 @@ void Tphonebookform::FormCreate() {
     Timer1->start();
 }
 
-void Tphonebookform::OpenList(const std::string& path) {
+void PhoneBookWindow::OpenList(const std::string& path) {
     bool exists = platform::FileExists(path);
     uint64_t size = exists ? platform::FileSize(path) : 0;
     if (!exists || size < static_cast<uint64_t>(store::HeadSize)) {
         // A file too short to hold the head is no list: it stays closed as a
         // missing one does, and nothing is written to it.
-        ui::ShowMessage(exists ? "Error loading list! Not a list file: " + path
-                               : std::string(shared::msg::ListFileMissing));
+        desktop_.ShowMessage(exists ? "Error loading list! Not a list file: " + path
+                                    : std::string(shared::msg::ListFileMissing));
         State.CurrentIndex = 0;
         State.TopIndex = 0;
         State.ListingCount = 0;
@@ -115,65 +115,63 @@ void Tphonebookform::OpenList(const std::string& path) {
     SetListingButtonsEnabled(true);
 }
 
-void Tphonebookform::SetCountHint() {
+void PhoneBookWindow::SetCountHint() {
     currentlist->setToolTip(currentlist->text() + QStringLiteral(": ") +
                             QString::number(State.ListingCount) + QStringLiteral(" Listings"));
 }
 
-int32_t Tphonebookform::ListVisibleRows() const {
+int32_t PhoneBookWindow::ListVisibleRows() const {
     return ResidentList->height() / ResidentListItemHeight;
 }
 
-void Tphonebookform::SetListingButtonsEnabled(bool enabled) {
+void PhoneBookWindow::SetListingButtonsEnabled(bool enabled) {
     for (QToolButton* b : {addbtn, editbtn, deletebtn, searchbtn})
         b->setEnabled(enabled);
 }
 
-void Tphonebookform::LoadCatalogue() {
+void PhoneBookWindow::LoadCatalogue() {
     std::string path = catalogue::CataloguePath(AppDir);
     if (!platform::FileExists(path))
         platform::CreateNewFile(path, std::string());
-    catalogue::ListCatalogue entries = catalogue::ReadCatalogue(path);
-    citynames.Clear();
-    citylocations.Clear();
-    for (const catalogue::CatalogueEntry& entry : entries) {
-        citynames.Items.push_back(entry.name);
-        citylocations.Items.push_back(entry.location);
-    }
+    Catalogue.clear();
+    CurrentListPosition = -1;
+    Catalogue = catalogue::ReadCatalogue(path);
     BuildCityPopup();
 }
 
-void Tphonebookform::BuildCityPopup() {
+void PhoneBookWindow::BuildCityPopup() {
     CityPopup->clear();
-    for (int i = 0; i < citynames.Count(); ++i) {
-        QAction* item = CityPopup->addAction(MenuCaption(citynames.Items[static_cast<size_t>(i)]));
+    for (int i = 0; i < static_cast<int>(Catalogue.size()); ++i) {
+        QAction* item = CityPopup->addAction(MenuCaption(Catalogue[static_cast<size_t>(i)].name));
         connect(item, &QAction::triggered, this,
-                [this, i] { ui::Guarded([this, i] { CityPopupItemClick(i); }); });
+                [this, i] { ui::Guarded(desktop_, [this, i] { CityPopupItemClick(i); }); });
     }
 }
 
-QPoint Tphonebookform::CityPopupPoint() const {
+QPoint PhoneBookWindow::CityPopupPoint() const {
     QRect outer = frameGeometry();
     return QPoint(outer.left() + citylistbtn->x() + 49,
                   outer.top() + citylistbtn->y() + 2 * citylistbtn->height());
 }
 
-void Tphonebookform::CityListBtnClick() {
+void PhoneBookWindow::CityListBtnClick() {
     CityPopup->popup(CityPopupPoint());
     ResidentName->setFocus();
 }
 
-void Tphonebookform::CityPopupItemClick(int position) {
-    if (position < 0 || position >= citynames.Count())
+void PhoneBookWindow::CityPopupItemClick(int position) {
+    if (position < 0 || position >= static_cast<int>(Catalogue.size()))
         return;
     // The name goes first: the count hint is built from it.
-    currentlist->setText(ui::FromBytes(citynames.Items[static_cast<size_t>(position)]));
-    citylocations.ItemIndex = position;
+    currentlist->setText(ui::FromBytes(Catalogue[static_cast<size_t>(position)].name));
+    CurrentListPosition = position;
     citylocationsClick();
 }
 
-void Tphonebookform::citylocationsClick() {
-    CurrentListFile() = citylocations.Current();
+void PhoneBookWindow::citylocationsClick() {
+    CurrentListFile() = CurrentListPosition >= 0
+                            ? Catalogue[static_cast<size_t>(CurrentListPosition)].location
+                            : std::string();
     OpenList(CurrentListFile());
     SetResidentNameQuietly(QString());
     ResidentName->setFocus();
@@ -184,19 +182,19 @@ void Tphonebookform::citylocationsClick() {
     ui::RunPendingMessages();
 }
 
-void Tphonebookform::Timer1Timer() {
+void PhoneBookWindow::Timer1Timer() {
     Timer1->stop();
-    ui::Guarded([this] {
-        Tprefform* prefform = Forms().prefform;
-        if (!prefform)
-            return;
-        prefs::Preferences p = prefform->Settings();
+    ui::Guarded(desktop_, [this] {
+        PreferencesDialog* prefform = dialogs_.preferences;
         try {
-            prefs::LoadPreferences(prefs::PreferencesPath(AppDir), p);
+            prefs::LoadPreferences(prefs::PreferencesPath(AppDir), Preferences);
         } catch (...) {
-            prefform->ShowSettings(p); // what was read before the error stays
+            // What was read before the error stays in force.
+            if (prefform)
+                prefform->ShowSettings();
             throw;
         }
-        prefform->ShowSettings(p);
+        if (prefform)
+            prefform->ShowSettings();
     });
 }

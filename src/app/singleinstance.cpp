@@ -1,6 +1,6 @@
 #include "app/singleinstance.h"
 
-#include "platform/windows/windowlist.h"
+#include "platform/desktop.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
 
@@ -8,18 +8,18 @@
 
 namespace pw = platform::windows;
 
-bool FindRunningCopy() {
+bool FindRunningCopy(platform::Desktop& desktop) {
     const std::string wanted = shared::Trim(shared::MainWindowTitle);
-    for (const pw::WindowInfo& window : pw::ListTopLevelWindows()) {
+    for (const pw::WindowInfo& window : desktop.ListWindows()) {
         if (window.title != wanted)
             continue;
         std::optional<int32_t> answer =
-            pw::SendWindowMessage(window.handle, shared::UM_RESTORE, 0, 0);
+            desktop.SendWindowMessage(window.handle, shared::UM_RESTORE, 0, 0);
         if (answer != shared::AcknowledgeValue)
             continue;
         std::optional<int32_t> app =
-            pw::SendWindowMessage(window.handle, shared::UM_GETAPPHANDLE, 0, 0);
-        pw::SetForegroundWindow(static_cast<pw::WindowHandle>(app.value_or(0)));
+            desktop.SendWindowMessage(window.handle, shared::UM_GETAPPHANDLE, 0, 0);
+        desktop.SetForegroundWindow(static_cast<pw::WindowHandle>(app.value_or(0)));
         return true;
     }
     return false;

@@ -2,8 +2,12 @@
 // window of a running one and brings it to the front.
 #pragma once
 
+namespace platform {
+class Desktop;
+}
+
 // Looks through the top-level windows in order for one whose trimmed title is
 // the main window's title and that acknowledges UM_RESTORE; brings that copy's
 // application window to the foreground and returns true. False when no
 // window acknowledges.
-bool FindRunningCopy();
+bool FindRunningCopy(platform::Desktop& desktop);

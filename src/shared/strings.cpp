@@ -95,8 +95,10 @@ int64_t DivRoundHalfEven(int64_t a, int64_t b) {
 
 Placement CentreOver(int dialogWidth, int dialogHeight, int ownerLeft, int ownerTop, int ownerWidth,
                      int ownerHeight) {
-    int64_t left = ownerLeft + DivRoundHalfEven(int64_t{ownerWidth} - dialogWidth, 2);
-    int64_t top = ownerTop + DivRoundHalfEven(int64_t{ownerHeight} - dialogHeight, 2);
+    // The whole position is rounded, not only the half-difference: over an
+    // owner at an odd place the two differ by one.
+    int64_t left = DivRoundHalfEven(2 * int64_t{ownerLeft} + ownerWidth - dialogWidth, 2);
+    int64_t top = DivRoundHalfEven(2 * int64_t{ownerTop} + ownerHeight - dialogHeight, 2);
     return Placement{static_cast<int>(left), static_cast<int>(top)};
 }
 

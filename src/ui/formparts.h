@@ -11,6 +11,13 @@ class QWidget;
 
 namespace ui {
 
+// Gives a control its name from the layout tables, as its objectName, so it
+// can be found by that name.
+template <class Widget> Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
 // The designed typeface first, then one of the same metrics where it is
 // missing (Liberation Serif for Times New Roman, Liberation Sans for the rest).
 QFont PixelFont(const QString& family, int px, bool bold = false, bool italic = false);

@@ -1,6 +1,6 @@
 #include "ui/toolkit.h"
 
-#include "shared/constants.h"
+#include "platform/desktop.h"
 #include "shared/cp1252.h"
 #include "shared/strings.h"
 
@@ -9,7 +9,6 @@
 #include <QCursor>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QValidator>
 #include <QWidget>
@@ -20,11 +19,6 @@
 namespace ui {
 
 namespace {
-
-MessageSink& Sink() {
-    static MessageSink sink;
-    return sink;
-}
 
 bool InCp1252(QChar c) {
     return shared::Utf8ToCp1252(QString(c).toStdString()).has_value();
@@ -78,31 +72,13 @@ std::string ToBytes(const QString& text) {
     return out;
 }
 
-void ShowMessage(const QString& text) {
-    if (Sink()) {
-        Sink()(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(shared::ApplicationTitle), text,
-                    QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
-}
-
-void ShowMessage(const std::string& bytes) {
-    ShowMessage(FromBytes(bytes));
-}
-
-void SetMessageSink(MessageSink sink) {
-    Sink() = std::move(sink);
-}
-
-void Guarded(const std::function<void()>& handler) {
+void Guarded(platform::Desktop& desktop, const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
-        ShowMessage(FromBytes(e.what()));
+        desktop.ShowMessage(e.what());
     } catch (...) {
-        ShowMessage(QStringLiteral("Unexpected error"));
+        desktop.ShowMessage("Unexpected error");
     }
 }
 

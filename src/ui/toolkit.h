@@ -1,5 +1,5 @@
-// The form toolkit helpers every window uses: texts at the edge, the message
-// box, the handler guard, the hourglass, the pending-message run, modal
+// The form toolkit helpers every window uses: texts at the edge, the handler
+// guard, the hourglass, the pending-message run, modal
 // results, placing a dialog over its owner, and the upper-case edit.
 #pragma once
 
@@ -12,6 +12,10 @@
 class QDialog;
 class QWidget;
 
+namespace platform {
+class Desktop;
+}
+
 namespace ui {
 
 // Texts of the cores are Windows-1252 bytes; the widgets speak Unicode.
@@ -19,16 +23,10 @@ QString FromBytes(const std::string& bytes);
 // A character that Windows-1252 cannot hold becomes "?".
 std::string ToBytes(const QString& text);
 
-// A message box with the one text, the application title and OK. Tests set a
-// sink that records the texts instead, so nothing blocks.
-using MessageSink = std::function<void(const QString&)>;
-void ShowMessage(const QString& text);
-void ShowMessage(const std::string& bytes);
-void SetMessageSink(MessageSink sink); // an empty sink brings the box back
-
 // The general error report: runs a handler and, when it ends with an error,
-// shows the error's text; the program goes on with what was set so far.
-void Guarded(const std::function<void()>& handler);
+// shows the error's text in the desktop's message box; the program goes on
+// with what was set so far.
+void Guarded(platform::Desktop& desktop, const std::function<void()>& handler);
 
 // The hourglass cursor for a scope; the previous cursor is back on every path.
 class HourglassGuard {

@@ -1,9 +1,10 @@
 // The Add Listing and Edit Listing dialogs, and the Yes/No confirmation,
 // driven through their real widgets.
-#include "app/addresidentunit.h"
-#include "app/editresidentunit.h"
-#include "catalogue/forms/yesnounit.h"
+#include "app/listingdialog.h"
 #include "gui_support/modal.h"
+#include "gui_support/widgets.h"
+#include "support/recordingdesktop.h"
+#include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <memory>
 
 namespace {
+
+using testsupport::Child;
 
 // Runs the dialog modally; drive runs once it is up and active and must close
 // it.
@@ -36,39 +39,46 @@ void Type(const QString& text) {
 
 enum class Kind { Add, Edit };
 
-std::unique_ptr<ListingDialog> Make(Kind k) {
+// The control of each listing field, in record order.
+const char* const FieldControls[] = {"rname",    "rtype", "rphone", "rfax",
+                                     "raddress", "rsite", "remail", "rnotes"};
+
+std::unique_ptr<ListingDialog> Make(Kind k, platform::Desktop& desktop) {
     if (k == Kind::Add)
-        return std::make_unique<Taddresidentform>();
-    return std::make_unique<Teditresidentform>();
+        return std::make_unique<AddListingDialog>(desktop);
+    return std::make_unique<EditListingDialog>(desktop);
 }
 
 class ListingDialogTest : public ::testing::TestWithParam<Kind> {
 protected:
     void SetUp() override {
-        ui::SetMessageSink([this](const QString& t) { messages.append(t); });
-        d = Make(GetParam());
+        desktop.onMessage = [this](const std::string& t) { messages.append(ui::FromBytes(t)); };
+        d = Make(GetParam(), desktop);
         d->SetText(store::Name, "JOHN SMITH");
     }
-    void TearDown() override { ui::SetMessageSink(nullptr); }
 
+    testsupport::RecordingDesktop desktop;
     QStringList messages;
     std::unique_ptr<ListingDialog> d;
 };
 
 TEST_P(ListingDialogTest, CancelByButtonOrEscapeEndsWithCancel) {
     const std::function<void(ListingDialog&)> ways[] = {
-        [](ListingDialog& dlg) { QTest::mouseClick(dlg.cancelbtn, Qt::LeftButton); },
+        [](ListingDialog& dlg) {
+            QTest::mouseClick(Child<QPushButton>(&dlg, "cancelbtn"), Qt::LeftButton);
+        },
         [](ListingDialog&) { Key(Qt::Key_Escape); },
         [](ListingDialog&) { Key(Qt::Key_C, Qt::AltModifier); },
     };
     for (const auto& way : ways) {
         int r = RunModal(*d, [&] {
-            d->rphone->setFocus();
+            Child<QLineEdit>(d.get(), "rphone")->setFocus();
             Type(QStringLiteral("1234567"));
             way(*d);
         });
         EXPECT_EQ(r, ui::mrCancel);
-        EXPECT_EQ(d->focusWidget(), d->rname); // the next opening starts in the name
+        EXPECT_EQ(d->focusWidget(),
+                  Child<QLineEdit>(d.get(), "rname")); // the next opening starts in the name
     }
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -77,8 +87,12 @@ TEST_P(ListingDialogTest, EnterMovesToTheNextFieldAndIsConsumed) {
     RunModal(*d, [&] {
         ListingDialog& g = *d;
         const std::pair<QWidget*, QWidget*> moves[] = {
-            {g.rname, g.rtype},   {g.rtype, g.rphone}, {g.rphone, g.rfax},
-            {g.rfax, g.raddress}, {g.rsite, g.remail}, {g.remail, g.rnotes},
+            {Child<QLineEdit>(&g, "rname"), Child<QLineEdit>(&g, "rtype")},
+            {Child<QLineEdit>(&g, "rtype"), Child<QLineEdit>(&g, "rphone")},
+            {Child<QLineEdit>(&g, "rphone"), Child<QLineEdit>(&g, "rfax")},
+            {Child<QLineEdit>(&g, "rfax"), Child<LimitedMemo>(&g, "raddress")},
+            {Child<QLineEdit>(&g, "rsite"), Child<QLineEdit>(&g, "remail")},
+            {Child<QLineEdit>(&g, "remail"), Child<LimitedMemo>(&g, "rnotes")},
         };
         for (auto [from, to] : moves) {
             from->setFocus();
@@ -86,12 +100,13 @@ TEST_P(ListingDialogTest, EnterMovesToTheNextFieldAndIsConsumed) {
             EXPECT_EQ(QApplication::focusWidget(), to) << from->objectName().toStdString();
         }
         // Keypad Enter too.
-        g.rname->setFocus();
+        Child<QLineEdit>(&g, "rname")->setFocus();
         Key(Qt::Key_Enter);
-        EXPECT_EQ(QApplication::focusWidget(), g.rtype);
+        EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(&g, "rtype"));
         EXPECT_TRUE(g.isVisible()); // Enter never presses Save
         // The memos take Enter as a new line.
-        for (LimitedMemo* memo : {g.raddress, g.rnotes}) {
+        for (LimitedMemo* memo :
+             {Child<LimitedMemo>(&g, "raddress"), Child<LimitedMemo>(&g, "rnotes")}) {
             memo->setFocus();
             Type(QStringLiteral("A"));
             Key(Qt::Key_Return);
@@ -101,14 +116,14 @@ TEST_P(ListingDialogTest, EnterMovesToTheNextFieldAndIsConsumed) {
         }
         EXPECT_EQ(g.Text(store::Name), "JOHN SMITH"); // no character reached a field
         EXPECT_EQ(g.Text(store::Phone), "");
-        g.cancelbtn->click();
+        Child<QPushButton>(&g, "cancelbtn")->click();
     });
     EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_P(ListingDialogTest, AddressKeepsItsLineBreakAsCrLf) {
     int r = RunModal(*d, [&] {
-        d->raddress->setFocus();
+        Child<LimitedMemo>(d.get(), "raddress")->setFocus();
         Type(QStringLiteral("12 Main St"));
         Key(Qt::Key_Return);
         Type(QStringLiteral("Springfield"));
@@ -120,26 +135,26 @@ TEST_P(ListingDialogTest, AddressKeepsItsLineBreakAsCrLf) {
 
     // Filled from a record, the break shows as two lines.
     d->SetText(store::Notes, "first\r\nsecond");
-    EXPECT_EQ(d->rnotes->document()->blockCount(), 2);
+    EXPECT_EQ(Child<LimitedMemo>(d.get(), "rnotes")->document()->blockCount(), 2);
     EXPECT_EQ(d->Text(store::Notes), "first\r\nsecond");
 }
 
 TEST_P(ListingDialogTest, SaveFromThePhoneOrFaxFieldFormatsItWhenAutoConvertIsOn) {
     struct Case {
-        QLineEdit* ListingDialog::*field;
+        const char* field;
         store::Field f;
         bool autoConvert;
         std::string typed, saved;
     };
     const Case cases[] = {
-        {&ListingDialog::rphone, store::Phone, true, "1234567", "123-4567"},
-        {&ListingDialog::rphone, store::Phone, false, "1234567", "1234567"},
-        {&ListingDialog::rfax, store::Fax, true, "1234567890", "(123) 456-7890"},
-        {&ListingDialog::rfax, store::Fax, false, "1234567890", "1234567890"},
+        {"rphone", store::Phone, true, "1234567", "123-4567"},
+        {"rphone", store::Phone, false, "1234567", "1234567"},
+        {"rfax", store::Fax, true, "1234567890", "(123) 456-7890"},
+        {"rfax", store::Fax, false, "1234567890", "1234567890"},
     };
     for (const Case& c : cases) {
         d->AutoConvert = [&] { return c.autoConvert; };
-        QLineEdit* field = (*d).*c.field;
+        QLineEdit* field = Child<QLineEdit>(d.get(), c.field);
         field->clear();
         int r = RunModal(*d, [&] {
             field->setFocus();
@@ -153,41 +168,41 @@ TEST_P(ListingDialogTest, SaveFromThePhoneOrFaxFieldFormatsItWhenAutoConvertIsOn
 
 TEST_P(ListingDialogTest, LeavingPhoneByTabFormatsAndFormattedTextStays) {
     RunModal(*d, [&] {
-        d->rphone->setFocus();
+        Child<QLineEdit>(d.get(), "rphone")->setFocus();
         Type(QStringLiteral("ABCDEFG"));
         Key(Qt::Key_Tab);
-        EXPECT_EQ(d->rphone->text(), QStringLiteral("ABC-DEFG"));
-        d->rphone->setFocus();
+        EXPECT_EQ(Child<QLineEdit>(d.get(), "rphone")->text(), QStringLiteral("ABC-DEFG"));
+        Child<QLineEdit>(d.get(), "rphone")->setFocus();
         Key(Qt::Key_Tab);
-        EXPECT_EQ(d->rphone->text(), QStringLiteral("ABC-DEFG"));
-        d->cancelbtn->click();
+        EXPECT_EQ(Child<QLineEdit>(d.get(), "rphone")->text(), QStringLiteral("ABC-DEFG"));
+        Child<QPushButton>(d.get(), "cancelbtn")->click();
     });
 }
 
 TEST_P(ListingDialogTest, NameOfSpacesIsRefusedAndSelected) {
     int r = RunModal(*d, [&] {
-        d->rname->setText(QStringLiteral("   "));
-        d->rtype->setFocus();
-        QTest::mouseClick(d->savebtn, Qt::LeftButton);
+        Child<QLineEdit>(d.get(), "rname")->setText(QStringLiteral("   "));
+        Child<QLineEdit>(d.get(), "rtype")->setFocus();
+        QTest::mouseClick(Child<QPushButton>(d.get(), "savebtn"), Qt::LeftButton);
         EXPECT_EQ(messages, QStringList{QStringLiteral("You must enter at least a name!")});
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), d->rname);
-        EXPECT_EQ(d->rname->selectedText(), QStringLiteral("   "));
-        d->cancelbtn->click();
+        EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(d.get(), "rname"));
+        EXPECT_EQ(Child<QLineEdit>(d.get(), "rname")->selectedText(), QStringLiteral("   "));
+        Child<QPushButton>(d.get(), "cancelbtn")->click();
     });
     EXPECT_EQ(r, ui::mrCancel);
 }
 
 TEST_P(ListingDialogTest, NameAndTypeTurnLettersToUpperCaseOthersKeepThem) {
     RunModal(*d, [&] {
-        d->rname->clear();
-        d->rname->setFocus();
+        Child<QLineEdit>(d.get(), "rname")->clear();
+        Child<QLineEdit>(d.get(), "rname")->setFocus();
         Type(QStringLiteral("john smith"));
-        d->rtype->setFocus();
+        Child<QLineEdit>(d.get(), "rtype")->setFocus();
         Type(QStringLiteral("plumber"));
-        d->rsite->setFocus();
+        Child<QLineEdit>(d.get(), "rsite")->setFocus();
         Type(QStringLiteral("www.example.com"));
-        d->cancelbtn->click();
+        Child<QPushButton>(d.get(), "cancelbtn")->click();
     });
     EXPECT_EQ(d->Text(store::Name), "JOHN SMITH");
     EXPECT_EQ(d->Text(store::Type), "PLUMBER");
@@ -204,7 +219,7 @@ TEST_P(ListingDialogTest, FieldsStopAtTheirLongestText) {
                           {store::Address, 70}, {store::Notes, 100}};
     RunModal(*d, [&] {
         for (const Case& c : cases) {
-            QWidget* w = d->FieldControl(c.f);
+            QWidget* w = Child<QWidget>(d.get(), FieldControls[c.f]);
             d->SetText(c.f, "");
             w->setFocus();
             Type(QString(c.longest + 5, QLatin1Char('X')));
@@ -212,12 +227,12 @@ TEST_P(ListingDialogTest, FieldsStopAtTheirLongestText) {
         }
         // In a memo a line break takes two of the characters.
         d->SetText(store::Address, "");
-        d->raddress->setFocus();
+        Child<LimitedMemo>(d.get(), "raddress")->setFocus();
         Type(QString(67, QLatin1Char('A')));
         Key(Qt::Key_Return);
         Type(QStringLiteral("BC"));
         EXPECT_EQ(d->Text(store::Address), std::string(67, 'A') + "\r\nB");
-        d->cancelbtn->click();
+        Child<QPushButton>(d.get(), "cancelbtn")->click();
     });
 }
 
@@ -225,27 +240,28 @@ INSTANTIATE_TEST_SUITE_P(Both, ListingDialogTest, ::testing::Values(Kind::Add, K
                          [](const auto& info) { return info.param == Kind::Add ? "Add" : "Edit"; });
 
 TEST(EditListingDialog, OpensInTheNotesWhenAsked) {
-    Teditresidentform d;
-    d.ActiveControl = d.rnotes;
+    testsupport::RecordingDesktop desktop;
+    EditListingDialog d(desktop);
+    d.SetActiveControl(store::Notes);
     RunModal(d, [&] {
-        EXPECT_EQ(QApplication::focusWidget(), d.rnotes);
-        d.cancelbtn->click();
+        EXPECT_EQ(QApplication::focusWidget(), Child<LimitedMemo>(&d, "rnotes"));
+        Child<QPushButton>(&d, "cancelbtn")->click();
     });
-    d.ActiveControl = d.rname;
+    d.SetActiveControl(store::Name);
     RunModal(d, [&] {
-        EXPECT_EQ(QApplication::focusWidget(), d.rname);
-        d.cancelbtn->click();
+        EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(&d, "rname"));
+        Child<QPushButton>(&d, "cancelbtn")->click();
     });
 }
 
 TEST(YesNoDialog, EnterAnswersYesEscapeAndNoAnswerNo) {
-    Tyesnoform d;
-    d.yesnomessage->setText(QStringLiteral("Delete: SMITH & SONS?"));
+    ConfirmDialog d;
+    Child<QLabel>(&d, "yesnomessage")->setText(QStringLiteral("Delete: SMITH & SONS?"));
     const std::pair<std::function<void()>, int> ways[] = {
         {[] { Key(Qt::Key_Return); }, ui::mrYes},
         {[] { Key(Qt::Key_Y, Qt::AltModifier); }, ui::mrYes},
         {[] { Key(Qt::Key_Escape); }, ui::mrNo},
-        {[&] { QTest::mouseClick(d.nobtn, Qt::LeftButton); }, ui::mrNo},
+        {[&] { QTest::mouseClick(Child<QPushButton>(&d, "nobtn"), Qt::LeftButton); }, ui::mrNo},
         {[] { Key(Qt::Key_N, Qt::AltModifier); }, ui::mrNo},
     };
     for (const auto& [way, result] : ways)

@@ -1,16 +1,18 @@
 // Manage Lists opened from the real main window's Options popup, in a
 // temporary application folder: the main window hides while the dialog is
 // open, and every way of closing the dialog runs the start-up sequence again.
-#include "app/forms.h"
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
+#include "app/program.h"
 #include "catalogue/cataloguefile.h"
-#include "catalogue/forms/manageunit.h"
-#include "catalogue/forms/orderunit.h"
-#include "catalogue/forms/removeunit.h"
+#include "catalogue/forms/changeorderdialog.h"
+#include "catalogue/forms/managelistsdialog.h"
+#include "catalogue/forms/removelistdialog.h"
 #include "gui_support/modal.h"
-#include "prefs/forms/prefunit.h"
+#include "gui_support/widgets.h"
+#include "prefs/forms/preferencesdialog.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
+#include "support/recordingdesktop.h"
 #include "support/tempdir.h"
 #include "ui/toolkit.h"
 
@@ -40,6 +42,7 @@
 namespace {
 
 using testsupport::AnswerNextModal;
+using testsupport::Child;
 
 using testsupport::ListImage;
 
@@ -49,15 +52,10 @@ void Click(QWidget* button) {
 
 class ManageFromMainWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QApplication::setQuitOnLastWindowClosed(false);
-        ui::SetMessageSink([this](const QString& text) { messages.push_back(ui::ToBytes(text)); });
-    }
+    void SetUp() override { QApplication::setQuitOnLastWindowClosed(false); }
     void TearDown() override {
         testsupport::CancelPendingAnswers();
-        DestroyForms();
-        ui::SetMessageSink({});
-        Tphonebookform::RunFormCreateOnCreation = true;
+        windows.reset();
     }
 
     // Lists A, B and C with one, two and three listings.
@@ -77,13 +75,10 @@ protected:
     std::string CatalogueFile() const { return dir.File("ListDefs.dat"); }
 
     // The windows, and the start-up sequence run in the test's folder.
-    Tphonebookform* Start() {
-        Tphonebookform::RunFormCreateOnCreation = false;
-        CreateForms();
-        main = Forms().phonebookform;
-        manage = Forms().manageform;
-        main->AppDir = dir.Path();
-        main->FormCreate();
+    PhoneBookWindow* Start() {
+        windows = CreateProgramWindows(desktop, dir.Path());
+        main = windows.get();
+        manage = main->findChild<ManageListsDialog*>();
         WaitForTimer1();
         messages.clear();
         return main;
@@ -91,11 +86,11 @@ protected:
 
     // Lets the one-shot timer tick, if it is armed.
     void WaitForTimer1() {
-        for (int i = 0; i < 500 && main->Timer1->isActive(); ++i)
+        for (int i = 0; i < 500 && Child<QTimer>(main, "Timer1")->isActive(); ++i)
             QTest::qWait(10);
     }
 
-    void OpenManageLists() { main->MenuItem1->trigger(); }
+    void OpenManageLists() { Child<QAction>(main, "MenuItem1")->trigger(); }
 
     // The dialog's outer frame sits in the middle of the main window's.
     void ExpectCentredOverMain() const { ExpectCentred(manage, main); }
@@ -106,37 +101,50 @@ protected:
     }
 
     bool ListingButtonsEnabled() const {
-        return main->addbtn->isEnabled() && main->editbtn->isEnabled() &&
-               main->deletebtn->isEnabled() && main->searchbtn->isEnabled();
+        return Child<QToolButton>(main, "addbtn")->isEnabled() &&
+               Child<QToolButton>(main, "editbtn")->isEnabled() &&
+               Child<QToolButton>(main, "deletebtn")->isEnabled() &&
+               Child<QToolButton>(main, "searchbtn")->isEnabled();
     }
     bool ListingButtonsDisabled() const {
-        return !main->addbtn->isEnabled() && !main->editbtn->isEnabled() &&
-               !main->deletebtn->isEnabled() && !main->searchbtn->isEnabled();
+        return !Child<QToolButton>(main, "addbtn")->isEnabled() &&
+               !Child<QToolButton>(main, "editbtn")->isEnabled() &&
+               !Child<QToolButton>(main, "deletebtn")->isEnabled() &&
+               !Child<QToolButton>(main, "searchbtn")->isEnabled();
     }
 
     std::vector<std::string> TopNodes() const {
         std::vector<std::string> nodes;
-        for (int i = 0; i < manage->treelist->topLevelItemCount(); ++i)
-            nodes.push_back(ui::ToBytes(manage->treelist->topLevelItem(i)->text(0)));
+        for (int i = 0; i < Child<QTreeWidget>(manage, "treelist")->topLevelItemCount(); ++i)
+            nodes.push_back(
+                ui::ToBytes(Child<QTreeWidget>(manage, "treelist")->topLevelItem(i)->text(0)));
         return nodes;
     }
 
+    PreferencesDialog* Preferences() const { return main->findChild<PreferencesDialog*>(); }
+
     testsupport::TempDir dir;
-    std::vector<std::string> messages;
-    Tphonebookform* main = nullptr;
-    Tmanageform* manage = nullptr;
+    testsupport::RecordingDesktop desktop;
+    // The messages shown, in order.
+    std::vector<std::string>& messages = desktop.messages;
+    std::unique_ptr<PhoneBookWindow> windows;
+    PhoneBookWindow* main = nullptr;
+    ManageListsDialog* manage = nullptr;
 };
 
 struct CloseWay {
     const char* title;
-    std::function<void(Tmanageform*)> close;
+    std::function<void(ManageListsDialog*)> close;
 };
 
 const CloseWay CloseWays[] = {
-    {"close button", [](Tmanageform* m) { Click(m->closebtn); }},
-    {"escape", [](Tmanageform* m) { QTest::keyClick(m->treelist, Qt::Key_Escape); }},
-    {"close box", [](Tmanageform* m) { m->windowHandle()->close(); }},
-    {"close", [](Tmanageform* m) { m->close(); }},
+    {"close button", [](ManageListsDialog* m) { Click(Child<QPushButton>(m, "closebtn")); }},
+    {"escape",
+     [](ManageListsDialog* m) {
+         QTest::keyClick(Child<QTreeWidget>(m, "treelist"), Qt::Key_Escape);
+     }},
+    {"close box", [](ManageListsDialog* m) { m->windowHandle()->close(); }},
+    {"close", [](ManageListsDialog* m) { m->close(); }},
 };
 
 TEST_F(ManageFromMainWindow, OptionsItemHidesTheMainWindowAndShowsTheTree) {
@@ -147,7 +155,9 @@ TEST_F(ManageFromMainWindow, OptionsItemHidesTheMainWindowAndShowsTheTree) {
     EXPECT_TRUE(manage->isVisible());
     ExpectCentredOverMain();
     EXPECT_EQ(TopNodes(), (std::vector<std::string>{"A (Startup List)", "B", "C"}));
-    EXPECT_EQ(ui::ToBytes(manage->treelist->topLevelItem(2)->child(1)->text(0)), "3 Listings");
+    EXPECT_EQ(
+        ui::ToBytes(Child<QTreeWidget>(manage, "treelist")->topLevelItem(2)->child(1)->text(0)),
+        "3 Listings");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -167,7 +177,7 @@ TEST_F(ManageFromMainWindow, EveryWayOfClosingRestartsTheMainWindowOnce) {
         EXPECT_FALSE(manage->isVisible());
         EXPECT_TRUE(main->isVisible());
         EXPECT_EQ(messages, std::vector<std::string>{"No lists to load!"});
-        EXPECT_TRUE(main->Timer1->isActive());
+        EXPECT_TRUE(Child<QTimer>(main, "Timer1")->isActive());
         WaitForTimer1();
     }
 }
@@ -176,27 +186,29 @@ TEST_F(ManageFromMainWindow, RemovingEveryListLeavesNoListsToLoad) {
     ThreeLists();
     Start();
     OpenManageLists();
-    Forms().removeform->FileCheckBox->setChecked(false);
-    while (manage->treelist->topLevelItemCount() > 0) {
-        manage->treelist->setCurrentItem(manage->treelist->topLevelItem(0));
+    Child<QCheckBox>(main->findChild<RemoveListDialog*>(), "FileCheckBox")->setChecked(false);
+    while (Child<QTreeWidget>(manage, "treelist")->topLevelItemCount() > 0) {
+        Child<QTreeWidget>(manage, "treelist")
+            ->setCurrentItem(Child<QTreeWidget>(manage, "treelist")->topLevelItem(0));
         AnswerNextModal([this](QDialog* d) {
             ExpectCentred(d, manage); // also when shown before
-            Click(Forms().removeform->YesBtn);
+            Click(Child<QPushButton>(main->findChild<RemoveListDialog*>(), "YesBtn"));
         });
-        Click(manage->removebtn);
+        Click(Child<QPushButton>(manage, "removebtn"));
     }
     EXPECT_EQ(testsupport::ReadBytes(CatalogueFile()), "");
     EXPECT_FALSE(main->isVisible());
-    Click(manage->closebtn);
+    Click(Child<QPushButton>(manage, "closebtn"));
 
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(messages, std::vector<std::string>{"No lists to load!"});
     EXPECT_TRUE(ListingButtonsDisabled());
-    EXPECT_TRUE(main->filebtn->isEnabled() && main->helpbtn->isEnabled());
-    EXPECT_EQ(main->currentlist->text(), QString());
-    EXPECT_EQ(main->currentlist->toolTip(), QString());
-    EXPECT_EQ(main->ResidentList->count(), 0);
-    EXPECT_TRUE(main->CityPopup->actions().isEmpty());
+    EXPECT_TRUE(Child<QToolButton>(main, "filebtn")->isEnabled() &&
+                Child<QToolButton>(main, "helpbtn")->isEnabled());
+    EXPECT_EQ(Child<QLabel>(main, "currentlist")->text(), QString());
+    EXPECT_EQ(Child<QLabel>(main, "currentlist")->toolTip(), QString());
+    EXPECT_EQ(Child<QListWidget>(main, "ResidentList")->count(), 0);
+    EXPECT_TRUE(Child<QMenu>(main, "CityPopup")->actions().isEmpty());
 }
 
 // After Close the main window opens entry 0 of the catalogue as it is then,
@@ -219,64 +231,64 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
         ThreeLists();
         Start();
         if (c.switchTo >= 0) {
-            main->CityPopup->actions()[c.switchTo]->trigger();
+            Child<QMenu>(main, "CityPopup")->actions()[c.switchTo]->trigger();
             main->State.CurrentIndex = 1;
             main->UpdateNameWindow();
             main->SelectCurrent();
         }
-        const QString typed = main->ResidentName->text();
+        const QString typed = Child<QLineEdit>(main, "ResidentName")->text();
         OpenManageLists();
         if (c.moveThirdToTop) {
-            AnswerNextModal([](QDialog*) {
-                Torderform* f = Forms().orderform;
-                f->orderlist->setCurrentRow(2);
-                Click(f->upbtn);
-                Click(f->upbtn);
-                Click(f->savebtn);
+            AnswerNextModal([this](QDialog*) {
+                ChangeOrderDialog* f = main->findChild<ChangeOrderDialog*>();
+                Child<QListWidget>(f, "orderlist")->setCurrentRow(2);
+                Click(Child<QPushButton>(f, "upbtn"));
+                Click(Child<QPushButton>(f, "upbtn"));
+                Click(Child<QPushButton>(f, "savebtn"));
             });
-            Click(manage->orderbtn);
+            Click(Child<QPushButton>(manage, "orderbtn"));
             EXPECT_EQ(TopNodes(), (std::vector<std::string>{"C (Startup List)", "A", "B"}));
         }
-        Click(manage->closebtn);
+        Click(Child<QPushButton>(manage, "closebtn"));
 
         EXPECT_TRUE(messages.empty());
         EXPECT_TRUE(main->isVisible());
         EXPECT_FALSE(manage->isVisible());
-        EXPECT_EQ(ui::ToBytes(main->currentlist->text()), c.list);
-        EXPECT_EQ(ui::ToBytes(main->currentlist->toolTip()), c.hint);
+        EXPECT_EQ(ui::ToBytes(Child<QLabel>(main, "currentlist")->text()), c.list);
+        EXPECT_EQ(ui::ToBytes(Child<QLabel>(main, "currentlist")->toolTip()), c.hint);
         EXPECT_EQ(main->CurrentListFile(), dir.File(c.list + ".qln"));
         EXPECT_TRUE(ListingButtonsEnabled());
         std::vector<std::string> rows;
-        for (int r = 0; r < main->ResidentList->count(); ++r)
-            rows.push_back(ui::ToBytes(main->ResidentList->item(r)->text()));
+        for (int r = 0; r < Child<QListWidget>(main, "ResidentList")->count(); ++r)
+            rows.push_back(ui::ToBytes(Child<QListWidget>(main, "ResidentList")->item(r)->text()));
         EXPECT_EQ(rows, c.rows);
-        EXPECT_EQ(ui::ToBytes(main->detailsrname->text()), c.rows[0]);
+        EXPECT_EQ(ui::ToBytes(Child<QLabel>(main, "detailsrname")->text()), c.rows[0]);
         EXPECT_EQ(main->State.CurrentIndex, 0);
         EXPECT_EQ(main->State.TopIndex, 0);
         EXPECT_EQ(main->MarkedRow(), 0);
-        EXPECT_EQ(main->CityPopup->actions().size(), 3);
-        EXPECT_EQ(main->focusWidget(), main->ResidentName);
-        EXPECT_EQ(main->ResidentName->text(), typed);
-        DestroyForms();
+        EXPECT_EQ(Child<QMenu>(main, "CityPopup")->actions().size(), 3);
+        EXPECT_EQ(main->focusWidget(), Child<QLineEdit>(main, "ResidentName"));
+        EXPECT_EQ(Child<QLineEdit>(main, "ResidentName")->text(), typed);
+        windows.reset();
     }
 }
 
 TEST_F(ManageFromMainWindow, CloseReadsThePreferencesAgain) {
     ThreeLists();
     Start();
-    ASSERT_TRUE(Forms().prefform->closeaction->isChecked());
+    ASSERT_TRUE(Child<QRadioButton>(Preferences(), "closeaction")->isChecked());
     OpenManageLists();
     testsupport::WriteBytes(dir.File("Pref.dat"),
                             "AUTO-CONVERT\r\nNO\r\nESCAPEACTION\r\nNONE\r\nLOCAL DIAL\r\nYES\r\n");
-    EXPECT_FALSE(main->Timer1->isActive());
-    EXPECT_TRUE(Forms().prefform->closeaction->isChecked());
-    Click(manage->closebtn);
-    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_FALSE(Child<QTimer>(main, "Timer1")->isActive());
+    EXPECT_TRUE(Child<QRadioButton>(Preferences(), "closeaction")->isChecked());
+    Click(Child<QPushButton>(manage, "closebtn"));
+    EXPECT_TRUE(Child<QTimer>(main, "Timer1")->isActive());
     WaitForTimer1();
-    EXPECT_FALSE(main->Timer1->isActive());
-    EXPECT_TRUE(Forms().prefform->noneaction->isChecked());
-    EXPECT_FALSE(Forms().prefform->autoconvertbox->isChecked());
-    EXPECT_TRUE(Forms().prefform->localdialbox->isChecked());
+    EXPECT_FALSE(Child<QTimer>(main, "Timer1")->isActive());
+    EXPECT_TRUE(Child<QRadioButton>(Preferences(), "noneaction")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(Preferences(), "autoconvertbox")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(Preferences(), "localdialbox")->isChecked());
     EXPECT_TRUE(messages.empty());
 }
 
@@ -291,7 +303,7 @@ TEST_F(ManageFromMainWindow, UnreadableCatalogueAtOpenGivesTheMainWindowBack) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("ListDefs.dat"), std::string::npos) << messages[0];
     // The main window goes on with the list it had.
-    EXPECT_EQ(ui::ToBytes(main->currentlist->text()), "A");
+    EXPECT_EQ(ui::ToBytes(Child<QLabel>(main, "currentlist")->text()), "A");
     EXPECT_TRUE(ListingButtonsEnabled());
 }
 
@@ -301,7 +313,7 @@ TEST_F(ManageFromMainWindow, UnreadableCatalogueAtCloseGivesTheMainWindowBack) {
     OpenManageLists();
     std::remove(CatalogueFile().c_str());
     QDir().mkdir(ui::FromBytes(CatalogueFile()));
-    Click(manage->closebtn);
+    Click(Child<QPushButton>(manage, "closebtn"));
     EXPECT_TRUE(main->isVisible());
     EXPECT_FALSE(manage->isVisible());
     ASSERT_EQ(messages.size(), 1u);

@@ -1,13 +1,16 @@
 // The main window on real list files: start-up, the list switch, the name
 // list and card, the keys of the name edit, the mouse and the wheel.
-#include "app/forms.h"
-#include "app/phonemodule.h"
+#include "app/phonebookwindow.h"
+#include "app/program.h"
 #include "catalogue/cataloguefile.h"
-#include "prefs/forms/prefunit.h"
+#include "gui_support/widgets.h"
+#include "prefs/forms/preferencesdialog.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
 #include "support/listimage.h"
+#include "support/recordingdesktop.h"
 #include "support/tempdir.h"
+#include "ui/busyscope.h"
 #include "ui/toolkit.h"
 
 #include <QAction>
@@ -33,6 +36,8 @@
 using testsupport::TempDir;
 
 namespace {
+
+using testsupport::Child;
 
 store::ListingFields Listing(const std::string& name, const std::string& phone = "555-0100") {
     store::ListingFields f;
@@ -69,17 +74,17 @@ const std::vector<std::string> People = {"ADAMS",  "BAKER",  "JOHN ADAMS",   "JO
 class PhonebookTest : public ::testing::Test {
 protected:
     TempDir dir;
+    testsupport::RecordingDesktop desktop;
+    std::unique_ptr<PhoneBookWindow> windows;
     std::vector<QString> messages;
 
     void SetUp() override {
         QApplication::setQuitOnLastWindowClosed(false);
-        ui::SetMessageSink([this](const QString& text) { messages.push_back(text); });
+        desktop.onMessage = [this](const std::string& text) {
+            messages.push_back(ui::FromBytes(text));
+        };
     }
-    void TearDown() override {
-        DestroyForms();
-        ui::SetMessageSink({});
-        Tphonebookform::RunFormCreateOnCreation = true;
-    }
+    void TearDown() override { windows.reset(); }
 
     std::string WriteList(const std::string& file, const std::string& image) {
         testsupport::WriteBytes(dir.File(file), image);
@@ -88,33 +93,35 @@ protected:
     void WriteCatalogue(const catalogue::ListCatalogue& entries) {
         testsupport::WriteBytes(dir.File("ListDefs.dat"), catalogue::EncodeCatalogue(entries));
     }
-    // Creates the windows and runs the start-up sequence in the test's folder.
-    Tphonebookform* Start() {
-        Tphonebookform::RunFormCreateOnCreation = false;
-        CreateForms();
-        Tphonebookform* f = Forms().phonebookform;
-        f->AppDir = dir.Path();
-        f->FormCreate();
-        return f;
+    // Creates the windows, which runs the start-up sequence in the test's
+    // folder.
+    PhoneBookWindow* Start() {
+        windows = CreateProgramWindows(desktop, dir.Path());
+        return windows.get();
     }
-    Tphonebookform* StartWith(const std::vector<store::ListingFields>& listings,
-                              const std::string& listName = "Home") {
+    PreferencesDialog* Preferences() const { return windows->findChild<PreferencesDialog*>(); }
+    PhoneBookWindow* StartWith(const std::vector<store::ListingFields>& listings,
+                               const std::string& listName = "Home") {
         WriteCatalogue({{listName, WriteList("home.qln", ListingsImage(listings))}});
         return Start();
     }
-    static QStringList Rows(Tphonebookform* f) {
+    static QStringList Rows(PhoneBookWindow* f) {
         QStringList rows;
-        for (int i = 0; i < f->ResidentList->count(); ++i)
-            rows << f->ResidentList->item(i)->text();
+        for (int i = 0; i < Child<QListWidget>(f, "ResidentList")->count(); ++i)
+            rows << Child<QListWidget>(f, "ResidentList")->item(i)->text();
         return rows;
     }
-    static bool ListingButtonsEnabled(Tphonebookform* f) {
-        return f->addbtn->isEnabled() && f->editbtn->isEnabled() && f->deletebtn->isEnabled() &&
-               f->searchbtn->isEnabled();
+    static bool ListingButtonsEnabled(PhoneBookWindow* f) {
+        return Child<QToolButton>(f, "addbtn")->isEnabled() &&
+               Child<QToolButton>(f, "editbtn")->isEnabled() &&
+               Child<QToolButton>(f, "deletebtn")->isEnabled() &&
+               Child<QToolButton>(f, "searchbtn")->isEnabled();
     }
-    static bool ListingButtonsDisabled(Tphonebookform* f) {
-        return !f->addbtn->isEnabled() && !f->editbtn->isEnabled() && !f->deletebtn->isEnabled() &&
-               !f->searchbtn->isEnabled();
+    static bool ListingButtonsDisabled(PhoneBookWindow* f) {
+        return !Child<QToolButton>(f, "addbtn")->isEnabled() &&
+               !Child<QToolButton>(f, "editbtn")->isEnabled() &&
+               !Child<QToolButton>(f, "deletebtn")->isEnabled() &&
+               !Child<QToolButton>(f, "searchbtn")->isEnabled();
     }
 };
 
@@ -159,7 +166,7 @@ TEST_F(PhonebookTest, StartUpOpensTheStartupList) {
         if (c.listings >= 0)
             WriteList("home.qln", ListingsImage(Numbered(c.listings), c.tail));
         messages.clear();
-        Tphonebookform* f = Start();
+        PhoneBookWindow* f = Start();
 
         EXPECT_EQ(testsupport::ReadBytes(dir.File("ListDefs.dat")),
                   c.catalogue ? catalogue::EncodeCatalogue({{"Home", path}}) : "");
@@ -168,26 +175,23 @@ TEST_F(PhonebookTest, StartUpOpensTheStartupList) {
             shown.push_back(m.toStdString());
         EXPECT_EQ(shown, c.shown);
         EXPECT_TRUE(c.enabled ? ListingButtonsEnabled(f) : ListingButtonsDisabled(f));
-        EXPECT_TRUE(f->filebtn->isEnabled() && f->helpbtn->isEnabled());
-        EXPECT_EQ(f->currentlist->toolTip().toStdString(), c.hint);
-        EXPECT_EQ(f->ResidentList->count(), c.rows);
-        EXPECT_EQ(f->detailsrname->text().toStdString(), c.card);
-        EXPECT_EQ(f->ResidentName->text(), QString());
+        EXPECT_TRUE(Child<QToolButton>(f, "filebtn")->isEnabled() &&
+                    Child<QToolButton>(f, "helpbtn")->isEnabled());
+        EXPECT_EQ(Child<QLabel>(f, "currentlist")->toolTip().toStdString(), c.hint);
+        EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), c.rows);
+        EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text().toStdString(), c.card);
+        EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), QString());
         EXPECT_EQ(f->State.CurrentIndex, 0);
         EXPECT_TRUE(f->isVisible());
-        EXPECT_TRUE(f->Timer1->isActive());
+        EXPECT_TRUE(Child<QTimer>(f, "Timer1")->isActive());
         EXPECT_EQ(f->MarkedRow(), c.listings > 0 ? 0 : -1);
-        DestroyForms();
+        windows.reset();
     }
 }
 
 TEST_F(PhonebookTest, AnUnreadableCatalogueIsReportedAndTheWindowStillShows) {
     QDir().mkdir(QString::fromStdString(dir.File("ListDefs.dat")));
-    Tphonebookform::RunFormCreateOnCreation = false;
-    CreateForms();
-    Tphonebookform* f = Forms().phonebookform;
-    f->AppDir = dir.Path();
-    f->StartUp();
+    PhoneBookWindow* f = Start();
     EXPECT_TRUE(f->isVisible());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("ListDefs.dat"))) << messages[0].toStdString();
@@ -195,7 +199,7 @@ TEST_F(PhonebookTest, AnUnreadableCatalogueIsReportedAndTheWindowStillShows) {
 
 TEST_F(PhonebookTest, AShortFileIsNoListAndStaysUntouched) {
     const std::string shortImage = store::BlankFileImage().substr(0, 1000);
-    Tphonebookform* f = nullptr;
+    PhoneBookWindow* f = nullptr;
     WriteCatalogue({{"Home", WriteList("home.qln", shortImage)}});
     f = Start();
     ASSERT_EQ(messages.size(), 1u);
@@ -203,25 +207,25 @@ TEST_F(PhonebookTest, AShortFileIsNoListAndStaysUntouched) {
               "Error loading list! Not a list file: " + dir.File("home.qln"));
     EXPECT_TRUE(ListingButtonsDisabled(f));
     EXPECT_EQ(f->State.ListingCount, 0);
-    EXPECT_EQ(f->currentlist->text(), QString());
+    EXPECT_EQ(Child<QLabel>(f, "currentlist")->text(), QString());
     EXPECT_EQ(testsupport::ReadBytes(dir.File("home.qln")), shortImage);
 }
 
 TEST_F(PhonebookTest, TimerLoadsThePreferencesOnce) {
-    Tphonebookform* f = StartWith(Numbered(3));
+    PhoneBookWindow* f = StartWith(Numbered(3));
     testsupport::WriteBytes(dir.File("Pref.dat"), "ESCAPEACTION\r\nNONE\r\n");
     f->Timer1Timer();
-    EXPECT_FALSE(f->Timer1->isActive());
-    EXPECT_TRUE(Forms().prefform->noneaction->isChecked());
-    EXPECT_TRUE(Forms().prefform->autoconvertbox->isChecked());
+    EXPECT_FALSE(Child<QTimer>(f, "Timer1")->isActive());
+    EXPECT_TRUE(Child<QRadioButton>(Preferences(), "noneaction")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(Preferences(), "autoconvertbox")->isChecked());
     EXPECT_TRUE(messages.empty());
 
     // A Pref.dat that cannot be read: one message, the timer stays off.
     std::remove(dir.File("Pref.dat").c_str());
     QDir().mkdir(QString::fromStdString(dir.File("Pref.dat")));
-    f->Timer1->start();
+    Child<QTimer>(f, "Timer1")->start();
     f->Timer1Timer();
-    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_FALSE(Child<QTimer>(f, "Timer1")->isActive());
     EXPECT_EQ(messages.size(), 1u);
 }
 
@@ -231,7 +235,7 @@ TEST_F(PhonebookTest, FirstTickCreatesMissingPreferences) {
         QTest::qWait(10);
     EXPECT_EQ(testsupport::ReadBytes(dir.File("Pref.dat")),
               "AUTO-CONVERT\r\nYES\r\nESCAPEACTION\r\nCLOSE\r\nLOCAL DIAL\r\nNO\r\n");
-    EXPECT_FALSE(Forms().phonebookform->Timer1->isActive());
+    EXPECT_FALSE(Child<QTimer>(windows.get(), "Timer1")->isActive());
 }
 
 // ---- keys ----
@@ -274,43 +278,44 @@ TEST_F(PhonebookTest, NavigationKeysMoveTheSelection) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.label);
-        Tphonebookform* f = StartWith(Numbered(c.listings));
+        PhoneBookWindow* f = StartWith(Numbered(c.listings));
         for (const KeyStep& s : c.steps)
             for (int i = 0; i < s.times; ++i)
-                QTest::keyClick(f->ResidentName, static_cast<Qt::Key>(s.key), s.modifiers);
+                QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), static_cast<Qt::Key>(s.key),
+                                s.modifiers);
         EXPECT_EQ(f->State.CurrentIndex, c.current);
         EXPECT_EQ(f->State.TopIndex, c.top);
         EXPECT_EQ(f->State.VisibleRows, std::min(c.listings, 18));
-        EXPECT_EQ(f->ResidentList->count(), std::min(c.listings, 18));
+        EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), std::min(c.listings, 18));
         EXPECT_EQ(f->MarkedRow(), c.current - c.top);
-        EXPECT_EQ(f->ResidentList->item(0)->text(),
+        EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->item(0)->text(),
                   QString::fromStdString(Numbered(c.listings)[c.top].values[0]));
         const QString name = QString::fromStdString(Numbered(c.listings)[c.current].values[0]);
-        EXPECT_EQ(f->detailsrname->text(), name);
+        EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), name);
         bool moved = c.steps[0].modifiers != shift && c.steps[0].key != Qt::Key_Left;
-        EXPECT_EQ(f->ResidentName->text(), moved ? name : QString());
-        EXPECT_EQ(f->ResidentName->selectedText(), moved ? name : QString());
-        DestroyForms();
+        EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), moved ? name : QString());
+        EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->selectedText(), moved ? name : QString());
+        windows.reset();
     }
 }
 
 TEST_F(PhonebookTest, KeysOnAnEmptyListChangeNothing) {
-    Tphonebookform* f = StartWith({});
+    PhoneBookWindow* f = StartWith({});
     for (Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown, Qt::Key_Up})
-        QTest::keyClick(f->ResidentName, key);
-    QTest::keyClicks(f->ResidentName, "s");
+        QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), key);
+    QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "s");
     EXPECT_EQ(f->State.CurrentIndex, 0);
-    EXPECT_EQ(f->ResidentList->count(), 0);
-    EXPECT_EQ(f->detailsrname->text(), QString());
-    EXPECT_EQ(f->ResidentName->text(), "S");
+    EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), 0);
+    EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), QString());
+    EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), "S");
     EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(PhonebookTest, MovingInsideTheWindowReadsNoRows) {
-    Tphonebookform* f = StartWith(Numbered(100));
+    PhoneBookWindow* f = StartWith(Numbered(100));
     auto bytesFor = [f](Qt::Key key) {
         int64_t before = f->Store.Stats().bytes;
-        QTest::keyClick(f->ResidentName, key);
+        QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), key);
         return f->Store.Stats().bytes - before;
     };
     int64_t inside = bytesFor(Qt::Key_PageDown); // 0 -> 17, the window stays
@@ -338,91 +343,95 @@ TEST_F(PhonebookTest, TypingFindsTheFirstNameThatBeginsWithTheText) {
     };
     for (const TypeCase& c : cases) {
         SCOPED_TRACE(c.typed);
-        Tphonebookform* f = StartWith(Names(People));
-        QTest::keyClicks(f->ResidentName, QString::fromLatin1(c.typed).toLower());
-        EXPECT_EQ(f->ResidentName->text(), QString::fromLatin1(c.typed));
+        PhoneBookWindow* f = StartWith(Names(People));
+        QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"),
+                         QString::fromLatin1(c.typed).toLower());
+        EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), QString::fromLatin1(c.typed));
         EXPECT_EQ(f->State.CurrentIndex, c.current);
         EXPECT_EQ(f->State.TopIndex, c.top); // a short list: the window holds all
         EXPECT_EQ(f->State.LastMatch, c.current);
         EXPECT_EQ(f->State.LastTypedLength, static_cast<int>(std::string(c.typed).size()));
-        EXPECT_EQ(f->detailsrname->text().toStdString(), People[static_cast<size_t>(c.current)]);
+        EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text().toStdString(),
+                  People[static_cast<size_t>(c.current)]);
         EXPECT_EQ(f->MarkedRow(), c.current);
-        DestroyForms();
+        windows.reset();
     }
 }
 
 TEST_F(PhonebookTest, TypingInALongListPutsTheMatchInTheFirstRow) {
-    Tphonebookform* f = StartWith(Numbered(100));
-    QTest::keyClicks(f->ResidentName, "c");
+    PhoneBookWindow* f = StartWith(Numbered(100));
+    QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "c");
     EXPECT_EQ(f->State.CurrentIndex, 8);
     EXPECT_EQ(f->State.TopIndex, 8);
     EXPECT_EQ(f->MarkedRow(), 0);
     // Near the end the window ends with the last listing.
-    f->ResidentName->clear();
-    QTest::keyClicks(f->ResidentName, "x");
+    Child<QLineEdit>(f, "ResidentName")->clear();
+    QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "x");
     EXPECT_EQ(f->State.CurrentIndex, 92);
     EXPECT_EQ(f->State.TopIndex, 82);
     EXPECT_EQ(f->MarkedRow(), 10);
     // An emptied edit selects the first listing.
-    f->ResidentName->clear();
+    Child<QLineEdit>(f, "ResidentName")->clear();
     EXPECT_EQ(f->State.CurrentIndex, 0);
     EXPECT_EQ(f->State.TopIndex, 0);
     EXPECT_EQ(f->State.LastTypedLength, 1);
-    EXPECT_EQ(f->detailsrname->text(), "A 00");
+    EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), "A 00");
 }
 
 TEST_F(PhonebookTest, AGrowingTextScansOnFromTheLastMatch) {
-    Tphonebookform* f = StartWith(Names({"JOHN", "JOHN", "JOHN", "KING"}));
-    QTest::keyClicks(f->ResidentName, "j");
+    PhoneBookWindow* f = StartWith(Names({"JOHN", "JOHN", "JOHN", "KING"}));
+    QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "j");
     EXPECT_EQ(f->State.LastMatch, 0);
     // Remembered from an earlier lookup: the scan for the longer text starts there.
     f->State.LastMatch = 2;
-    QTest::keyClicks(f->ResidentName, "o");
+    QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "o");
     EXPECT_EQ(f->State.CurrentIndex, 2);
     // A text that did not grow scans its whole letter again.
-    f->ResidentName->setText("J");
+    Child<QLineEdit>(f, "ResidentName")->setText("J");
     EXPECT_EQ(f->State.CurrentIndex, 0);
 }
 
 TEST_F(PhonebookTest, TypingOnAfterMovingScansTheWholeLetter) {
-    Tphonebookform* f = StartWith(Names({"ADAMS", "JOHN ADAMS", "JOHN ADAMSON", "JOHN SMITH"}));
-    QTest::keyClicks(f->ResidentName, "john s");
+    PhoneBookWindow* f = StartWith(Names({"ADAMS", "JOHN ADAMS", "JOHN ADAMSON", "JOHN SMITH"}));
+    QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "john s");
     ASSERT_EQ(f->State.CurrentIndex, 3);
-    QTest::keyClick(f->ResidentName, Qt::Key_Up);
-    QTest::keyClick(f->ResidentName, Qt::Key_Up);
-    QTest::keyClick(f->ResidentName, Qt::Key_Right); // the caret to the end of JOHN ADAMS
-    QTest::keyClicks(f->ResidentName, "o");
-    EXPECT_EQ(f->ResidentName->text(), "JOHN ADAMSO");
+    QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_Up);
+    QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_Up);
+    QTest::keyClick(Child<QLineEdit>(f, "ResidentName"),
+                    Qt::Key_Right); // the caret to the end of JOHN ADAMS
+    QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "o");
+    EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), "JOHN ADAMSO");
     EXPECT_EQ(f->State.CurrentIndex, 2);
-    EXPECT_EQ(f->detailsrname->text(), "JOHN ADAMSON");
+    EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), "JOHN ADAMSON");
 }
 
 TEST_F(PhonebookTest, AProgramSetTextStartsNoLookup) {
-    Tphonebookform* f = StartWith(Names(People));
+    PhoneBookWindow* f = StartWith(Names(People));
     f->SetResidentNameQuietly("SMITH");
     EXPECT_EQ(f->State.CurrentIndex, 0);
     EXPECT_EQ(f->ResidentNameTag, 0);
-    QTest::keyClick(f->ResidentName, Qt::Key_End);
-    EXPECT_EQ(f->ResidentName->text(), "LOWCASE"); // the edit shows capitals only
+    QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_End);
+    EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(),
+              "LOWCASE"); // the edit shows capitals only
     EXPECT_EQ(f->State.LastTypedLength, 0);
 }
 
 TEST_F(PhonebookTest, AnAmpersandShowsAsItIs) {
-    Tphonebookform* f = StartWith(Names({"SMITH & SONS"}), "Work & Home");
-    EXPECT_EQ(f->detailsrname->text(), "SMITH & SONS");
-    EXPECT_EQ(f->detailsrname->textFormat(), Qt::PlainText);
-    EXPECT_EQ(f->currentlist->text(), "Work & Home");
-    EXPECT_EQ(f->currentlist->toolTip(), "Work & Home: 1 Listings");
-    EXPECT_EQ(f->ResidentList->item(0)->text(), "SMITH & SONS");
-    EXPECT_EQ(f->CityPopup->actions().at(0)->text(), "Work && Home");
+    PhoneBookWindow* f = StartWith(Names({"SMITH & SONS"}), "Work & Home");
+    EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), "SMITH & SONS");
+    EXPECT_EQ(Child<QLabel>(f, "detailsrname")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Child<QLabel>(f, "currentlist")->text(), "Work & Home");
+    EXPECT_EQ(Child<QLabel>(f, "currentlist")->toolTip(), "Work & Home: 1 Listings");
+    EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->item(0)->text(), "SMITH & SONS");
+    EXPECT_EQ(Child<QMenu>(f, "CityPopup")->actions().at(0)->text(), "Work && Home");
 }
 
 TEST_F(PhonebookTest, EnterCompletesOneWordAtATime) {
-    Tphonebookform* f = StartWith(Names(People));
-    QTest::keyClicks(f->ResidentName, "john s");
-    ASSERT_EQ(f->detailsrname->text(), "JOHN SMITH");
-    f->ResidentName->setText("JO");
-    ASSERT_EQ(f->detailsrname->text(), "JOHN ADAMS");
+    PhoneBookWindow* f = StartWith(Names(People));
+    QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "john s");
+    ASSERT_EQ(Child<QLabel>(f, "detailsrname")->text(), "JOHN SMITH");
+    Child<QLineEdit>(f, "ResidentName")->setText("JO");
+    ASSERT_EQ(Child<QLabel>(f, "detailsrname")->text(), "JOHN ADAMS");
     // With JOHN SMITH on the card:
     f->State.CurrentIndex = 3;
     f->ShowCard(3);
@@ -435,10 +444,11 @@ TEST_F(PhonebookTest, EnterCompletesOneWordAtATime) {
         SCOPED_TRACE(s.before);
         f->SetResidentNameQuietly(s.before);
         f->ShowCard(3);
-        QTest::keyClick(f->ResidentName, Qt::Key_Return);
-        EXPECT_EQ(f->ResidentName->text(), s.after);
-        EXPECT_EQ(f->ResidentName->cursorPosition(), f->ResidentName->text().size());
-        EXPECT_FALSE(f->ResidentName->hasSelectedText());
+        QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_Return);
+        EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), s.after);
+        EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->cursorPosition(),
+                  Child<QLineEdit>(f, "ResidentName")->text().size());
+        EXPECT_FALSE(Child<QLineEdit>(f, "ResidentName")->hasSelectedText());
     }
     // The completed text is looked up.
     EXPECT_EQ(f->State.CurrentIndex, 3);
@@ -447,22 +457,22 @@ TEST_F(PhonebookTest, EnterCompletesOneWordAtATime) {
 TEST_F(PhonebookTest, EscapeFollowsTheEscapeAction) {
     struct Case {
         const char* label;
-        QRadioButton* Tprefform::*button;
+        const char* button;
         bool visible;
         bool minimised;
     };
-    for (Case c : {Case{"close", &Tprefform::closeaction, false, false},
-                   Case{"minimize", &Tprefform::minimizeaction, true, true},
-                   Case{"none", &Tprefform::noneaction, true, false}}) {
+    for (Case c : {Case{"close", "closeaction", false, false},
+                   Case{"minimize", "minimizeaction", true, true},
+                   Case{"none", "noneaction", true, false}}) {
         SCOPED_TRACE(c.label);
-        Tphonebookform* f = StartWith(Names(People));
-        (Forms().prefform->*c.button)->setChecked(true);
-        QTest::keyClicks(f->ResidentName, "sm");
-        QTest::keyClick(f->ResidentName, Qt::Key_Escape);
+        PhoneBookWindow* f = StartWith(Names(People));
+        Child<QRadioButton>(Preferences(), c.button)->setChecked(true);
+        QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "sm");
+        QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_Escape);
         EXPECT_EQ(f->isVisible(), c.visible);
         EXPECT_EQ(f->isMinimized(), c.minimised);
-        EXPECT_EQ(f->ResidentName->text(), "SM");
-        DestroyForms();
+        EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), "SM");
+        windows.reset();
     }
 }
 
@@ -472,90 +482,92 @@ TEST_F(PhonebookTest, CtrlDigitsSwitchToTheFirstNineLists) {
     const std::string one = WriteList("one.qln", ListingsImage(Names({"ADAMS", "BAKER"})));
     const std::string two = WriteList("two.qln", ListingsImage(Names({"YOUNG"})));
     WriteCatalogue({{"One", one}, {"Two", two}});
-    Tphonebookform* f = Start();
-    ASSERT_EQ(f->CityPopup->actions().size(), 2);
-    QTest::keyClick(f->ResidentName, Qt::Key_Down);
-    QTest::keyClick(f->ResidentName, Qt::Key_3, Qt::ControlModifier);
+    PhoneBookWindow* f = Start();
+    ASSERT_EQ(Child<QMenu>(f, "CityPopup")->actions().size(), 2);
+    QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_Down);
+    QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(f->CurrentListFile(), one);
     EXPECT_EQ(f->State.CurrentIndex, 1);
-    EXPECT_EQ(f->ResidentName->text(), "BAKER");
+    EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), "BAKER");
 
-    QTest::keyClick(f->ResidentName, Qt::Key_2, Qt::ControlModifier);
+    QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(f->CurrentListFile(), two);
-    EXPECT_EQ(f->citylocations.ItemIndex, 1);
-    EXPECT_EQ(f->currentlist->text(), "Two");
-    EXPECT_EQ(f->currentlist->toolTip(), "Two: 1 Listings");
+    EXPECT_EQ(f->CurrentListPosition, 1);
+    EXPECT_EQ(Child<QLabel>(f, "currentlist")->text(), "Two");
+    EXPECT_EQ(Child<QLabel>(f, "currentlist")->toolTip(), "Two: 1 Listings");
     EXPECT_EQ(Rows(f), QStringList{"YOUNG"});
-    EXPECT_EQ(f->ResidentName->text(), QString());
+    EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), QString());
 
-    QTest::keyClick(f->ResidentName, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(f->CurrentListFile(), one);
-    EXPECT_EQ(f->currentlist->text(), "One");
+    EXPECT_EQ(Child<QLabel>(f, "currentlist")->text(), "One");
     EXPECT_EQ(Rows(f), (QStringList{"ADAMS", "BAKER"}));
     EXPECT_EQ(f->State.CurrentIndex, 0);
-    EXPECT_EQ(f->detailsrname->text(), "ADAMS");
+    EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), "ADAMS");
     EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(PhonebookTest, SwitchingToAMissingListClosesIt) {
     const std::string one = WriteList("one.qln", ListingsImage(Names(People)));
     WriteCatalogue({{"One", one}, {"Gone", dir.File("gone.qln")}});
-    Tphonebookform* f = Start();
-    QTest::keyClicks(f->ResidentName, "s");
-    f->CityPopup->actions().at(1)->trigger();
+    PhoneBookWindow* f = Start();
+    QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "s");
+    Child<QMenu>(f, "CityPopup")->actions().at(1)->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Error loading list! File doesn't exist");
     EXPECT_TRUE(ListingButtonsDisabled(f));
-    EXPECT_EQ(f->currentlist->text(), QString());
-    EXPECT_EQ(f->currentlist->toolTip(), QString());
-    EXPECT_EQ(f->ResidentList->count(), 0);
-    EXPECT_EQ(f->detailsrname->text(), QString());
-    EXPECT_EQ(f->ResidentName->text(), QString());
+    EXPECT_EQ(Child<QLabel>(f, "currentlist")->text(), QString());
+    EXPECT_EQ(Child<QLabel>(f, "currentlist")->toolTip(), QString());
+    EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), 0);
+    EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), QString());
+    EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), QString());
     EXPECT_EQ(f->State.LastMatch, 0);
     // Typing on the closed list finds nothing and reads nothing.
-    QTest::keyClicks(f->ResidentName, "s");
+    QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "s");
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(f->ResidentList->count(), 0);
+    EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), 0);
 
     // Back to a real list through the popup.
-    f->CityPopup->actions().at(0)->trigger();
+    Child<QMenu>(f, "CityPopup")->actions().at(0)->trigger();
     EXPECT_TRUE(ListingButtonsEnabled(f));
-    EXPECT_EQ(f->ResidentList->count(), static_cast<int>(People.size()));
+    EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), static_cast<int>(People.size()));
 }
 
 TEST_F(PhonebookTest, AFailedRefillIsReadAgainNextTime) {
-    Tphonebookform* f = StartWith(Numbered(30));
+    PhoneBookWindow* f = StartWith(Numbered(30));
     const std::string image = testsupport::ReadBytes(dir.File("home.qln"));
     std::remove(dir.File("home.qln").c_str());
-    ui::Guarded([f] { f->RefillNameWindow(); });
+    ui::Guarded(desktop, [f] { f->RefillNameWindow(); });
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(f->ResidentList->count(), 0);
+    EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), 0);
     testsupport::WriteBytes(dir.File("home.qln"), image);
     f->UpdateNameWindow();
-    EXPECT_EQ(f->ResidentList->count(), 18);
+    EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), 18);
 }
 
 TEST_F(PhonebookTest, AltKeysOpenThePopupsAndFocusComesBack) {
-    Tphonebookform* f = StartWith(Names(People));
+    PhoneBookWindow* f = StartWith(Names(People));
     struct Case {
         Qt::Key key;
         QMenu* popup;
     };
-    for (Case c : {Case{Qt::Key_O, f->filepopup}, Case{Qt::Key_S, f->searchpopup},
-                   Case{Qt::Key_U, f->helppopup}, Case{Qt::Key_L, f->CityPopup}}) {
+    for (Case c : {Case{Qt::Key_O, Child<QMenu>(f, "filepopup")},
+                   Case{Qt::Key_S, Child<QMenu>(f, "searchpopup")},
+                   Case{Qt::Key_U, Child<QMenu>(f, "helppopup")},
+                   Case{Qt::Key_L, Child<QMenu>(f, "CityPopup")}}) {
         SCOPED_TRACE(c.popup->objectName().toStdString());
         f->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f));
-        QTest::keyClick(f->ResidentName, c.key, Qt::AltModifier);
+        QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), c.key, Qt::AltModifier);
         // A button's shortcut presses it visibly first, then clicks.
         for (int i = 0; i < 200 && !c.popup->isVisible(); ++i)
             QTest::qWait(5);
         EXPECT_TRUE(c.popup->isVisible());
         c.popup->close();
         EXPECT_FALSE(c.popup->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), f->ResidentName);
+        EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(f, "ResidentName"));
     }
-    EXPECT_EQ(f->ResidentName->text(), QString()); // no letter reached the edit
+    EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), QString()); // no letter reached the edit
 }
 
 // ---- mouse ----
@@ -582,29 +594,29 @@ TEST_F(PhonebookTest, AClickSelectsTheRowUnderIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Tphonebookform* f = StartWith(Numbered(c.listings));
+        PhoneBookWindow* f = StartWith(Numbered(c.listings));
         if (c.listings == 100) {
-            QTest::keyClick(f->ResidentName, Qt::Key_PageDown);
-            QTest::keyClick(f->ResidentName, Qt::Key_Down);
+            QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_PageDown);
+            QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_Down);
         } else {
-            QTest::keyClicks(f->ResidentName, "b");
+            QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "b");
         }
-        QListWidget* list = f->ResidentList;
+        QListWidget* list = Child<QListWidget>(f, "ResidentList");
         const QPoint at = c.row >= 0 ? list->visualItemRect(list->item(c.row)).center()
                                      : QPoint(20, list->viewport()->height() - 5);
         QTest::mouseClick(list->viewport(), c.button, c.modifiers, at);
         EXPECT_EQ(f->State.CurrentIndex, c.current);
         EXPECT_EQ(f->MarkedRow(), c.marked);
-        EXPECT_EQ(f->ResidentName->text(), c.name);
-        EXPECT_EQ(f->ResidentName->selectedText(), c.name);
-        EXPECT_EQ(f->detailsrname->text(), c.name);
+        EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), c.name);
+        EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->selectedText(), c.name);
+        EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), c.name);
         EXPECT_EQ(f->State.TopIndex, c.listings == 100 ? 1 : 0);
-        DestroyForms();
+        windows.reset();
     }
 
     // A drag from a row leaves the mark on the row that was pressed.
-    Tphonebookform* f = StartWith(Numbered(10));
-    QListWidget* list = f->ResidentList;
+    PhoneBookWindow* f = StartWith(Numbered(10));
+    QListWidget* list = Child<QListWidget>(f, "ResidentList");
     const QPoint from = list->visualItemRect(list->item(1)).center();
     const QPoint to = list->visualItemRect(list->item(4)).center();
     QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
@@ -617,9 +629,9 @@ TEST_F(PhonebookTest, AClickSelectsTheRowUnderIt) {
 }
 
 TEST_F(PhonebookTest, TheWheelMovesOneListingUnlessBusy) {
-    Tphonebookform* f = StartWith(Numbered(100));
+    PhoneBookWindow* f = StartWith(Numbered(100));
     auto wheel = [f](int delta) {
-        QWidget* target = f->ResidentList->viewport();
+        QWidget* target = Child<QListWidget>(f, "ResidentList")->viewport();
         QPoint at(10, 10);
         QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -629,14 +641,14 @@ TEST_F(PhonebookTest, TheWheelMovesOneListingUnlessBusy) {
     EXPECT_TRUE(wheel(-120));
     EXPECT_TRUE(wheel(-120));
     EXPECT_EQ(f->State.CurrentIndex, 2);
-    EXPECT_EQ(f->ResidentName->text(), "A 02");
+    EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), "A 02");
     EXPECT_TRUE(wheel(120));
     EXPECT_EQ(f->State.CurrentIndex, 1);
 
-    f->busypanel->show();
+    Child<ui::BusyPanel>(f, "busypanel")->show();
     EXPECT_TRUE(wheel(-120));
     EXPECT_EQ(f->State.CurrentIndex, 1);
-    f->busypanel->hide();
+    Child<ui::BusyPanel>(f, "busypanel")->hide();
 
     // Elsewhere (over the card) the window's own wheel handler answers.
     QPoint at(400, 250);

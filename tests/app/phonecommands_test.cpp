@@ -1,28 +1,33 @@
 // Adding, editing and deleting listings through the main window's buttons
 // and the real dialogs, checked against the list file.
-#include "app/addresidentunit.h"
-#include "app/busyanimation.h"
-#include "app/editresidentunit.h"
-#include "app/forms.h"
-#include "app/phonemodule.h"
+#include "app/listingdialog.h"
+#include "app/phonebookwindow.h"
+#include "app/program.h"
 #include "catalogue/cataloguefile.h"
-#include "catalogue/forms/yesnounit.h"
 #include "gui_support/modal.h"
+#include "gui_support/widgets.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "support/filefaults.h"
 #include "support/listimage.h"
+#include "support/recordingdesktop.h"
 #include "support/tempdir.h"
+#include "ui/busyanimation.h"
+#include "ui/busyscope.h"
+#include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::Child;
 
 using testsupport::ReadBytes;
 using testsupport::TempDir;
@@ -77,37 +84,33 @@ void Type(const QString& text) {
 class PhoneCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::SetMessageSink([this](const QString& t) { messages.append(t); });
+        desktop.onMessage = [this](const std::string& t) { messages.append(ui::FromBytes(t)); };
         list = dir.File("test.qln");
         catalogue::WriteCatalogue(catalogue::CataloguePath(dir.Path()), {{"Test", list}});
     }
     void TearDown() override {
         testsupport::CancelPendingAnswers();
         testsupport::FailAtStep(0);
-        DestroyForms();
-        Tphonebookform::RunFormCreateOnCreation = true;
-        ui::SetMessageSink(nullptr);
+        windows.reset();
+        desktop = testsupport::RecordingDesktop();
     }
 
     // Opens the main window on a list of these names.
-    Tphonebookform& Open(const std::vector<std::string>& names) {
+    PhoneBookWindow& Open(const std::vector<std::string>& names) {
         testsupport::WriteBytes(list, ListImage(names));
-        Tphonebookform::RunFormCreateOnCreation = false;
-        CreateForms();
-        Tphonebookform& f = *Forms().phonebookform;
-        f.AppDir = dir.Path();
-        f.FormCreate();
+        windows = CreateProgramWindows(desktop, dir.Path());
+        PhoneBookWindow& f = *windows;
         // The preferences are not loaded: their file's replacement would take
         // steps of the fault seam at an unknown moment.
-        f.Timer1->stop();
+        Child<QTimer>(&f, "Timer1")->stop();
         busyShows.shows = 0;
-        f.busypanel->installEventFilter(&busyShows);
+        Child<ui::BusyPanel>(&f, "busypanel")->installEventFilter(&busyShows);
         messages.clear();
         return f;
     }
 
     // Selects listing i as a click would.
-    void Select(Tphonebookform& f, int32_t i) {
+    void Select(PhoneBookWindow& f, int32_t i) {
         f.State.CurrentIndex = i;
         f.State.TopIndex = i;
         f.UpdateNameWindow();
@@ -115,14 +118,14 @@ protected:
     }
 
     // The browser shows what the file holds: count, letter index, window, card.
-    void ExpectBrowserAgreesWithFile(Tphonebookform& f) {
+    void ExpectBrowserAgreesWithFile(PhoneBookWindow& f) {
         const shared::BrowserState& s = f.State;
-        EXPECT_FALSE(f.busypanel->isVisible());
+        EXPECT_FALSE(Child<ui::BusyPanel>(&f, "busypanel")->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         if (!testsupport::Exists(list)) {
             EXPECT_EQ(s.ListingCount, 0);
-            EXPECT_EQ(f.ResidentList->count(), 0);
-            EXPECT_EQ(f.detailsrname->text(), QString());
+            EXPECT_EQ(Child<QListWidget>(&f, "ResidentList")->count(), 0);
+            EXPECT_EQ(Child<QLabel>(&f, "detailsrname")->text(), QString());
             return;
         }
         const std::string image = ReadBytes(list);
@@ -131,17 +134,18 @@ protected:
         EXPECT_TRUE(f.Store.Index == store::DecodeLetterIndex(
                                          image.substr(static_cast<std::size_t>(store::IndexOffset),
                                                       static_cast<std::size_t>(store::IndexSize))));
-        ASSERT_EQ(f.ResidentList->count(), std::min<int>(s.VisibleRows, s.ListingCount));
-        for (int r = 0; r < f.ResidentList->count(); ++r)
-            EXPECT_EQ(ui::ToBytes(f.ResidentList->item(r)->text()),
+        ASSERT_EQ(Child<QListWidget>(&f, "ResidentList")->count(),
+                  std::min<int>(s.VisibleRows, s.ListingCount));
+        for (int r = 0; r < Child<QListWidget>(&f, "ResidentList")->count(); ++r)
+            EXPECT_EQ(ui::ToBytes(Child<QListWidget>(&f, "ResidentList")->item(r)->text()),
                       names[static_cast<std::size_t>(s.TopIndex + r)]);
         if (s.ListingCount > 0) {
             ASSERT_GE(s.CurrentIndex, 0);
             ASSERT_LT(s.CurrentIndex, s.ListingCount);
-            EXPECT_EQ(ui::ToBytes(f.detailsrname->text()),
+            EXPECT_EQ(ui::ToBytes(Child<QLabel>(&f, "detailsrname")->text()),
                       names[static_cast<std::size_t>(s.CurrentIndex)]);
         } else {
-            EXPECT_EQ(f.detailsrname->text(), QString());
+            EXPECT_EQ(Child<QLabel>(&f, "detailsrname")->text(), QString());
         }
     }
 
@@ -156,6 +160,8 @@ protected:
     } busyShows;
 
     TempDir dir;
+    testsupport::RecordingDesktop desktop;
+    std::unique_ptr<PhoneBookWindow> windows;
     std::string list;
     QStringList messages;
 };
@@ -178,24 +184,24 @@ TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Tphonebookform& f = Open(c.names);
-        QTest::keyClicks(f.ResidentName, c.typed);
+        PhoneBookWindow& f = Open(c.names);
+        QTest::keyClicks(Child<QLineEdit>(&f, "ResidentName"), c.typed);
         AnswerNextModal([&](QDialog* d) {
-            auto* add = qobject_cast<Taddresidentform*>(d);
+            auto* add = qobject_cast<AddListingDialog*>(d);
             ASSERT_NE(add, nullptr);
-            EXPECT_EQ(add->rname->text(), c.typed);
-            EXPECT_EQ(add->rname->selectedText(), c.typed);
-            EXPECT_EQ(QApplication::focusWidget(), add->rname);
+            EXPECT_EQ(Child<QLineEdit>(add, "rname")->text(), c.typed);
+            EXPECT_EQ(Child<QLineEdit>(add, "rname")->selectedText(), c.typed);
+            EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(add, "rname"));
             Type(c.name);
-            add->rphone->setFocus();
+            Child<QLineEdit>(add, "rphone")->setFocus();
             Type(QStringLiteral("555-0199"));
-            add->raddress->setFocus();
+            Child<LimitedMemo>(add, "raddress")->setFocus();
             Type(QStringLiteral("1 High St"));
-            QTest::keyClick(add->raddress, Qt::Key_Return);
+            QTest::keyClick(Child<LimitedMemo>(add, "raddress"), Qt::Key_Return);
             Type(QStringLiteral("Springfield"));
-            QTest::mouseClick(add->savebtn, Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(add, "savebtn"), Qt::LeftButton);
         });
-        QTest::mouseClick(f.addbtn, Qt::LeftButton);
+        QTest::mouseClick(Child<QToolButton>(&f, "addbtn"), Qt::LeftButton);
 
         const std::string image = ReadBytes(f.CurrentListFile());
         ASSERT_EQ(CountOf(image), static_cast<int64_t>(c.names.size()) + 1);
@@ -206,13 +212,15 @@ TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
         EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 1);
         EXPECT_EQ(f.State.CurrentIndex, c.current);
         EXPECT_EQ(f.State.TopIndex, c.top);
-        EXPECT_EQ(f.ResidentList->currentRow(), c.current - c.top);
-        EXPECT_EQ(f.ResidentName->text(), c.name);
-        EXPECT_EQ(f.ResidentName->selectedText(), c.name);
-        EXPECT_EQ(f.detailsraddress->text(), QStringLiteral("1 High St\nSpringfield"));
-        EXPECT_TRUE(f.currentlist->toolTip().endsWith(
-            QStringLiteral(": %1 Listings").arg(c.names.size() + 1)));
-        EXPECT_EQ(f.focusWidget(), f.ResidentName);
+        EXPECT_EQ(Child<QListWidget>(&f, "ResidentList")->currentRow(), c.current - c.top);
+        EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->text(), c.name);
+        EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->selectedText(), c.name);
+        EXPECT_EQ(Child<QLabel>(&f, "detailsraddress")->text(),
+                  QStringLiteral("1 High St\nSpringfield"));
+        EXPECT_TRUE(Child<QLabel>(&f, "currentlist")
+                        ->toolTip()
+                        .endsWith(QStringLiteral(": %1 Listings").arg(c.names.size() + 1)));
+        EXPECT_EQ(f.focusWidget(), Child<QLineEdit>(&f, "ResidentName"));
         EXPECT_EQ(busyShows.shows, 1);
         ExpectBrowserAgreesWithFile(f);
         EXPECT_TRUE(messages.isEmpty());
@@ -224,24 +232,24 @@ TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
 TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
     struct Case {
         const char* what;
-        void (Tphonebookform::*command)();
+        void (PhoneBookWindow::*command)();
         std::function<void(QDialog*)> answer;
     };
     const Case cases[] = {
-        {"add, Cancel", &Tphonebookform::addbtnClick,
+        {"add, Cancel", &PhoneBookWindow::addbtnClick,
          [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
-        {"edit, Cancel", &Tphonebookform::editbtnClick,
+        {"edit, Cancel", &PhoneBookWindow::editbtnClick,
          [](QDialog* d) {
-             auto* e = qobject_cast<Teditresidentform*>(d);
-             e->rname->setText(QStringLiteral("CHANGED"));
-             e->cancelbtn->click();
+             auto* e = qobject_cast<EditListingDialog*>(d);
+             Child<QLineEdit>(e, "rname")->setText(QStringLiteral("CHANGED"));
+             Child<QPushButton>(e, "cancelbtn")->click();
          }},
-        {"delete, No", &Tphonebookform::deletebtnClick,
+        {"delete, No", &PhoneBookWindow::deletebtnClick,
          [](QDialog*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+        PhoneBookWindow& f = Open({"ADAMS", "BAKER", "CLARK"});
         Select(f, 1);
         const std::string before = ReadBytes(list);
         AnswerNextModal(c.answer);
@@ -249,7 +257,7 @@ TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
         EXPECT_TRUE(ReadBytes(list) == before) << "the list file changed";
         EXPECT_EQ(f.State.CurrentIndex, 1);
         EXPECT_EQ(busyShows.shows, 0);
-        EXPECT_EQ(f.focusWidget(), f.ResidentName);
+        EXPECT_EQ(f.focusWidget(), Child<QLineEdit>(&f, "ResidentName"));
         ExpectBrowserAgreesWithFile(f);
         EXPECT_TRUE(messages.isEmpty());
         TearDown();
@@ -258,44 +266,46 @@ TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
 }
 
 TEST_F(PhoneCommandsTest, TheBusyPanelIsADarkBlueSunkenPanelWithItsMessageOnTop) {
-    Tphonebookform& f = Open({"ADAMS"});
-    EXPECT_FALSE(f.busypanel->isVisible());
-    EXPECT_EQ(f.busypanel->geometry(), QRect(147, 120, 255, 83));
-    EXPECT_EQ(f.busypanel->frameShadow(), QFrame::Sunken);
-    EXPECT_EQ(f.busypanel->palette().color(QPalette::Window), QColor(0, 64, 128));
-    EXPECT_EQ(f.busymessage->text(), QStringLiteral("Busy"));
-    EXPECT_EQ(f.busymessage->geometry(), QRect(4, 4, 247, 20)); // across the top
-    EXPECT_EQ(f.busymessage->font().pixelSize(), 13);
-    EXPECT_EQ(f.busymessage->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    EXPECT_EQ(f.busymessage->palette().color(QPalette::WindowText), QColor(Qt::white));
-    const QRect animation = f.busyanimate->geometry();
+    PhoneBookWindow& f = Open({"ADAMS"});
+    EXPECT_FALSE(Child<ui::BusyPanel>(&f, "busypanel")->isVisible());
+    EXPECT_EQ(Child<ui::BusyPanel>(&f, "busypanel")->geometry(), QRect(147, 120, 255, 83));
+    EXPECT_EQ(Child<ui::BusyPanel>(&f, "busypanel")->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(Child<ui::BusyPanel>(&f, "busypanel")->palette().color(QPalette::Window),
+              QColor(0, 64, 128));
+    EXPECT_EQ(Child<QLabel>(&f, "busymessage")->text(), QStringLiteral("Busy"));
+    EXPECT_EQ(Child<QLabel>(&f, "busymessage")->geometry(), QRect(4, 4, 247, 20)); // across the top
+    EXPECT_EQ(Child<QLabel>(&f, "busymessage")->font().pixelSize(), 13);
+    EXPECT_EQ(Child<QLabel>(&f, "busymessage")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(Child<QLabel>(&f, "busymessage")->palette().color(QPalette::WindowText),
+              QColor(Qt::white));
+    const QRect animation = Child<ui::BusyAnimation>(&f, "busyanimate")->geometry();
     EXPECT_EQ(animation.size(), QSize(48, 50));
-    EXPECT_GE(animation.top(), f.busymessage->geometry().bottom());
-    EXPECT_LE(animation.bottom(), f.busypanel->contentsRect().bottom());
+    EXPECT_GE(animation.top(), Child<QLabel>(&f, "busymessage")->geometry().bottom());
+    EXPECT_LE(animation.bottom(), Child<ui::BusyPanel>(&f, "busypanel")->contentsRect().bottom());
 }
 
 TEST_F(PhoneCommandsTest, EditOrDeleteWithoutAListingSaysSo) {
-    Tphonebookform& f = Open({});
+    PhoneBookWindow& f = Open({});
     f.editbtnClick();
     f.deletebtnClick();
     EXPECT_EQ(messages, (QStringList{QStringLiteral("No listing to edit!"),
                                      QStringLiteral("No listing to delete!")}));
-    EXPECT_EQ(f.focusWidget(), f.ResidentName);
+    EXPECT_EQ(f.focusWidget(), Child<QLineEdit>(&f, "ResidentName"));
     EXPECT_TRUE(ReadBytes(list) == ListImage({})) << "the list file changed";
 }
 
 TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
-    Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+    PhoneBookWindow& f = Open({"ADAMS", "BAKER", "CLARK"});
     Select(f, 1);
     const std::string before = ReadBytes(list);
     AnswerNextModal([](QDialog* d) {
-        auto* e = qobject_cast<Teditresidentform*>(d);
+        auto* e = qobject_cast<EditListingDialog*>(d);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->rname->text(), QStringLiteral("BAKER"));
-        EXPECT_EQ(e->rphone->text(), QStringLiteral("555-0100"));
-        EXPECT_EQ(e->rnotes->toPlainText(), QStringLiteral("about BAKER"));
-        e->rphone->setText(QStringLiteral("555-0142"));
-        e->savebtn->click();
+        EXPECT_EQ(Child<QLineEdit>(e, "rname")->text(), QStringLiteral("BAKER"));
+        EXPECT_EQ(Child<QLineEdit>(e, "rphone")->text(), QStringLiteral("555-0100"));
+        EXPECT_EQ(Child<LimitedMemo>(e, "rnotes")->toPlainText(), QStringLiteral("about BAKER"));
+        Child<QLineEdit>(e, "rphone")->setText(QStringLiteral("555-0142"));
+        Child<QPushButton>(e, "savebtn")->click();
     });
     f.editbtnClick();
 
@@ -311,19 +321,19 @@ TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
     EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 2);
     EXPECT_EQ(f.State.CurrentIndex, 1);
     EXPECT_EQ(busyShows.shows, 0);
-    EXPECT_EQ(f.detailsrphone->text(), QStringLiteral("555-0142"));
+    EXPECT_EQ(Child<QLabel>(&f, "detailsrphone")->text(), QStringLiteral("555-0142"));
     ExpectBrowserAgreesWithFile(f);
 }
 
 TEST_F(PhoneCommandsTest, EditOfTheNameMovesTheListing) {
-    Tphonebookform& f = Open({"ADAMS", "BAKER", "CLARK"});
+    PhoneBookWindow& f = Open({"ADAMS", "BAKER", "CLARK"});
     Select(f, 0);
     AnswerNextModal([](QDialog* d) {
-        auto* e = qobject_cast<Teditresidentform*>(d);
-        e->rname->setFocus();
-        e->rname->selectAll();
+        auto* e = qobject_cast<EditListingDialog*>(d);
+        Child<QLineEdit>(e, "rname")->setFocus();
+        Child<QLineEdit>(e, "rname")->selectAll();
         Type(QStringLiteral("zed"));
-        e->savebtn->click();
+        Child<QPushButton>(e, "savebtn")->click();
     });
     f.editbtnClick();
 
@@ -334,7 +344,7 @@ TEST_F(PhoneCommandsTest, EditOfTheNameMovesTheListing) {
     EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 2);
     EXPECT_EQ(f.State.CurrentIndex, 2);
     EXPECT_EQ(f.State.TopIndex, 0);
-    EXPECT_EQ(f.ResidentName->text(), QStringLiteral("ZED"));
+    EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->text(), QStringLiteral("ZED"));
     EXPECT_EQ(f.Store.Index.first['Z'], 2);
     EXPECT_EQ(f.Store.Index.first['A'], -1);
     EXPECT_EQ(busyShows.shows, 1);
@@ -357,13 +367,14 @@ TEST_F(PhoneCommandsTest, DeleteAsksAndSelectsTheListingBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Tphonebookform& f = Open(c.names);
+        PhoneBookWindow& f = Open(c.names);
         Select(f, c.selected);
         const std::string name = c.names[static_cast<std::size_t>(c.selected)];
         AnswerNextModal([&](QDialog* d) {
-            auto* y = qobject_cast<Tyesnoform*>(d);
+            auto* y = qobject_cast<ConfirmDialog*>(d);
             ASSERT_NE(y, nullptr);
-            EXPECT_EQ(y->yesnomessage->text(), QString::fromStdString("Delete: " + name + "?"));
+            EXPECT_EQ(Child<QLabel>(y, "yesnomessage")->text(),
+                      QString::fromStdString("Delete: " + name + "?"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         f.deletebtnClick();
@@ -371,8 +382,9 @@ TEST_F(PhoneCommandsTest, DeleteAsksAndSelectsTheListingBefore) {
         EXPECT_EQ(NamesOf(ReadBytes(list)), c.left);
         EXPECT_EQ(f.State.ListingCount, static_cast<int32_t>(c.left.size()));
         EXPECT_EQ(f.State.CurrentIndex, c.current);
-        EXPECT_TRUE(
-            f.currentlist->toolTip().endsWith(QStringLiteral(": %1 Listings").arg(c.left.size())));
+        EXPECT_TRUE(Child<QLabel>(&f, "currentlist")
+                        ->toolTip()
+                        .endsWith(QStringLiteral(": %1 Listings").arg(c.left.size())));
         EXPECT_EQ(busyShows.shows, 1);
         ExpectBrowserAgreesWithFile(f);
         EXPECT_TRUE(messages.isEmpty());
@@ -393,19 +405,19 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
 
     // Runs one command on a fresh window; inject runs with the dialog open.
     int stepsTaken = 0;
-    auto run = [&](Command command, const std::function<void()>& inject) -> Tphonebookform& {
-        Tphonebookform& f = Open(names);
+    auto run = [&](Command command, const std::function<void()>& inject) -> PhoneBookWindow& {
+        PhoneBookWindow& f = Open(names);
         Select(f, 20);
         AnswerNextModal([&](QDialog* d) {
             if (auto* g = qobject_cast<ListingDialog*>(d)) {
                 if (command == Add || command == EditRename)
-                    g->rname->setText(QStringLiteral("AAA NEW"));
-                g->rnotes->setPlainText(QStringLiteral("changed"));
+                    Child<QLineEdit>(g, "rname")->setText(QStringLiteral("AAA NEW"));
+                Child<LimitedMemo>(g, "rnotes")->setPlainText(QStringLiteral("changed"));
                 inject();
-                g->savebtn->click();
+                Child<QPushButton>(g, "savebtn")->click();
             } else {
                 inject();
-                qobject_cast<Tyesnoform*>(d)->yesbtn->click();
+                Child<QPushButton>(d, "yesbtn")->click();
             }
         });
         if (command == Add)
@@ -436,9 +448,9 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
             const std::string image = ListImage(names);
             shared::BrowserState before;
             QString hint;
-            Tphonebookform& f = run(command, [&] {
-                before = Forms().phonebookform->State;
-                hint = Forms().phonebookform->currentlist->toolTip();
+            PhoneBookWindow& f = run(command, [&] {
+                before = windows->State;
+                hint = Child<QLabel>(windows.get(), "currentlist")->toolTip();
                 if (fault == ReadOnly)
                     ::chmod(list.c_str(), 0444);
                 else if (fault == Removed)
@@ -455,12 +467,163 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
                 EXPECT_EQ(f.State.ListingCount, before.ListingCount);
                 EXPECT_EQ(f.State.CurrentIndex, before.CurrentIndex);
                 EXPECT_EQ(f.State.TopIndex, before.TopIndex);
-                EXPECT_EQ(f.currentlist->toolTip(), hint);
+                EXPECT_EQ(Child<QLabel>(&f, "currentlist")->toolTip(), hint);
             }
             for (const std::string& e : dir.Entries()) // no scratch copy is left behind
                 EXPECT_TRUE(e == "ListDefs.dat" || e == "Pref.dat" || e == "test.qln") << e;
             ExpectBrowserAgreesWithFile(f);
             ::chmod(list.c_str(), 0644);
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
+// While a command works on the list with the busy panel up, it lets the
+// pending window messages run once; no click, key, shortcut, popup, list
+// switch or close box reaches the window then, so no other command can
+// change the list under it.
+TEST_F(PhoneCommandsTest, NothingReachesTheWindowWhileTheBusyPanelShows) {
+    using Intrusion = std::function<void(PhoneBookWindow&)>;
+    auto click = [](QWidget* (*of)(PhoneBookWindow&)) -> Intrusion {
+        return [of](PhoneBookWindow& f) { QTest::mouseClick(of(f), Qt::LeftButton); };
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) -> Intrusion {
+        return [k, mods](PhoneBookWindow& f) {
+            QTest::keyClick(Child<QLineEdit>(&f, "ResidentName"), k, mods);
+        };
+    };
+    const std::pair<const char*, Intrusion> intrusions[] = {
+        {"Add",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "addbtn"); })},
+        {"Edit",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "editbtn"); })},
+        {"Delete",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "deletebtn"); })},
+        {"Options",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "filebtn"); })},
+        {"Search",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "searchbtn"); })},
+        {"Support",
+         click([](PhoneBookWindow& f) -> QWidget* { return Child<QToolButton>(&f, "helpbtn"); })},
+        {"Change List", click([](PhoneBookWindow& f) -> QWidget* {
+             return Child<QToolButton>(&f, "citylistbtn");
+         })},
+        {"Alt+D", key(Qt::Key_D, Qt::AltModifier)},
+        {"Ctrl+2", key(Qt::Key_2, Qt::ControlModifier)},
+        {"a typed letter", key(Qt::Key_T)},
+        {"Page Down", key(Qt::Key_PageDown)},
+        {"a click in the name list",
+         [](PhoneBookWindow& f) {
+             QTest::mouseClick(Child<QListWidget>(&f, "ResidentList")->viewport(), Qt::LeftButton,
+                               {}, QPoint(10, 5));
+         }},
+        {"the wheel",
+         [](PhoneBookWindow& f) {
+             QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(Child<QListWidget>(&f, "ResidentList")->viewport(), &wheel);
+         }},
+        {"the close box",
+         [](PhoneBookWindow& f) {
+             // As the window system closes it: a spontaneous close event.
+             f.windowHandle()->close();
+         }},
+    };
+    enum Command { Add, EditRename };
+    for (Command command : {Add, EditRename}) {
+        for (const auto& [what, intrude] : intrusions) {
+            SCOPED_TRACE(testing::Message() << (command == Add ? "add, " : "edit, ") << what);
+            // A second list for Ctrl+2 to switch to.
+            testsupport::WriteBytes(dir.File("other.qln"), ListImage({"OTHER"}));
+            catalogue::WriteCatalogue(catalogue::CataloguePath(dir.Path()),
+                                      {{"Test", list}, {"Other", dir.File("other.qln")}});
+            PhoneBookWindow& f = Open({"ADAMS", "BAKER", "TAYLOR"});
+            f.show();
+            Select(f, 0);
+            const shared::BrowserState before = f.State;
+            bool intruded = false, busy = false, dialogOpened = false;
+            // Input that reaches any part of the window while it is busy.
+            struct InputSeen : QObject {
+                bool watching = false;
+                std::vector<int> seen;
+                bool eventFilter(QObject*, QEvent* e) override {
+                    switch (e->type()) {
+                    case QEvent::MouseButtonPress:
+                    case QEvent::MouseButtonRelease:
+                    case QEvent::Wheel:
+                    case QEvent::KeyPress:
+                    case QEvent::Shortcut:
+                    case QEvent::Close:
+                        if (watching)
+                            seen.push_back(e->type());
+                        break;
+                    default:
+                        break;
+                    }
+                    return false;
+                }
+            } inputSeen;
+            f.installEventFilter(&inputSeen);
+            for (QWidget* w : f.findChildren<QWidget*>())
+                w->installEventFilter(&inputSeen);
+            // The intrusion runs while the store lets the pending messages run.
+            struct OnShow : QObject {
+                std::function<void()> act;
+                bool eventFilter(QObject*, QEvent* e) override {
+                    if (e->type() == QEvent::Show)
+                        QTimer::singleShot(0, act);
+                    return false;
+                }
+            } onShow;
+            onShow.act = [&] {
+                intruded = true;
+                busy = Child<ui::BusyPanel>(&f, "busypanel")->isVisible() &&
+                       ui::InputGuard::IsBusy(&f);
+                // A dialog that opens now would be answered Yes.
+                AnswerNextModal([&](QDialog* d) {
+                    dialogOpened = true;
+                    d->done(ui::mrYes);
+                });
+                inputSeen.watching = true;
+                intrude(f);
+                inputSeen.watching = false;
+            };
+            Child<ui::BusyPanel>(&f, "busypanel")->installEventFilter(&onShow);
+            AnswerNextModal([](QDialog* d) {
+                auto* g = qobject_cast<ListingDialog*>(d);
+                Child<QLineEdit>(g, "rname")->setText(QStringLiteral("SMITH"));
+                Child<QPushButton>(g, "savebtn")->click();
+            });
+            if (command == Add)
+                f.addbtnClick();
+            else
+                f.editbtnClick();
+            Child<ui::BusyPanel>(&f, "busypanel")->removeEventFilter(&onShow);
+            for (QWidget* w : f.findChildren<QWidget*>())
+                w->removeEventFilter(&inputSeen);
+            f.removeEventFilter(&inputSeen);
+            QApplication::processEvents();
+
+            EXPECT_TRUE(intruded);
+            EXPECT_TRUE(busy);
+            EXPECT_EQ(inputSeen.seen, std::vector<int>{});
+            EXPECT_FALSE(dialogOpened);
+            EXPECT_EQ(f.CurrentListFile(), list);
+            EXPECT_EQ(f.State.LastMatch, before.LastMatch);
+            EXPECT_EQ(f.State.LastTypedLength, before.LastTypedLength);
+            const std::vector<std::string> expected =
+                command == Add ? std::vector<std::string>{"ADAMS", "BAKER", "SMITH", "TAYLOR"}
+                               : std::vector<std::string>{"BAKER", "SMITH", "TAYLOR"};
+            EXPECT_EQ(NamesOf(ReadBytes(list)), expected);
+            EXPECT_EQ(f.State.CurrentIndex, command == Add ? 2 : 1);
+            EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->text(), QStringLiteral("SMITH"));
+            EXPECT_TRUE(f.isVisible());
+            for (QMenu* popup : f.findChildren<QMenu*>())
+                EXPECT_FALSE(popup->isVisible()) << popup->objectName().toStdString();
+            EXPECT_FALSE(ui::InputGuard::IsBusy(&f));
+            ExpectBrowserAgreesWithFile(f);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
             TearDown();
             SetUp();
         }

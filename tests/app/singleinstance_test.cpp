@@ -4,6 +4,7 @@
 #include "app/mainwindowmessages.h"
 #include "app/singleinstance.h"
 #include "gui_support/endpointscope.h"
+#include "platform/desktop/realdesktop.h"
 #include "platform/windows/windowlist.h"
 #include "shared/constants.h"
 
@@ -78,6 +79,12 @@ struct Fake {
     std::vector<std::string> received;
 };
 
+// The scan runs on the real desktop: the windows are real endpoints.
+platform::Desktop& TheDesktop() {
+    static platform::RealDesktop desktop;
+    return desktop;
+}
+
 } // namespace
 
 TEST(FindRunningCopy, AsksWindowsOfTheMainTitleInOrderUntilOneAcknowledges) {
@@ -111,7 +118,7 @@ TEST(FindRunningCopy, AsksWindowsOfTheMainTitleInOrderUntilOneAcknowledges) {
                                                          scope.Dir().File(std::to_string(i))));
             ASSERT_TRUE(fakes.back()->Ready()) << c.what;
         }
-        EXPECT_EQ(FindRunningCopy(), c.found) << c.what;
+        EXPECT_EQ(FindRunningCopy(TheDesktop()), c.found) << c.what;
         for (std::size_t i = 0; i < c.fakes.size(); ++i)
             EXPECT_EQ(fakes[i]->Received(), c.fakes[i].received) << c.what << ", window " << i;
     }
@@ -128,7 +135,7 @@ TEST(FindRunningCopy, WindowOfAnEndedProgramIsLeftOutAndItsSocketRemoved) {
     ended.Kill();
     ASSERT_EQ(Entries(scope.Folder()), sockets); // a killed program leaves its socket behind
 
-    EXPECT_FALSE(FindRunningCopy());
+    EXPECT_FALSE(FindRunningCopy(TheDesktop()));
     EXPECT_EQ(Entries(scope.Folder()), std::vector<std::string>{sockets[1]});
     std::vector<pw::WindowInfo> windows = pw::ListTopLevelWindows();
     ASSERT_EQ(windows.size(), 1u);
@@ -145,7 +152,7 @@ TEST(MainWindowMessages, RestoreFromMinimisedAndComeToTheFront) {
     window.showMinimized();
     ASSERT_TRUE(window.isMinimized());
 
-    EXPECT_TRUE(FindRunningCopy());
+    EXPECT_TRUE(FindRunningCopy(TheDesktop()));
     EXPECT_FALSE(window.isMinimized());
     EXPECT_EQ(pw::SendWindowMessage(messages.Endpoint().Handle(), shared::UM_GETAPPHANDLE, 0, 0),
               static_cast<int32_t>(messages.Endpoint().Handle()));
@@ -166,7 +173,7 @@ TEST(MainWindowMessages, TerminateShowsItsCaptionSoNoCopyFindsTheWindowThenClose
         &window,
         [&] {
             titleMeanwhile = pw::ListTopLevelWindows().at(0).title;
-            foundMeanwhile = FindRunningCopy();
+            foundMeanwhile = FindRunningCopy(TheDesktop());
             // A copy that listed the window before the caption changed.
             restoreMeanwhile =
                 pw::SendWindowMessage(messages.Endpoint().Handle(), shared::UM_RESTORE, 0, 0);
@@ -179,5 +186,5 @@ TEST(MainWindowMessages, TerminateShowsItsCaptionSoNoCopyFindsTheWindowThenClose
     EXPECT_EQ(restoreMeanwhile, std::optional<int32_t>(0));
     EXPECT_EQ(window.windowTitle().toStdString(), shared::TerminatingCaption);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(FindRunningCopy());
+    EXPECT_FALSE(FindRunningCopy(TheDesktop()));
 }

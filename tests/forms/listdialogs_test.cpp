@@ -8,21 +8,24 @@
 
 namespace {
 
-using ListDialogs = ManageFixture;
+using testsupport::AnswerNextModal;
 
 enum class Dialog { Install, Edit, Blank };
 
-QLineEdit* NameEdit(Dialog d) {
-    switch (d) {
-    case Dialog::Install:
-        return Forms().installform->listname;
-    case Dialog::Edit:
-        return Forms().editform->listname;
-    case Dialog::Blank:
-        return Forms().blankform->listname;
+class ListDialogs : public ManageFixture {
+protected:
+    QLineEdit* NameEdit(Dialog d) const {
+        switch (d) {
+        case Dialog::Install:
+            return Child<QLineEdit>(install, "listname");
+        case Dialog::Edit:
+            return Child<QLineEdit>(edit, "listname");
+        case Dialog::Blank:
+            return Child<QLineEdit>(blank, "listname");
+        }
+        return nullptr;
     }
-    return nullptr;
-}
+};
 
 TEST_F(ListDialogs, TypedNameDropsAmpersandAndStopsAtFiftyCharacters) {
     const std::string fifty(50, 'x');
@@ -73,28 +76,27 @@ TEST_F(ListDialogs, BrowseStartsInAppDirAndTakesNameFromTheFile) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.chosen);
             std::vector<std::string> startFolders;
-            catalogue::forms::SetListFileChooser([&](QWidget*, const std::string& start) {
+            desktop.chooseListFile = [&](const std::string& start) {
                 startFolders.push_back(start);
                 return c.chosen;
+            };
+            catalogue::forms::ListEntryDialog* dialog =
+                d == Dialog::Install ? static_cast<catalogue::forms::ListEntryDialog*>(install)
+                                     : edit;
+            AnswerNextModal([&](QDialog*) {
+                Click(Child<QPushButton>(dialog, "Browsebtn"));
+                EXPECT_EQ(startFolders, std::vector<std::string>{app.Path()});
+                EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(dialog, "listname")->text()), c.name);
+                EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(dialog, "listlocation")->text()),
+                          c.location);
+                Click(Child<QPushButton>(dialog, "cancelbtn"));
             });
-            QLineEdit* name = NameEdit(d);
-            QLineEdit* location = d == Dialog::Install ? Forms().installform->listlocation
-                                                       : Forms().editform->listlocation;
-            name->setText(QStringLiteral("kept"));
-            location->setText(QStringLiteral("kept.qln"));
-            Forms().installform->SetAppDir(app.Path());
-            Forms().editform->SetAppDir(app.Path());
-            Click(d == Dialog::Install ? Forms().installform->Browsebtn
-                                       : Forms().editform->Browsebtn);
-            EXPECT_EQ(startFolders, std::vector<std::string>{app.Path()});
-            EXPECT_EQ(ui::ToBytes(name->text()), c.name);
-            EXPECT_EQ(ui::ToBytes(location->text()), c.location);
+            dialog->Ask({"kept", "kept.qln"}, app.Path());
         }
     }
 }
 
 TEST_F(ListDialogs, OrderButtonsMoveRowsAndTheStartupMark) {
-    Torderform* order = Forms().orderform;
     struct Case {
         int row;
         bool up;
@@ -110,21 +112,31 @@ TEST_F(ListDialogs, OrderButtonsMoveRowsAndTheStartupMark) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        order->namelist = {"A", "B", "C"};
-        order->locationlist = {"a", "b", "c"};
-        order->FillOrderList();
-        order->orderlist->setCurrentRow(c.row);
-        Click(c.up ? order->upbtn : order->downbtn);
         std::vector<std::string> shown;
-        for (int i = 0; i < order->orderlist->count(); ++i)
-            shown.push_back(ui::ToBytes(order->orderlist->item(i)->text()));
-        EXPECT_EQ(order->namelist, c.names);
-        std::vector<std::string> locations;
+        int selected = -2;
+        AnswerNextModal([&](QDialog*) {
+            QListWidget* orderlist = Child<QListWidget>(order, "orderlist");
+            orderlist->setCurrentRow(c.row);
+            Click(Child<QPushButton>(order, c.up ? "upbtn" : "downbtn"));
+            for (int i = 0; i < orderlist->count(); ++i)
+                shown.push_back(ui::ToBytes(orderlist->item(i)->text()));
+            selected = orderlist->currentRow();
+            Click(Child<QPushButton>(order, "savebtn"));
+        });
+        const std::optional<catalogue::ListCatalogue> saved =
+            order->Ask({{"A", "a"}, {"B", "b"}, {"C", "c"}});
+        ASSERT_TRUE(saved);
+        std::vector<std::string> names, locations, wanted;
+        for (const catalogue::CatalogueEntry& e : *saved) {
+            names.push_back(e.name);
+            locations.push_back(e.location);
+        }
+        EXPECT_EQ(names, c.names);
         for (const std::string& n : c.names)
-            locations.push_back(std::string(1, static_cast<char>(n[0] - 'A' + 'a')));
-        EXPECT_EQ(order->locationlist, locations);
+            wanted.push_back(std::string(1, static_cast<char>(n[0] - 'A' + 'a')));
+        EXPECT_EQ(locations, wanted);
         EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(order->orderlist->currentRow(), c.selected);
+        EXPECT_EQ(selected, c.selected);
     }
 }
 

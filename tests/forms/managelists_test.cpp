@@ -33,16 +33,16 @@ protected:
     // cancelled after its message.
     void Install(const std::string& name, const std::string& location, bool linkOnly) {
         AnswerNextModal([=](QDialog* d) {
-            Tinstallform* f = Forms().installform;
+            InstallListDialog* f = install;
             ASSERT_EQ(d, f);
-            f->listname->setText(ui::FromBytes(name));
-            f->listlocation->setText(ui::FromBytes(location));
-            f->linkonly->setChecked(linkOnly);
-            Click(f->installbtn);
+            Child<QLineEdit>(f, "listname")->setText(ui::FromBytes(name));
+            Child<QLineEdit>(f, "listlocation")->setText(ui::FromBytes(location));
+            Child<QCheckBox>(f, "linkonly")->setChecked(linkOnly);
+            Click(Child<QPushButton>(f, "installbtn"));
             if (f->isVisible())
-                Click(f->cancelbtn);
+                Click(Child<QPushButton>(f, "cancelbtn"));
         });
-        Click(manage->installbtn);
+        Click(Child<QPushButton>(manage, "installbtn"));
     }
 };
 
@@ -72,10 +72,10 @@ TEST_F(ManageLists, TreeShowsPresentAndMissingLists) {
         names.push_back(e.name);
         locations.push_back(e.location);
     }
-    EXPECT_EQ(manage->listnames, names);
-    EXPECT_EQ(manage->listlocations, locations);
-    for (int i = 0; i < manage->treelist->topLevelItemCount(); ++i)
-        EXPECT_FALSE(manage->treelist->topLevelItem(i)->isExpanded());
+    EXPECT_EQ(ListNames(), names);
+    EXPECT_EQ(ListLocations(), locations);
+    for (int i = 0; i < Child<QTreeWidget>(manage, "treelist")->topLevelItemCount(); ++i)
+        EXPECT_FALSE(Child<QTreeWidget>(manage, "treelist")->topLevelItem(i)->isExpanded());
 }
 
 TEST_F(ManageLists, MissingStartupListAndUnreadableListKeepEveryEntry) {
@@ -88,7 +88,7 @@ TEST_F(ManageLists, MissingStartupListAndUnreadableListKeepEveryEntry) {
     ASSERT_EQ(tree.size(), 9u);
     EXPECT_EQ(tree[0], "<<Gone (Startup List)>>");
     EXPECT_EQ(tree[8], "  0 Listings");
-    EXPECT_EQ(manage->listnames, (std::vector<std::string>{"Gone", "Locked", "Last"}));
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"Gone", "Locked", "Last"}));
     if (::geteuid() != 0) { // the superuser reads every file
         EXPECT_EQ(tree[5], "  Unknown List Count - File cannot be read!");
     }
@@ -136,29 +136,29 @@ TEST_P(Installing, CopiesIntoTheAppDirUnlessLinkOnly) {
         ::stat(inApp.c_str(), &st);
         return st;
     }();
-    catalogue::forms::SetListFileChooser([&](QWidget*, const std::string& start) {
+    desktop.chooseListFile = [&](const std::string& start) {
         EXPECT_EQ(start, app.Path());
         return source;
-    });
+    };
     Open();
     AnswerNextModal([&](QDialog*) {
-        Tinstallform* f = Forms().installform;
-        EXPECT_TRUE(f->listname->text().isEmpty());
-        EXPECT_TRUE(f->listlocation->text().isEmpty());
-        EXPECT_EQ(f->focusWidget(), f->Browsebtn);
-        f->linkonly->setChecked(c.linkOnly);
-        Click(f->Browsebtn);
-        Click(f->installbtn);
+        InstallListDialog* f = install;
+        EXPECT_TRUE(Child<QLineEdit>(f, "listname")->text().isEmpty());
+        EXPECT_TRUE(Child<QLineEdit>(f, "listlocation")->text().isEmpty());
+        EXPECT_EQ(f->focusWidget(), Child<QPushButton>(f, "Browsebtn"));
+        Child<QCheckBox>(f, "linkonly")->setChecked(c.linkOnly);
+        Click(Child<QPushButton>(f, "Browsebtn"));
+        Click(Child<QPushButton>(f, "installbtn"));
         if (f->isVisible())
-            Click(f->cancelbtn);
+            Click(Child<QPushButton>(f, "cancelbtn"));
     });
-    Click(manage->installbtn);
+    Click(Child<QPushButton>(manage, "installbtn"));
 
     const std::string location = c.linkOnly ? source : inApp;
     EXPECT_EQ(ReadCatalogue(),
               (catalogue::ListCatalogue{{"Home", app.File("home.qln")}, {"Business", location}}));
     EXPECT_EQ(Tree().back(), "  2 Listings");
-    EXPECT_EQ(manage->listlocations.back(), location);
+    EXPECT_EQ(ListLocations().back(), location);
     EXPECT_TRUE(messages.empty());
     if (c.linkOnly) {
         EXPECT_FALSE(testsupport::Exists(inApp));
@@ -191,7 +191,7 @@ TEST_F(ManageLists, InstallingTheSameFileTwiceGivesTwoEntries) {
     Install("X", file, false); // the copy lands on the file itself
     EXPECT_EQ(ReadCatalogue(), (catalogue::ListCatalogue{{"X", file}, {"X", file}}));
     EXPECT_EQ(ReadBytes(file), ListBytes(0));
-    EXPECT_EQ(manage->treelist->topLevelItemCount(), 2);
+    EXPECT_EQ(Child<QTreeWidget>(manage, "treelist")->topLevelItemCount(), 2);
 }
 
 TEST_F(ManageLists, RefusedInstallStaysOpenAndAddsNothing) {
@@ -231,31 +231,32 @@ TEST_F(ManageLists, RefusedInstallStaysOpenAndAddsNothing) {
             ::chmod(app.File("Business.qln").c_str(), 0444);
         messages.clear();
         AnswerNextModal([&](QDialog*) {
-            Tinstallform* f = Forms().installform;
-            f->listname->setText(ui::FromBytes(c.name));
-            f->listlocation->setText(ui::FromBytes(c.location));
-            f->linkonly->setChecked(false);
+            InstallListDialog* f = install;
+            Child<QLineEdit>(f, "listname")->setText(ui::FromBytes(c.name));
+            Child<QLineEdit>(f, "listlocation")->setText(ui::FromBytes(c.location));
+            Child<QCheckBox>(f, "linkonly")->setChecked(false);
             testsupport::FailAtStep(c.failAtStep);
-            Click(f->installbtn);
+            Click(Child<QPushButton>(f, "installbtn"));
             testsupport::ResetSteps();
             EXPECT_TRUE(f->isVisible());
             EXPECT_EQ(f->windowTitle(), QStringLiteral("Install New List"));
-            EXPECT_EQ(ui::ToBytes(f->listname->text()), c.name);
-            EXPECT_EQ(ui::ToBytes(f->listlocation->text()), c.location);
-            QLineEdit* edit = c.focus == Location ? f->listlocation : f->listname;
+            EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(f, "listname")->text()), c.name);
+            EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(f, "listlocation")->text()), c.location);
+            QLineEdit* edit = c.focus == Location ? Child<QLineEdit>(f, "listlocation")
+                                                  : Child<QLineEdit>(f, "listname");
             if (c.focus != Neither) {
                 EXPECT_EQ(f->focusWidget(), edit);
                 EXPECT_EQ(edit->selectedText(), edit->text());
             }
-            Click(f->cancelbtn);
+            Click(Child<QPushButton>(f, "cancelbtn"));
         });
-        Click(manage->installbtn);
+        Click(Child<QPushButton>(manage, "installbtn"));
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].rfind(c.message, 0), 0u) << messages[0];
         EXPECT_EQ(ReadBytes(CatalogueFile()), catalogueBefore);
         EXPECT_EQ(ReadBytes(app.File("Business.qln")), ListBytes(7));
         EXPECT_EQ(platform::IsReadOnly(app.File("Business.qln")), c.readOnlyTarget);
-        EXPECT_EQ(manage->treelist->topLevelItemCount(), 1);
+        EXPECT_EQ(Child<QTreeWidget>(manage, "treelist")->topLevelItemCount(), 1);
     }
     EXPECT_EQ(app.Entries(),
               (std::vector<std::string>{"Business.qln", "ListDefs.dat", "folder", "home.qln"}));
@@ -267,12 +268,13 @@ TEST_F(ManageLists, NewBlankListOffersTheFirstFreeNumber) {
     WriteList("Personal List3.qln", 0);
     Open();
     AnswerNextModal([&](QDialog*) {
-        Tblankform* f = Forms().blankform;
-        EXPECT_EQ(ui::ToBytes(f->listname->text()), "Personal List2");
-        EXPECT_EQ(ui::ToBytes(f->filename->text()), app.File("Personal List2.qln"));
-        Click(f->okbtn);
+        BlankListDialog* f = blank;
+        EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(f, "listname")->text()), "Personal List2");
+        EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(f, "filename")->text()),
+                  app.File("Personal List2.qln"));
+        Click(Child<QPushButton>(f, "okbtn"));
     });
-    Click(manage->blanklistbtn);
+    Click(Child<QPushButton>(manage, "blanklistbtn"));
     EXPECT_EQ(ReadBytes(app.File("Personal List2.qln")), store::BlankFileImage());
     EXPECT_EQ(store::BlankFileImage().size(), 2066u);
     EXPECT_EQ(ReadCatalogue(),
@@ -298,15 +300,15 @@ TEST_F(ManageLists, RefusedBlankListStaysOpenAndCreatesNothing) {
         SCOPED_TRACE(c.file);
         messages.clear();
         AnswerNextModal([&](QDialog*) {
-            Tblankform* f = Forms().blankform;
-            f->filename->setText(ui::FromBytes(c.file));
-            Click(f->okbtn);
+            BlankListDialog* f = blank;
+            Child<QLineEdit>(f, "filename")->setText(ui::FromBytes(c.file));
+            Click(Child<QPushButton>(f, "okbtn"));
             EXPECT_TRUE(f->isVisible());
-            EXPECT_EQ(f->focusWidget(), f->filename);
-            EXPECT_EQ(ui::ToBytes(f->filename->text()), c.file);
-            Click(f->cancelbtn);
+            EXPECT_EQ(f->focusWidget(), Child<QLineEdit>(f, "filename"));
+            EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(f, "filename")->text()), c.file);
+            Click(Child<QPushButton>(f, "cancelbtn"));
         });
-        Click(manage->blanklistbtn);
+        Click(Child<QPushButton>(manage, "blanklistbtn"));
         EXPECT_EQ(messages, std::vector<std::string>{c.message});
     }
     EXPECT_EQ(ReadBytes(CatalogueFile()), "");
@@ -324,7 +326,7 @@ TEST_F(ManageLists, NoFreeBlankListNumberOpensNoDialog) {
         opened = true;
         d->reject();
     });
-    Click(manage->blanklistbtn);
+    Click(Child<QPushButton>(manage, "blanklistbtn"));
     EXPECT_FALSE(opened);
     EXPECT_EQ(messages, std::vector<std::string>{"Error! Cannot create a new list!"});
 }
@@ -334,8 +336,8 @@ TEST_F(ManageLists, EditAndRemoveNeedASelectedList) {
     const std::string before = ReadBytes(CatalogueFile());
     Open();
     for (auto [button, message] :
-         {std::pair{manage->editbtn, "No list is selected to edit!"},
-          std::pair{manage->removebtn, "No list is selected to remove!"}}) {
+         {std::pair{Child<QPushButton>(manage, "editbtn"), "No list is selected to edit!"},
+          std::pair{Child<QPushButton>(manage, "removebtn"), "No list is selected to remove!"}}) {
         messages.clear();
         Click(button);
         EXPECT_EQ(messages, std::vector<std::string>{message});
@@ -349,14 +351,14 @@ TEST_F(ManageLists, EditSavesTheEntryInItsPlace) {
     Open();
     Select(1, 1); // the count node of B
     AnswerNextModal([&](QDialog*) {
-        Teditform* f = Forms().editform;
-        EXPECT_EQ(ui::ToBytes(f->listname->text()), "B");
-        EXPECT_EQ(ui::ToBytes(f->listlocation->text()), app.File("b.qln"));
-        f->listname->setText(QStringLiteral("  Renamed"));
-        f->listlocation->setText(ui::FromBytes(other));
-        Click(f->installbtn);
+        EditListDialog* f = edit;
+        EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(f, "listname")->text()), "B");
+        EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(f, "listlocation")->text()), app.File("b.qln"));
+        Child<QLineEdit>(f, "listname")->setText(QStringLiteral("  Renamed"));
+        Child<QLineEdit>(f, "listlocation")->setText(ui::FromBytes(other));
+        Click(Child<QPushButton>(f, "installbtn"));
     });
-    Click(manage->editbtn);
+    Click(Child<QPushButton>(manage, "editbtn"));
     EXPECT_EQ(ReadCatalogue(),
               (catalogue::ListCatalogue{
                   {"A", app.File("a.qln")}, {"  Renamed", other}, {"C", app.File("c.qln")}}));
@@ -372,15 +374,15 @@ TEST_F(ManageLists, EditOfAMissingListThenCancelLeavesTheFileToTheByte) {
     Open();
     Select(0);
     AnswerNextModal([&](QDialog*) {
-        Teditform* f = Forms().editform;
-        EXPECT_EQ(ui::ToBytes(f->listname->text()), " Gone ");
-        f->listname->setText(QStringLiteral("Changed"));
-        Click(f->installbtn); // the location still names no file
+        EditListDialog* f = edit;
+        EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(f, "listname")->text()), " Gone ");
+        Child<QLineEdit>(f, "listname")->setText(QStringLiteral("Changed"));
+        Click(Child<QPushButton>(f, "installbtn")); // the location still names no file
         EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ(f->focusWidget(), f->listlocation);
-        Click(f->cancelbtn);
+        EXPECT_EQ(f->focusWidget(), Child<QLineEdit>(f, "listlocation"));
+        Click(Child<QPushButton>(f, "cancelbtn"));
     });
-    Click(manage->editbtn);
+    Click(Child<QPushButton>(manage, "editbtn"));
     EXPECT_EQ(messages, std::vector<std::string>{"File name is invalid!"});
     EXPECT_EQ(ReadBytes(CatalogueFile()), bytes);
 }
@@ -405,15 +407,15 @@ TEST_F(ManageLists, RemoveTakesTheListOfTheSelectedNode) {
         manage->LoadListTree();
         Select(c.top, c.child);
         AnswerNextModal([&](QDialog*) {
-            Tremoveform* f = Forms().removeform;
-            EXPECT_EQ(ui::ToBytes(f->mymessage->text()), c.message);
-            EXPECT_FALSE(f->FileCheckBox->isChecked());
-            Click(f->YesBtn);
+            RemoveListDialog* f = remove;
+            EXPECT_EQ(ui::ToBytes(Child<QLabel>(f, "mymessage")->text()), c.message);
+            EXPECT_FALSE(Child<QCheckBox>(f, "FileCheckBox")->isChecked());
+            Click(Child<QPushButton>(f, "YesBtn"));
         });
-        Click(manage->removebtn);
+        Click(Child<QPushButton>(manage, "removebtn"));
         EXPECT_EQ(Names(), c.left);
         EXPECT_EQ(Tree()[0], c.firstNode);
-        EXPECT_EQ(manage->listnames, c.left);
+        EXPECT_EQ(ListNames(), c.left);
     }
     // The files stay where they were.
     EXPECT_EQ(ReadBytes(app.File("b.qln")), ListBytes(2));
@@ -426,10 +428,10 @@ TEST_F(ManageLists, RemoveWithTheDeleteBoxDeletesASharedFile) {
     Open();
     Select(0);
     AnswerNextModal([&](QDialog*) {
-        Forms().removeform->FileCheckBox->setChecked(true);
-        Click(Forms().removeform->YesBtn);
+        Child<QCheckBox>(remove, "FileCheckBox")->setChecked(true);
+        Click(Child<QPushButton>(remove, "YesBtn"));
     });
-    Click(manage->removebtn);
+    Click(Child<QPushButton>(manage, "removebtn"));
     EXPECT_FALSE(testsupport::Exists(shared));
     EXPECT_EQ(Tree()[0], "<<B (Startup List)>>");
     EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
@@ -437,17 +439,17 @@ TEST_F(ManageLists, RemoveWithTheDeleteBoxDeletesASharedFile) {
     // The box keeps its state; No changes nothing; Enter answers Yes.
     Select(1);
     AnswerNextModal([&](QDialog*) {
-        EXPECT_TRUE(Forms().removeform->FileCheckBox->isChecked());
-        Click(Forms().removeform->NoBtn);
+        EXPECT_TRUE(Child<QCheckBox>(remove, "FileCheckBox")->isChecked());
+        Click(Child<QPushButton>(remove, "NoBtn"));
     });
-    Click(manage->removebtn);
+    Click(Child<QPushButton>(manage, "removebtn"));
     EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
     Select(0);
     AnswerNextModal([&](QDialog* d) {
-        Forms().removeform->NoBtn->setFocus();
+        Child<QPushButton>(remove, "NoBtn")->setFocus();
         QTest::keyClick(d, Qt::Key_Return);
     });
-    Click(manage->removebtn); // the missing file is passed over
+    Click(Child<QPushButton>(manage, "removebtn")); // the missing file is passed over
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(Names(), std::vector<std::string>{"C"});
 }
@@ -455,30 +457,32 @@ TEST_F(ManageLists, RemoveWithTheDeleteBoxDeletesASharedFile) {
 TEST_F(ManageLists, RemovingEveryEntryLeavesAnEmptyFile) {
     ThreeLists();
     Open();
-    Forms().removeform->FileCheckBox->setChecked(false);
-    while (manage->treelist->topLevelItemCount() > 0) {
+    Child<QCheckBox>(remove, "FileCheckBox")->setChecked(false);
+    while (Child<QTreeWidget>(manage, "treelist")->topLevelItemCount() > 0) {
         Select(0);
         AnswerNextModal([](QDialog* d) { QTest::keyClick(d, Qt::Key_Enter); });
-        Click(manage->removebtn);
+        Click(Child<QPushButton>(manage, "removebtn"));
     }
     EXPECT_EQ(ReadBytes(CatalogueFile()), "");
-    EXPECT_TRUE(manage->listnames.empty());
+    EXPECT_TRUE(ListNames().empty());
 }
 
 TEST_F(ManageLists, ChangeOrderMovesTheThirdListToTheTop) {
     ThreeLists();
     Open();
     AnswerNextModal([&](QDialog*) {
-        Torderform* f = Forms().orderform;
-        EXPECT_EQ(ui::ToBytes(f->orderlist->item(0)->text()), "A (Startup List)");
-        f->orderlist->setCurrentRow(2);
-        Click(f->upbtn);
-        Click(f->upbtn);
-        EXPECT_EQ(ui::ToBytes(f->orderlist->item(0)->text()), "C (Startup List)");
-        EXPECT_EQ(ui::ToBytes(f->orderlist->item(1)->text()), "A");
-        Click(f->savebtn);
+        ChangeOrderDialog* f = order;
+        EXPECT_EQ(ui::ToBytes(Child<QListWidget>(f, "orderlist")->item(0)->text()),
+                  "A (Startup List)");
+        Child<QListWidget>(f, "orderlist")->setCurrentRow(2);
+        Click(Child<QPushButton>(f, "upbtn"));
+        Click(Child<QPushButton>(f, "upbtn"));
+        EXPECT_EQ(ui::ToBytes(Child<QListWidget>(f, "orderlist")->item(0)->text()),
+                  "C (Startup List)");
+        EXPECT_EQ(ui::ToBytes(Child<QListWidget>(f, "orderlist")->item(1)->text()), "A");
+        Click(Child<QPushButton>(f, "savebtn"));
     });
-    Click(manage->orderbtn);
+    Click(Child<QPushButton>(manage, "orderbtn"));
     EXPECT_EQ(ReadCatalogue(),
               (catalogue::ListCatalogue{
                   {"C", app.File("c.qln")}, {"A", app.File("a.qln")}, {"B", app.File("b.qln")}}));
@@ -492,17 +496,17 @@ TEST_F(ManageLists, ChangeOrderCancelledOrSavedUnmovedKeepsTheEntries) {
     Open();
     for (bool save : {false, true}) {
         AnswerNextModal([&](QDialog* d) {
-            Torderform* f = Forms().orderform;
-            f->orderlist->setCurrentRow(1);
-            Click(f->downbtn);
+            ChangeOrderDialog* f = order;
+            Child<QListWidget>(f, "orderlist")->setCurrentRow(1);
+            Click(Child<QPushButton>(f, "downbtn"));
             if (save) {
-                Click(f->upbtn);
-                Click(f->savebtn);
+                Click(Child<QPushButton>(f, "upbtn"));
+                Click(Child<QPushButton>(f, "savebtn"));
             } else {
                 QTest::keyClick(d, Qt::Key_Escape);
             }
         });
-        Click(manage->orderbtn);
+        Click(Child<QPushButton>(manage, "orderbtn"));
         EXPECT_EQ(ReadBytes(CatalogueFile()), before);
     }
 }
@@ -519,25 +523,26 @@ TEST_F(ManageLists, FailedCatalogueWriteLeavesTheFileAndIsReported) {
         QPushButton* button;
         std::function<void()> answer;
     } cases[] = {
-        {"edit", manage->editbtn,
-         [] {
-             Forms().editform->listname->setText(QStringLiteral("New"));
-             Click(Forms().editform->installbtn);
-         }},
-        {"remove", manage->removebtn, [] { Click(Forms().removeform->YesBtn); }},
-        {"order", manage->orderbtn,
-         [] {
-             Forms().orderform->orderlist->setCurrentRow(1);
-             Click(Forms().orderform->upbtn);
-             Click(Forms().orderform->savebtn);
-         }},
-        {"install", manage->installbtn,
+        {"edit", Child<QPushButton>(manage, "editbtn"),
          [this] {
-             Tinstallform* f = Forms().installform;
-             f->listname->setText(QStringLiteral("D"));
-             f->listlocation->setText(ui::FromBytes(app.File("a.qln")));
-             f->linkonly->setChecked(true);
-             Click(f->installbtn);
+             Child<QLineEdit>(edit, "listname")->setText(QStringLiteral("New"));
+             Click(Child<QPushButton>(edit, "installbtn"));
+         }},
+        {"remove", Child<QPushButton>(manage, "removebtn"),
+         [this] { Click(Child<QPushButton>(remove, "YesBtn")); }},
+        {"order", Child<QPushButton>(manage, "orderbtn"),
+         [this] {
+             Child<QListWidget>(order, "orderlist")->setCurrentRow(1);
+             Click(Child<QPushButton>(order, "upbtn"));
+             Click(Child<QPushButton>(order, "savebtn"));
+         }},
+        {"install", Child<QPushButton>(manage, "installbtn"),
+         [this] {
+             InstallListDialog* f = install;
+             Child<QLineEdit>(f, "listname")->setText(QStringLiteral("D"));
+             Child<QLineEdit>(f, "listlocation")->setText(ui::FromBytes(app.File("a.qln")));
+             Child<QCheckBox>(f, "linkonly")->setChecked(true);
+             Click(Child<QPushButton>(f, "installbtn"));
          }},
     };
     for (const Case& c : cases) {
@@ -554,7 +559,7 @@ TEST_F(ManageLists, FailedCatalogueWriteLeavesTheFileAndIsReported) {
         EXPECT_NE(messages[0].find("ListDefs.dat"), std::string::npos) << messages[0];
         EXPECT_EQ(ReadBytes(CatalogueFile()), before);
         EXPECT_EQ(Tree(), tree);
-        EXPECT_EQ(manage->listnames, (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(ListNames(), (std::vector<std::string>{"A", "B", "C"}));
     }
     EXPECT_EQ(app.Entries(), (std::vector<std::string>{"ListDefs.dat", "a.qln", "b.qln", "c.qln"}));
 }
@@ -565,7 +570,7 @@ TEST_F(ManageLists, CloseHidesTheDialogAndRestartsTheMainWindow) {
         const char* title;
         std::function<void()> close;
     } cases[] = {
-        {"button", [this] { Click(manage->closebtn); }},
+        {"button", [this] { Click(Child<QPushButton>(manage, "closebtn")); }},
         {"escape", [this] { QTest::keyClick(manage, Qt::Key_Escape); }},
         {"close box", [this] { manage->close(); }},
     };

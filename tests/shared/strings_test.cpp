@@ -103,7 +103,7 @@ TEST(Strings, DivisionRoundsHalvesToEven) {
         EXPECT_EQ(shared::DivRoundHalfEven(c.a, c.b), c.q) << c.a << " / " << c.b;
 }
 
-TEST(Strings, CentreOverRoundsEachHalfToEven) {
+TEST(Strings, CentreOverRoundsTheWholePlaceHalfToEven) {
     struct Case {
         int dialogW, dialogH, ownerL, ownerT, ownerW, ownerH, left, top;
     };
@@ -115,6 +115,9 @@ TEST(Strings, CentreOverRoundsEachHalfToEven) {
         // (100-151)/2 = -25.5 -> -26, (100-153)/2 = -26.5 -> -26
         {151, 153, 300, 200, 100, 100, 274, 174},
         {120, 120, -50, -40, 100, 100, -60, -50},
+        // over an owner at an odd place: 1 + 24.5 = 25.5 -> 26; 3 + 25.5 = 28.5 -> 28
+        {51, 49, 1, 3, 100, 100, 26, 28},
+        {51, 51, 7, -7, 100, 100, 32, 18},
     };
     for (const Case& c : cases) {
         shared::Placement p =

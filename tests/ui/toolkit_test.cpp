@@ -1,6 +1,7 @@
 #include "ui/toolkit.h"
 
 #include "platform/files.h"
+#include "support/recordingdesktop.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,31 +14,17 @@
 
 #include <stdexcept>
 
-namespace {
-
-// Records every message instead of showing a box.
-class MessageRecorder {
-public:
-    MessageRecorder() {
-        ui::SetMessageSink([this](const QString& t) { texts.push_back(t); });
-    }
-    ~MessageRecorder() { ui::SetMessageSink(nullptr); }
-    std::vector<QString> texts;
-};
-
-} // namespace
-
 TEST(Toolkit, GuardShowsTheErrorTextAndEndsOnlyTheHandler) {
-    MessageRecorder messages;
+    testsupport::RecordingDesktop desktop;
     int reached = 0;
-    ui::Guarded([&] {
+    ui::Guarded(desktop, [&] {
         ++reached;
         throw platform::FileError("Cannot open file \"caf\xE9.qln\": No such file or directory");
     });
-    ui::Guarded([&] { ++reached; });
+    ui::Guarded(desktop, [&] { ++reached; });
     EXPECT_EQ(reached, 2);
-    ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_EQ(messages.texts[0],
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(ui::FromBytes(desktop.messages[0]),
               QString::fromUtf8("Cannot open file \"caf\xC3\xA9.qln\": No such file or directory"));
 }
 

@@ -1,38 +1,101 @@
 // qln: the command-line tool for list files.
 #include "commands.h"
 #include "refusal.h"
+#include "usage.h"
 
 #include "platform/files.h"
 #include "shared/cp1252.h"
 
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const Usage =
-    "usage: qln new FILE | add FILE NAME [TYPE PHONE FAX ADDRESS WEBSITE EMAIL NOTES] |\n"
-    "       delete FILE N | export FILE | import FILE CSV | check FILE\n";
-
-struct Command {
-    const char* name;
-    std::size_t minArgs;
-    std::size_t maxArgs;
+// A command with its words sorted out.
+struct Invocation {
+    const qln::CommandInfo* command = nullptr;
+    std::vector<std::string> args;
+    // The options given, each with its value ("" for a switch).
+    std::map<std::string, std::string> options;
 };
-const Command Commands[] = {{"new", 1, 1},    {"add", 2, 9},    {"delete", 2, 2},
-                            {"export", 1, 1}, {"import", 2, 2}, {"check", 1, 1}};
 
-int Run(const std::string& command, const std::vector<std::string>& args) {
-    const Command* found = nullptr;
-    for (const Command& c : Commands)
-        if (command == c.name)
-            found = &c;
-    if (!found)
-        throw qln::Refusal("unknown command \"" + command + "\"");
-    if (args.size() < found->minArgs || args.size() > found->maxArgs)
-        throw qln::Refusal("wrong number of arguments for " + command);
+// A word that names an option rather than a value: it begins with "--", or is
+// -h. A lone "-" and negative numbers are values.
+bool IsOption(const std::string& word) {
+    return word.rfind("--", 0) == 0 || word == "-h";
+}
+
+bool AsksForHelp(const std::vector<std::string>& words) {
+    for (const std::string& w : words) {
+        if (w == "--")
+            return false;
+        if (w == "--help" || w == "-h")
+            return true;
+    }
+    return false;
+}
+
+// The words after the command name: options wherever they stand before a
+// lone "--", as --name VALUE or --name=VALUE when they take a value; the rest
+// are the arguments in order.
+Invocation Parse(const qln::CommandInfo& command, const std::vector<std::string>& words) {
+    Invocation inv;
+    inv.command = &command;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (optionsEnded || !IsOption(word)) {
+            inv.args.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::size_t equals = word.find('=');
+        std::string name = word.substr(0, equals);
+        const qln::OptionInfo* option = qln::FindOption(command, name);
+        if (!option)
+            throw qln::Refusal("unknown option \"" + word + "\" for " + command.name +
+                               "; expected " + qln::OptionNames(command) +
+                               " (a value that begins with \"--\" goes after \"--\")");
+        std::string value;
+        if (equals != std::string::npos) {
+            if (!option->value)
+                throw qln::Refusal("option " + name + " takes no value");
+            value = word.substr(equals + 1);
+        } else if (option->value) {
+            if (i + 1 == words.size())
+                throw qln::Refusal("option " + name + " takes a value: " + option->value);
+            value = words[++i];
+        }
+        if (!inv.options.emplace(name, value).second)
+            throw qln::Refusal("option " + name + " is given twice");
+    }
+    if (inv.args.size() < command.minArgs || inv.args.size() > command.maxArgs)
+        throw qln::Refusal("wrong number of arguments for " + std::string(command.name) +
+                           "; expected " + command.arguments);
+    return inv;
+}
+
+const qln::CommandInfo& CommandNamed(const std::string& name) {
+    const qln::CommandInfo* command = qln::FindCommand(name);
+    if (!command)
+        throw qln::Refusal("unknown command \"" + name + "\"; expected one of " +
+                           qln::CommandNames());
+    return *command;
+}
+
+int Run(const Invocation& inv) {
+    const std::string command = inv.command->name;
+    const std::vector<std::string>& args = inv.args;
+    if (command == "help") {
+        qln::WriteOut(args.empty() ? qln::HelpText() : qln::CommandHelpText(CommandNamed(args[0])));
+        return 0;
+    }
     std::string file = qln::ToBytes(args[0], "the file name");
     if (command == "new") {
         qln::NewList(file);
@@ -53,15 +116,37 @@ int Run(const std::string& command, const std::vector<std::string>& args) {
     return 0;
 }
 
+// The first word picks what qln does: a command, --help (as the command
+// help) or --version.
+int Start(const std::string& first, const std::vector<std::string>& rest) {
+    if (first == "--version") {
+        if (!rest.empty())
+            throw qln::Refusal("--version takes no arguments");
+        qln::WriteOut(qln::VersionText());
+        return 0;
+    }
+    if (first != "--help" && first != "-h" && first.size() > 1 && first[0] == '-')
+        throw qln::Refusal("unknown option \"" + first +
+                           "\"; expected --help, --version or a command (" + qln::CommandNames() +
+                           ")");
+    const qln::CommandInfo& command =
+        first == "--help" || first == "-h" ? CommandNamed("help") : CommandNamed(first);
+    if (AsksForHelp(rest)) {
+        qln::WriteOut(qln::CommandHelpText(command));
+        return 0;
+    }
+    return Run(Parse(command, rest));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs(Usage, stderr);
+        std::fputs(qln::UsageLines().c_str(), stderr);
         return 2;
     }
     try {
-        int status = Run(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+        int status = Start(argv[1], std::vector<std::string>(argv + 2, argv + argc));
         if (std::fflush(stdout) != 0)
             throw qln::Refusal("cannot write to standard output");
         return status;

@@ -1,0 +1,6 @@
+#include "app/aboutdialog.h"
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Torvic Soft - ViradEved Quillon"));
+    setFixedSize(393, 305);
+}

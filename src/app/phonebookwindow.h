@@ -1,0 +1,222 @@
+// The main window: the name edit, the name list, the card, the toolbar and
+// the list strip; the module's state (AppDir, the current list, the browser).
+#pragma once
+
+#include "app/clicklabel.h"
+#include "catalogue/cataloguefile.h"
+#include "prefs/preffile.h"
+#include "shared/browserstate.h"
+#include "store/listingstore.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTimer;
+class QToolButton;
+class AboutDialog;
+class AddListingDialog;
+class ConfirmDialog;
+class EditListingDialog;
+class MainWindowMessages;
+class ManageListsDialog;
+class PreferencesDialog;
+class ReverseLookupDialog;
+class SearchDialog;
+
+namespace platform {
+class Desktop;
+}
+
+namespace ui {
+class BusyAnimation;
+class BusyPanel;
+class UpperCaseEdit;
+} // namespace ui
+
+class PhoneBookWindow : public QWidget,
+                        private store::StoreMessages,
+                        private store::PendingMessages {
+    Q_OBJECT
+public:
+    // Its creation runs the start-up sequence. AppDir is the executable's
+    // folder unless one is given (a test's temporary application folder).
+    explicit PhoneBookWindow(platform::Desktop& desktop, std::string appDir = std::string());
+    ~PhoneBookWindow() override;
+
+    // The dialogs the main window opens, created by the program after it.
+    struct Dialogs {
+        PreferencesDialog* preferences = nullptr;
+        AddListingDialog* add = nullptr;
+        EditListingDialog* edit = nullptr;
+        ConfirmDialog* confirm = nullptr;
+        SearchDialog* search = nullptr;
+        ManageListsDialog* manage = nullptr;
+        ReverseLookupDialog* reverse = nullptr;
+        AboutDialog* about = nullptr;
+    };
+    // Takes the dialogs and hands them what they need of the main window.
+    void SetDialogs(const Dialogs& dialogs);
+
+    // True once another program asked the program to end (UM_TERMINATE).
+    bool TerminationRequested() const;
+
+    // ---- module state ----
+    std::string AppDir; // the executable's folder ending in "/"; set once
+    shared::BrowserState State;
+    store::ListingStore Store; // Store.CurrentListFile, Store.Index: the open list
+    // The window's copy of the catalogue (its invisible name and location
+    // lists), and the position of the list the last switch opened (-1 none).
+    catalogue::ListCatalogue Catalogue;
+    int CurrentListPosition = -1;
+    // The three settings, loaded from Pref.dat shortly after start-up and
+    // edited by the Preferences dialog.
+    prefs::Preferences Preferences;
+    // The program-change flag (the name edit's tag): 1 while the program sets
+    // the edit's text; the typed-name lookup does nothing then.
+    int ResidentNameTag = 0;
+
+    std::string& CurrentListFile() { return Store.CurrentListFile; }
+
+    // ---- start-up and lists ----
+    void FormCreate();
+    // The start-up sequence as the program runs it, under the general error
+    // report; the window is shown even when an error stops the sequence
+    // before it shows it, so the program never runs without one.
+    void StartUp();
+    void OpenList(const std::string& path);
+    void SetCountHint();
+    void LoadCatalogue();
+    void BuildCityPopup();
+    void CityListBtnClick();
+    void CityPopupItemClick(int position);
+    void citylocationsClick();
+    void Timer1Timer();
+    void SetListingButtonsEnabled(bool enabled);
+    // Height of one row of the name list.
+    static constexpr int ResidentListItemHeight = 14;
+    // The rows the name list has room for: its height over its item height.
+    int32_t ListVisibleRows() const;
+
+    // ---- the browser ----
+    void UpdateNameWindow();
+    void RefillNameWindow();
+    void ShowCard(int32_t index);
+    void SelectCurrent();
+    void LookupTypedName();
+    void ResidentNameChange();
+    // Returns true when the key is consumed (not passed on to the edit).
+    bool ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Enter and Escape; returns true when consumed.
+    bool ResidentNameKeyPress(int key);
+    void CompleteTypedWord();
+    void ResidentListClick();
+    void ResidentListMouseDown();
+    void FormMouseWheelDown();
+    void FormMouseWheelUp();
+    void searchbtnClick();
+    void filebtnClick();
+    void helpbtnClick();
+    // Sets the name edit's text with the lookup suppressed.
+    void SetResidentNameQuietly(const QString& text);
+    // The row the name list marks, -1 when none.
+    int MarkedRow() const;
+    // Where a toolbar popup opens for a button (outer window position plus
+    // the button's place in its panel).
+    QPoint PopupPointFor(QWidget* button) const;
+    QPoint CityPopupPoint() const;
+
+    // ---- controls ----
+public slots:
+    // The listing commands (add, edit, delete) and Manage Lists.
+    void MenuItem1Click();
+    void addbtnClick();
+    void editbtnClick();
+    void deletebtnClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void ShowMessage(const std::string& text) override; // store::StoreMessages
+    void RunPending() override;                         // store::PendingMessages
+    void BuildToolbar();
+    void BuildListStrip();
+    void BuildNamePanel();
+    void BuildCard();
+    void BuildBusyPanel();
+    void BuildPopups();
+    void ConnectHandlers();
+    void ApplyNavigationKey(int key);
+    void FillNameWindow(bool alwaysRead);
+    bool WheelEventSeen(QEvent* event);
+    // After a failed change: the count and the letter index taken again
+    // from the list file, and the browser brought back in line with it.
+    void ResyncWithFile();
+    void RestoreAfterFailure(int32_t countBefore);
+    // Puts a new listing in the first row of the window, or the window at the
+    // end of the list, and its name into the name edit.
+    void Reposition(const std::string& record);
+
+    platform::Desktop& desktop_;
+    Dialogs dialogs_;
+    MainWindowMessages* messages_ = nullptr;
+    bool shownOnce_ = false;
+    std::string lastTypedText_; // the text of the previous non-empty lookup
+
+    // ---- controls, each named as its objectName ----
+    QFrame* Panel3 = nullptr; // toolbar column
+    QToolButton* addbtn = nullptr;
+    QToolButton* editbtn = nullptr;
+    QToolButton* deletebtn = nullptr;
+    QToolButton* filebtn = nullptr;
+    QToolButton* searchbtn = nullptr;
+    QToolButton* helpbtn = nullptr;
+
+    QFrame* Panel5 = nullptr; // list strip
+    QLabel* listlabel = nullptr;
+    QLabel* currentlist = nullptr;
+    QToolButton* citylistbtn = nullptr;
+    QMenu* CityPopup = nullptr;
+
+    QFrame* Panel1 = nullptr; // name panel
+    ui::UpperCaseEdit* ResidentName = nullptr;
+    QListWidget* ResidentList = nullptr;
+
+    QFrame* Panel2 = nullptr; // the card
+    QLabel* cardimage = nullptr;
+    QLabel* bannerimage = nullptr;
+    QLabel* phoneimage = nullptr;
+    QLabel* detailsrname = nullptr;
+    QLabel* detailsrtype = nullptr;
+    ClickLabel* detailsrphone = nullptr; // clicked()
+    QLabel* detailsrfax = nullptr;
+    QLabel* detailsraddress = nullptr;
+    ClickLabel* detailsrsite = nullptr;  // clicked()
+    ClickLabel* detailsremail = nullptr; // clicked()
+    ClickLabel* detailsrnotes = nullptr; // clicked()
+
+    ui::BusyPanel* busypanel = nullptr;
+    QLabel* busymessage = nullptr;
+    ui::BusyAnimation* busyanimate = nullptr;
+
+    QMenu* filepopup = nullptr;
+    QAction* MenuItem1 = nullptr; // "Manage Lists"
+    QAction* MenuItem3 = nullptr; // "Preferences"
+    QAction* DialMenu = nullptr;  // "Dial With Phone Dialer"
+    QMenu* searchpopup = nullptr;
+    QAction* ReverseLookup1 = nullptr;
+    QAction* AdvancedSearch1 = nullptr;
+    QMenu* helppopup = nullptr;
+    QAction* HelpMe1 = nullptr;
+    QAction* homepage1 = nullptr;
+    QAction* EMail1 = nullptr;
+
+    QTimer* Timer1 = nullptr;
+};

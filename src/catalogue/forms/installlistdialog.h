@@ -1,0 +1,21 @@
+// The Install New List dialog: names a list file and, unless only a link is
+// wanted, copies it into the application folder.
+#pragma once
+
+#include "catalogue/forms/listentrydialog.h"
+
+class QCheckBox;
+
+class InstallListDialog : public catalogue::forms::ListEntryDialog {
+    Q_OBJECT
+public:
+    explicit InstallListDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
+
+protected:
+    // Copies the chosen file into the application folder unless linkonly is
+    // checked; false (after its message) when the copy failed.
+    bool Accept() override;
+
+private:
+    QCheckBox* linkonly;
+};

@@ -1,6 +1,0 @@
-#include "search/forms/reverseunit.h"
-
-Treverseform::Treverseform(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Reverse Look-up"));
-    setFixedSize(303, 213);
-}

@@ -1,0 +1,294 @@
+// What qln says of itself: its usage and version, its answers to mistakes, and
+// the manual page and bash completion that describe the same commands.
+#include "store/listformat.h"
+#include "support/process.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ProcessOutcome;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+ProcessOutcome Qln(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {QLN_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testsupport::RunProgram(argv);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The entries of one section of the help ("Commands:", "Options:"): the text
+// of each of its lines before the summary column ("add FILE NAME [...]").
+std::vector<std::string> HelpEntries(const std::string& help, const std::string& heading) {
+    std::vector<std::string> entries;
+    bool in = false;
+    for (const std::string& line : Lines(help)) {
+        if (line == heading) {
+            in = true;
+        } else if (in && line.empty()) {
+            break;
+        } else if (in && line.rfind("  ", 0) == 0 && line[2] != ' ') {
+            std::size_t gap = line.find("  ", 2);
+            entries.push_back(line.substr(2, gap == std::string::npos ? gap : gap - 2));
+        }
+    }
+    return entries;
+}
+
+std::string FirstWord(const std::string& s) {
+    return s.substr(0, s.find(' '));
+}
+
+// The names of the commands that qln --help lists.
+std::vector<std::string> HelpCommands() {
+    std::vector<std::string> names;
+    for (const std::string& entry : HelpEntries(Qln({"--help"}).out, "Commands:"))
+        names.push_back(FirstWord(entry));
+    return names;
+}
+
+TEST(QlnUsage, HelpAndVersionPrintToStandardOutputAndSucceed) {
+    const ProcessOutcome help = Qln({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: qln ", 0), 0u) << help.out;
+    for (const std::vector<std::string>& same : {std::vector<std::string>{"-h"}, {"help"}}) {
+        ProcessOutcome o = Qln(same);
+        EXPECT_EQ(o.status, 0) << same[0];
+        EXPECT_EQ(o.out, help.out) << same[0];
+    }
+    EXPECT_EQ(HelpCommands(), (std::vector<std::string>{"new", "add", "delete", "export", "import",
+                                                        "check", "help"}));
+
+    // Each command's usage begins with the synopsis the list shows for it,
+    // however it is asked for, and changes nothing.
+    TempDir dir;
+    const std::string list = dir.File("l.qln");
+    WriteBytes(list, store::BlankFileImage());
+    std::vector<std::string> texts = {help.out};
+    for (const std::string& entry : HelpEntries(help.out, "Commands:")) {
+        const std::string command = FirstWord(entry);
+        SCOPED_TRACE(command);
+        const ProcessOutcome usage = Qln({"help", command});
+        EXPECT_EQ(usage.status, 0);
+        EXPECT_EQ(usage.err, "");
+        EXPECT_EQ(Lines(usage.out).at(0), "usage: qln " + entry);
+        for (const std::vector<std::string>& asked : {std::vector<std::string>{command, "--help"},
+                                                      {command, "-h"},
+                                                      {"--help", command},
+                                                      {command, list, "X", "--help"}}) {
+            ProcessOutcome o = Qln(asked);
+            EXPECT_EQ(o.status, 0);
+            EXPECT_EQ(o.out, usage.out);
+        }
+        texts.push_back(usage.out);
+    }
+    EXPECT_EQ(ReadBytes(list), store::BlankFileImage());
+    // Every text fits a terminal of 80 columns.
+    for (const std::string& text : texts)
+        for (const std::string& line : Lines(text))
+            EXPECT_LE(line.size(), 80u) << line;
+
+    const ProcessOutcome version = Qln({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("qln (Quillon) ") + QUILLON_VERSION + "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST(QlnUsage, MistakesSayWhatWasExpectedAndChangeNothing) {
+    struct Case {
+        std::vector<std::string> args; // "{list}" is a list file
+        std::vector<std::string> errParts;
+    };
+    const Case cases[] = {
+        {{"--frob"},
+         {"qln: unknown option \"--frob\"", "expected --help, --version or a command",
+          "new, add, delete, export, import, check, help"}},
+        {{"-x", "{list}"}, {"qln: unknown option \"-x\""}},
+        {{"frob"},
+         {"qln: unknown command \"frob\"",
+          "expected one of new, add, delete, export, import, check, help"}},
+        {{"help", "frob"}, {"qln: unknown command \"frob\"", "expected one of new, add"}},
+        {{"help", "add", "new"}, {"qln: wrong number of arguments for help; expected [COMMAND]"}},
+        {{"export"}, {"qln: wrong number of arguments for export; expected FILE"}},
+        {{"delete", "{list}"}, {"qln: wrong number of arguments for delete; expected FILE N"}},
+        {{"add", "{list}", "--bogus"},
+         {"qln: unknown option \"--bogus\" for add; expected --help", "goes after \"--\""}},
+        {{"add", "{list}", "NAME", "--type=X"}, {"qln: unknown option \"--type=X\" for add"}},
+        {{"--version", "now"}, {"qln: --version takes no arguments"}},
+    };
+    TempDir dir;
+    const std::string list = dir.File("l.qln");
+    for (const Case& c : cases) {
+        std::vector<std::string> args;
+        std::string trace;
+        for (const std::string& a : c.args) {
+            args.push_back(a == "{list}" ? list : a);
+            trace += a + " ";
+        }
+        SCOPED_TRACE(trace);
+        WriteBytes(list, store::BlankFileImage());
+        ProcessOutcome o = Qln(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        for (const std::string& part : c.errParts)
+            EXPECT_NE(o.err.find(part), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+        EXPECT_EQ(ReadBytes(list), store::BlankFileImage());
+    }
+}
+
+TEST(QlnUsage, ADoubleDashMakesTheWordsAfterItValues) {
+    TempDir dir;
+    const std::string list = dir.File("l.qln");
+    ASSERT_EQ(Qln({"new", list}).status, 0);
+    ProcessOutcome added = Qln({"add", list, "--", "--HELP", "-h"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "0\n");
+    ProcessOutcome exported = Qln({"export", "--", list});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_NE(exported.out.find("\r\n--HELP,-h,,,,,,\r\n"), std::string::npos) << exported.out;
+    // A lone dash and a negative number are values without one.
+    ProcessOutcome negative = Qln({"delete", list, "-1"});
+    EXPECT_EQ(negative.status, 2);
+    EXPECT_NE(negative.err.find("record number -1 is negative"), std::string::npos) << negative.err;
+}
+
+TEST(QlnManual, PassesTheCheckerAndDescribesEveryCommandAndOption) {
+    if (testsupport::FindOnPath("man").empty())
+        GTEST_SKIP() << "man is not installed (Debian package man-db)";
+    const ProcessOutcome page = testsupport::RunProgram(
+        {"man", "--warnings", "-l", QLN_MANUAL},
+        {"MANWIDTH=80", "LC_ALL=C", "MANPAGER=cat", "PAGER=cat", "MAN_KEEP_FORMATTING"});
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_EQ(page.err, "") << "the checker's warnings";
+    EXPECT_EQ(page.out.rfind("QLN(1)", 0), 0u) << page.out;
+    const std::vector<std::string> lines = Lines(page.out);
+
+    // Each command of the help has an entry of the same synopsis, in the
+    // page's lower case; each option of the help, one of its own. An entry's
+    // tag stands at the indent of the section's text, its description after
+    // it or on the next line.
+    const std::string help = Qln({"--help"}).out;
+    std::vector<std::string> wanted;
+    for (const std::string& entry : HelpEntries(help, "Commands:"))
+        wanted.push_back(Lower(entry));
+    for (const std::string& entry : HelpEntries(help, "Options:"))
+        wanted.push_back(entry);
+    ASSERT_GT(wanted.size(), 7u);
+    const std::string indent(7, ' ');
+    for (const std::string& entry : wanted)
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line == indent + entry ||
+                                           line.rfind(indent + entry + " ", 0) == 0;
+                                }))
+            << "no entry \"" << entry << "\" in the page:\n"
+            << page.out;
+}
+
+// The completions bash offers for the words of a command line, the last one
+// being completed, in a folder of a few files.
+class QlnCompletion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* f : {"home.qln", "WORK.QLN", "my list.qln", "notes.csv"})
+            WriteBytes(dir_.File(f), "");
+        std::filesystem::create_directory(dir_.File("sub"));
+    }
+
+    std::vector<std::string> Complete(const std::vector<std::string>& words) {
+        // The script registers its function for qln; bash calls it with the
+        // command, the current word and the one before.
+        const char* const script = R"(
+            source "$1" || exit 3
+            cd "$2" || exit 3
+            shift 2
+            spec=$(complete -p qln) || exit 4
+            fn=${spec#*-F }
+            fn=${fn%% *}
+            COMP_WORDS=("$@")
+            COMP_CWORD=$(($# - 1))
+            COMP_LINE="$*"
+            COMP_POINT=${#COMP_LINE}
+            "$fn" qln "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+            for reply in "${COMPREPLY[@]}"; do printf '%s\n' "$reply"; done
+        )";
+        std::vector<std::string> argv = {"bash", "--norc", "--noprofile",  "-c",
+                                         script, "bash",   QLN_COMPLETION, dir_.Path()};
+        argv.insert(argv.end(), words.begin(), words.end());
+        ProcessOutcome o = testsupport::RunProgram(argv);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        std::vector<std::string> replies = Lines(o.out);
+        std::sort(replies.begin(), replies.end());
+        return replies;
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(QlnCompletion, OffersTheCommandsTheirOptionsAndTheirFiles) {
+    if (testsupport::FindOnPath("bash").empty())
+        GTEST_SKIP() << "bash is not installed";
+    std::vector<std::string> commands = HelpCommands();
+    std::sort(commands.begin(), commands.end());
+    const std::vector<std::string> lists = {"WORK.QLN", "home.qln", "my list.qln", "sub"};
+    const std::vector<std::string> files = {"WORK.QLN", "home.qln", "my list.qln", "notes.csv",
+                                            "sub"};
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> replies;
+    };
+    const Case cases[] = {
+        {{"qln", ""}, commands},
+        {{"qln", "ex"}, {"export"}},
+        {{"qln", "-"}, {"--help", "--version"}},
+        {{"qln", "--v"}, {"--version"}},
+        {{"qln", "help", ""}, commands},
+        {{"qln", "--help", "i"}, {"import"}},
+        {{"qln", "add", "-"}, {"--help"}},
+        {{"qln", "check", ""}, lists},
+        {{"qln", "check", "my"}, {"my list.qln"}},
+        {{"qln", "export", "--help", ""}, lists},
+        {{"qln", "check", "--", ""}, lists},
+        {{"qln", "import", "home.qln", ""}, files},
+        {{"qln", "import", "home.qln", "n"}, {"notes.csv"}},
+        {{"qln", "add", "home.qln", ""}, {}},
+        {{"qln", "delete", "home.qln", ""}, {}},
+        {{"qln", "check", "home.qln", ""}, {}},
+        {{"qln", "frob", ""}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const std::string& w : c.words)
+            trace += "[" + w + "] ";
+        SCOPED_TRACE(trace);
+        EXPECT_EQ(Complete(c.words), c.replies);
+    }
+}
+
+} // namespace

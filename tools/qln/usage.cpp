@@ -1,0 +1,194 @@
+#include "usage.h"
+
+#ifndef QUILLON_VERSION
+#error "QUILLON_VERSION must name the project's version"
+#endif
+
+namespace qln {
+
+namespace {
+
+// Where the summaries of the command and option lists begin.
+constexpr std::size_t SummaryColumn = 28;
+
+const char* const HelpOptionSummary = "prints this text";
+
+// "  left" padded to the summary column, then the summary; the summary goes
+// on a line of its own when the left part reaches the column.
+std::string Entry(const std::string& left, const std::string& summary) {
+    std::string line = "  " + left;
+    if (line.size() + 2 > SummaryColumn)
+        line += "\n" + std::string(SummaryColumn, ' ');
+    else
+        line += std::string(SummaryColumn - line.size(), ' ');
+    return line + summary + "\n";
+}
+
+std::string Synopsis(const CommandInfo& c) {
+    std::string s = c.name;
+    if (!c.options.empty())
+        s += " [OPTIONS]";
+    if (*c.arguments)
+        s += std::string(" ") + c.arguments;
+    return s;
+}
+
+std::string OptionEntry(const OptionInfo& o) {
+    std::string left = o.name;
+    if (o.value)
+        left += std::string(" ") + o.value;
+    return Entry(left, o.summary);
+}
+
+} // namespace
+
+const std::vector<CommandInfo>& Commands() {
+    static const std::vector<CommandInfo> commands = {
+        {"new",
+         1,
+         1,
+         "FILE",
+         "writes a blank list",
+         "Writes a blank list file: the head with an empty letter index and no\n"
+         "listings. Refuses a FILE that exists already.\n",
+         {}},
+        {"add",
+         2,
+         9,
+         "FILE NAME [TYPE PHONE FAX ADDRESS WEBSITE EMAIL NOTES]",
+         "adds a listing in name order; prints its number",
+         "Adds one listing to the list at its sorted place, as the program's Add\n"
+         "command does, and prints its number (the first listing is 0). The fields\n"
+         "come in record order; those left out at the end are empty, and \"\" leaves\n"
+         "one empty. Each value is cut to its field's width (name, type, website and\n"
+         "e-mail 40 characters, phone and fax 20, address 80, notes 100); a name that\n"
+         "is blank within its width is refused.\n",
+         {}},
+        {"delete",
+         2,
+         2,
+         "FILE N",
+         "deletes listing N (the first is 0)",
+         "Deletes listing N, counted from 0 in name order, as the program's Delete\n"
+         "command does. N must be below the number of listings.\n",
+         {}},
+        {"export",
+         1,
+         1,
+         "FILE",
+         "writes every listing as CSV to standard output",
+         "Writes every listing to standard output as CSV: a header row naming the\n"
+         "columns name, type, phone, fax, address, website, email and notes, then one\n"
+         "row a listing in name order. Rows end with CR LF; a field that holds a\n"
+         "comma, a quote or a line end is quoted, with its quotes doubled.\n",
+         {}},
+        {"import",
+         2,
+         2,
+         "FILE CSV",
+         "adds every row of a CSV file in one write",
+         "Adds every row of a CSV file as export writes it (the same header row\n"
+         "first) to the list; the list equals the one that adding the rows one by\n"
+         "one would give, and is written once. A malformed row is refused with its\n"
+         "row and line number, and the list is left as it was.\n",
+         {}},
+        {"check",
+         1,
+         1,
+         "FILE",
+         "prints every problem; exit 1 when there is one",
+         "Prints every problem of the list file, one a line: a file shorter than\n"
+         "its head, a partial record after the last one, names out of order, a\n"
+         "letter index that differs from the one the listings give. Prints \"ok\"\n"
+         "and exits 0 when there is none; exits 1 when there is one.\n",
+         {}},
+        {"help",
+         0,
+         1,
+         "[COMMAND]",
+         "prints the usage, or more on one command",
+         "Prints the usage of qln, or that of one command, to standard output.\n",
+         {}},
+    };
+    return commands;
+}
+
+const CommandInfo* FindCommand(const std::string& name) {
+    for (const CommandInfo& c : Commands())
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+const OptionInfo* FindOption(const CommandInfo& command, const std::string& name) {
+    for (const OptionInfo& o : command.options)
+        if (name == o.name)
+            return &o;
+    return nullptr;
+}
+
+std::string UsageLines() {
+    return "usage: qln COMMAND ARGUMENTS...\n"
+           "       qln help [COMMAND]\n"
+           "       qln --version\n"
+           "commands: " +
+           CommandNames() + "\n";
+}
+
+std::string HelpText() {
+    std::string text = "usage: qln COMMAND ARGUMENTS...\n"
+                       "       qln help [COMMAND]\n"
+                       "       qln --version\n"
+                       "\n"
+                       "Works on the phone lists of Quillon (.qln files) with the program's\n"
+                       "own operations, for scripts and bulk work.\n"
+                       "\n"
+                       "Commands:\n";
+    for (const CommandInfo& c : Commands())
+        text += Entry(Synopsis(c), c.summary);
+    text += "\n"
+            "Options:\n";
+    text += Entry("-h, --help", "prints this text; after a command, its usage");
+    text += Entry("--version", "prints the version");
+    text += Entry("--", "ends the options: every later argument is a value");
+    text += "\n"
+            "Texts are UTF-8 on the command line and in CSV files, and Windows-1252\n"
+            "in the list file; a character Windows-1252 cannot hold is refused.\n"
+            "Exit status: 0 when the command did its work; 1 when check found a\n"
+            "problem; 2 on bad input, with one \"qln: ...\" line on standard error and\n"
+            "the list file left as it was.\n"
+            "\n"
+            "\"qln help COMMAND\" tells more about one command; \"man qln\" tells all.\n";
+    return text;
+}
+
+std::string CommandHelpText(const CommandInfo& command) {
+    std::string text = "usage: qln " + Synopsis(command) + "\n\n" + command.details;
+    text += "\nOptions:\n";
+    for (const OptionInfo& o : command.options)
+        text += OptionEntry(o);
+    text += Entry("-h, --help", HelpOptionSummary);
+    return text;
+}
+
+std::string VersionText() {
+    return std::string("qln (Quillon) ") + QUILLON_VERSION + "\n";
+}
+
+std::string CommandNames() {
+    std::string names;
+    for (const CommandInfo& c : Commands())
+        names += (names.empty() ? "" : ", ") + std::string(c.name);
+    return names;
+}
+
+std::string OptionNames(const CommandInfo& command) {
+    std::string names;
+    for (const OptionInfo& o : command.options)
+        names += std::string(o.name) + ", ";
+    if (names.empty())
+        return "--help";
+    return "one of " + names + "--help";
+}
+
+} // namespace qln

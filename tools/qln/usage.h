@@ -1,0 +1,49 @@
+// What qln says of itself: the commands it knows, the arguments and options
+// each takes, and the texts of --help, help COMMAND and --version. A new
+// command is one entry of Commands() (and its case in main).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace qln {
+
+struct OptionInfo {
+    const char* name;  // "--paper"
+    const char* value; // what its value is, as the usage shows it ("a4|letter"); null for a switch
+    const char* summary; // one line
+};
+
+struct CommandInfo {
+    const char* name;
+    std::size_t minArgs;
+    std::size_t maxArgs;
+    const char* arguments;           // as the usage shows them: "FILE N"
+    const char* summary;             // one line of the command list
+    const char* details;             // the paragraphs of help COMMAND, lines ended by '\n'
+    std::vector<OptionInfo> options; // besides --help, which every command takes
+};
+
+// Every command, in the order the help lists them.
+const std::vector<CommandInfo>& Commands();
+// The command of that name; null when there is none.
+const CommandInfo* FindCommand(const std::string& name);
+// The option of that name of a command; null when it has none.
+const OptionInfo* FindOption(const CommandInfo& command, const std::string& name);
+
+// The whole usage: qln --help and qln help.
+std::string HelpText();
+// The usage of one command: qln help COMMAND and qln COMMAND --help.
+std::string CommandHelpText(const CommandInfo& command);
+// The short usage shown when qln is started without a command.
+std::string UsageLines();
+// "qln (Quillon) VERSION".
+std::string VersionText();
+
+// "new, add, ..., help" for the messages that say what was expected.
+std::string CommandNames();
+// "--help", or "one of --vcard, --help", for the messages about one command.
+std::string OptionNames(const CommandInfo& command);
+
+} // namespace qln
