@@ -6,6 +6,7 @@
 // nothing here.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 
@@ -20,8 +21,9 @@ enum class Call {
     Flush,       // a file's bytes to disk
     FlushFolder, // a folder's entries to disk
     Close,       // a file
+    Lock,        // the writer lock of a file (or of a scratch copy)
     Rename,      // path to other, over what other names
-    Link,        // a second name other for path, which must not exist yet
+    Link,        // path put in place under the name other, where nothing is
     Remove,      // a name
     ListFolder,  // the names in a folder
 };
@@ -55,5 +57,9 @@ public:
 
 // Hooks for every later call (nullptr for none); returns the ones before.
 FileHooks* InstallFileHooks(FileHooks* hooks);
+
+// How long a change waits for another writer's lock before it gives up;
+// returns the wait before. Tests shorten it.
+std::chrono::milliseconds SetLockWait(std::chrono::milliseconds wait);
 
 } // namespace platform::filehooks

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sys/stat.h>
 
@@ -191,7 +192,8 @@ std::string Kinds(const std::vector<LoggedCall>& calls, const std::string& targe
                 return "target";
             if (p.find("/.quillon-") != std::string::npos)
                 return "scratch";
-            if (p + "list.qln" == target || p + "/list.qln" == target)
+            const std::string folder = target.substr(0, target.rfind('/') + 1);
+            if (p == folder || p + "/" == folder)
                 return "folder";
             return p;
         };
@@ -211,14 +213,23 @@ TEST(FileHooks, EveryCallOfAReplacementPassesTheHookInOrder) {
     WriteBytes(target, "old");
     FileCallLog log;
     platform::ReplaceFile(target, "new bytes");
-    EXPECT_EQ(Kinds(log.Calls(), target), "create scratch\n"
+    // The target is locked before anything else and stays locked until its
+    // replacement is in place; debris of earlier writers is looked for under
+    // the lock; the new copy is flushed and closed before the rename, and the
+    // folder flushed after it.
+    EXPECT_EQ(Kinds(log.Calls(), target), "open target\n"
+                                          "lock target\n"
+                                          "list folder folder\n"
+                                          "create scratch\n"
+                                          "lock scratch\n"
                                           "write scratch\n"
                                           "flush scratch\n"
                                           "close scratch\n"
                                           "rename scratch > target\n"
                                           "open folder\n"
                                           "flush folder folder\n"
-                                          "close folder\n");
+                                          "close folder\n"
+                                          "close target\n");
     for (const LoggedCall& c : log.Calls())
         EXPECT_EQ(c.scratch, c.path.find("/.quillon-") != std::string::npos) << c.path;
     EXPECT_EQ(ReadBytes(target), "new bytes");
@@ -264,6 +275,123 @@ TEST(FileHooks, OpensReadsAndWritesFailAsTheSystemWould) {
         EXPECT_EQ(ReadBytes(path), "0123456789");
         EXPECT_EQ(dir.Entries(), Names{"list.qln"});
     }
+}
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file that a replacement refuses stays as it was, and no scratch copy
+// is left beside it.
+TEST(FileReplacementTargets, LinksAreFollowedAndOtherNamesRefused) {
+    TempDir dir;
+    fs::create_directory(dir.File("real"));
+    const std::string real = dir.File("real/list.qln");
+    WriteBytes(real, "old");
+    fs::create_symlink(real, dir.File("link.qln"));
+
+    platform::ReplaceFile(dir.File("link.qln"), "new");
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.qln")));
+    EXPECT_EQ(ReadBytes(real), "new");
+    EXPECT_EQ(dir.Entries(), (Names{"link.qln", "real"}));
+    EXPECT_EQ(fs::directory_iterator(dir.File("real"))->path().filename(), "list.qln");
+
+    // A second name of the same file would keep the old bytes after a
+    // rename: refused, nothing changed.
+    fs::create_hard_link(real, dir.File("hard.qln"));
+    try {
+        platform::ReplaceFile(dir.File("hard.qln"), "newer");
+        ADD_FAILURE() << "a file of two names was replaced";
+    } catch (const platform::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("2 names"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(real), "new");
+    EXPECT_EQ(dir.Entries(), (Names{"hard.qln", "link.qln", "real"}));
+}
+
+TEST(FileReplacementTargets, WhatIsNoFileIsNeverReplacedAndSaysWhatItIs) {
+    TempDir dir;
+    fs::create_directory(dir.File("folder"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    fs::create_symlink(dir.File("missing"), dir.File("dangling"));
+    fs::create_symlink("/dev/null", dir.File("device"));
+    struct Case {
+        const char* name;
+        const char* is;
+    } cases[] = {
+        {"folder", "it is a folder"},
+        {"fifo", "it is a FIFO"},
+        {"dangling", "it is a symbolic link that names no file"},
+        {"device", "it is a device"},
+    };
+    const Names before = dir.Entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        EXPECT_EQ(platform::WhatIsAt(path), std::string(c.is).substr(6));
+        // Replaced, read, created anew: each refuses and says what is there.
+        const std::function<void()> operations[] = {
+            [&] { platform::ReplaceFile(path, "x"); },
+            [&] { platform::ReadWholeFile(path); },
+            [&] { platform::OpenFile(path, platform::OpenFile::Mode::Change); },
+            [&] { platform::CreateNewFile(path, "x"); },
+        };
+        for (const auto& op : operations) {
+            try {
+                op();
+                ADD_FAILURE() << "no error";
+            } catch (const platform::FileError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.is), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_EQ(dir.Entries(), before);
+    }
+    EXPECT_TRUE(fs::is_directory(dir.File("folder")));
+    EXPECT_TRUE(fs::is_fifo(dir.File("fifo")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("dangling")));
+    EXPECT_EQ(platform::WhatIsAt(dir.File("missing")), "nothing");
+}
+
+// A new file appears only whole: written under a scratch name, flushed, and
+// put in place where nothing of that name is; a failure at any step leaves
+// neither the file nor its scratch copy.
+TEST(CreateNewFile, AppearsOnlyWholeAndNeverReplaces) {
+    TempDir dir;
+    const std::string path = dir.File("b.qln");
+    {
+        FileCallLog log;
+        platform::CreateNewFile(path, "blank");
+        EXPECT_EQ(Kinds(log.Calls(), path), "create scratch\n"
+                                            "lock scratch\n"
+                                            "write scratch\n"
+                                            "flush scratch\n"
+                                            "close scratch\n"
+                                            "link scratch > target\n"
+                                            "open folder\n"
+                                            "flush folder folder\n"
+                                            "close folder\n");
+    }
+    EXPECT_EQ(ReadBytes(path), "blank");
+    EXPECT_THROW(platform::CreateNewFile(path, "other"), platform::FileError);
+    EXPECT_EQ(ReadBytes(path), "blank");
+
+    const std::string fresh = dir.File("c.qln");
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 20);
+        testsupport::FailAtStep(step);
+        try {
+            platform::CreateNewFile(fresh, "blank");
+        } catch (const platform::FileError&) {
+            EXPECT_EQ(dir.Entries(), Names{"b.qln"}) << "step " << step;
+            continue;
+        }
+        break;
+    }
+    testsupport::ResetSteps();
+    EXPECT_EQ(ReadBytes(fresh), "blank");
+    EXPECT_EQ(dir.Entries(), (Names{"b.qln", "c.qln"}));
 }
 
 } // namespace

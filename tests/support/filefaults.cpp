@@ -103,6 +103,8 @@ const char* CallName(Call call) {
         return "flush folder";
     case Call::Close:
         return "close";
+    case Call::Lock:
+        return "lock";
     case Call::Rename:
         return "rename";
     case Call::Link:
