@@ -58,12 +58,13 @@ inline constexpr FieldSet FieldBit(Field f) {
 }
 inline constexpr FieldSet AllFields = (FieldSet{1} << FieldCount) - 1;
 
-// One record of a pass: its stored bytes (as far as the pass reads) and its
-// chosen fields, decoded and trimmed (the others empty). Valid until the next
-// record.
+// One record of a pass: its stored bytes (as far as the pass reads), the
+// record decoded where its chosen fields lie, and those fields decoded and
+// trimmed (the others empty). Valid until the next record.
 struct RecordFields {
     int64_t record = 0;
     const char* stored = nullptr;
+    const char* plain = nullptr;
     std::array<std::string_view, FieldCount> text;
 };
 
@@ -120,6 +121,7 @@ public:
     bool EachRecord(int64_t from, int64_t to, FieldSet chosen, std::size_t prefix, Visit&& visit) {
         char plain[RecordSize];
         RecordFields fields;
+        fields.plain = plain;
         return EachStored(from, to, std::max(prefix, FieldsPrefix(chosen)),
                           [&](int64_t i, const char* stored) {
                               fields.record = i;
