@@ -56,16 +56,75 @@ std::string ToBytes(const std::string& utf8, const std::string& what) {
     return *bytes;
 }
 
+namespace {
+
+bool changeMade = false;
+
+// The path as messages name it (main escapes what they hold).
+std::string Shown(const std::string& file) {
+    return shared::Cp1252ToUtf8(file);
+}
+
+// Refuses a path that names no regular file, saying what it names.
+void RequireListFile(const std::string& file) {
+    if (platform::FileExists(file))
+        return;
+    const std::string is = platform::WhatIsAt(file);
+    if (is == "nothing")
+        throw Refusal(Shown(file) + ": no such list file");
+    throw Refusal(Shown(file) + ": it is " + is + ", not a list file");
+}
+
+} // namespace
+
+void MarkChanged() {
+    changeMade = true;
+}
+
+bool ChangeMade() {
+    return changeMade;
+}
+
+std::string Printable(const std::string& utf8) {
+    std::string out;
+    for (std::size_t k = 0; k < utf8.size(); ++k) {
+        const auto c = static_cast<unsigned char>(utf8[k]);
+        char hex[8];
+        if (c < 0x20 || c == 0x7F) {
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else if (c == 0xC2 && k + 1 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[k + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[k + 1]) <= 0x9F) {
+            // A C1 control, which terminals take as the start of a sequence.
+            std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned char>(utf8[++k]));
+            out += hex;
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += utf8[k];
+        }
+    }
+    return out;
+}
+
 int32_t CountListings(const std::string& file) {
-    if (!platform::FileExists(file))
-        throw Refusal(shared::Cp1252ToUtf8(file) + ": no such list file");
-    uint64_t size = platform::FileSize(file);
+    RequireListFile(file);
+    platform::OpenFile f(file, platform::OpenFile::Mode::Read);
+    uint64_t size = f.Size();
     if (size < static_cast<uint64_t>(store::HeadSize))
-        throw Refusal(shared::Cp1252ToUtf8(file) + ": not a list file (shorter than " +
+        throw Refusal(Shown(file) + ": not a list file (shorter than " +
                       std::to_string(store::HeadSize) + " bytes)");
+    // The program never reads these bytes, but a file that does not begin
+    // as every list does is no list.
+    std::string header(static_cast<std::size_t>(store::HeaderSize), '\0');
+    f.ReadAt(0, header.data(), header.size());
+    if (header != store::BlankFileImage().substr(0, header.size()))
+        throw Refusal(Shown(file) + ": not a list file (its first " +
+                      std::to_string(store::HeaderSize) + " bytes are not a list's head)");
     int64_t count = store::RecordCount(static_cast<int64_t>(size));
     if (count >= std::numeric_limits<int32_t>::max())
-        throw Refusal(shared::Cp1252ToUtf8(file) + ": too many listings");
+        throw Refusal(Shown(file) + ": too many listings");
     return static_cast<int32_t>(count);
 }
 
@@ -75,9 +134,15 @@ void WriteOut(const std::string& bytes) {
 }
 
 void NewList(const std::string& file) {
-    if (platform::FileExists(file))
-        throw Refusal(shared::Cp1252ToUtf8(file) + ": file already exists");
+    const std::string is = platform::WhatIsAt(file);
+    if (is == "a file")
+        throw Refusal(Shown(file) + ": file already exists");
+    if (is != "nothing")
+        throw Refusal(Shown(file) + ": it is " + is + "; a new list needs a free name");
+    // Written whole under a scratch name, then put in place only where
+    // nothing of that name is.
     platform::CreateNewFile(file, store::BlankFileImage());
+    MarkChanged();
 }
 
 int32_t AddListing(const std::string& file, const std::vector<std::string>& values) {
@@ -90,8 +155,13 @@ int32_t AddListing(const std::string& file, const std::vector<std::string>& valu
                               static_cast<std::size_t>(store::Fields[store::Name].width))))
         throw Refusal("the name is empty");
     OpenStore list(file);
+    // qln keeps no view of the list: the insertion takes every record the
+    // file holds under its lock.
+    list.store.FollowFile(true);
     int32_t at = list.store.InsertListing(store::BuildPlainRecord(fields, 1));
+    MarkChanged();
     list.state.ListingCount += 1;
+    // The new copy carries its index: this reads and writes nothing.
     list.store.ReindexList(file, VisibleRows);
     return at;
 }
@@ -111,7 +181,9 @@ void DeleteListing(const std::string& file, const std::string& n) {
     if (i < 0)
         throw Refusal("record number " + n + " is negative");
     list.store.DeleteListing(static_cast<int32_t>(i));
+    MarkChanged();
     list.state.ListingCount -= 1;
+    // The new copy carries its index: this reads and writes nothing.
     list.store.ReindexList(file, VisibleRows);
 }
 
@@ -138,11 +210,12 @@ void ExportList(const std::string& file) {
 }
 
 std::size_t CheckListFile(const std::string& file) {
-    if (!platform::FileExists(file))
-        throw Refusal(shared::Cp1252ToUtf8(file) + ": no such list file");
+    RequireListFile(file);
     std::vector<std::string> problems = store::CheckList(file);
+    // The names of a list may hold any byte: none reaches the terminal as a
+    // control character.
     for (const std::string& p : problems)
-        WriteOut(shared::Cp1252ToUtf8(p) + "\n");
+        WriteOut(Printable(shared::Cp1252ToUtf8(p)) + "\n");
     return problems.size();
 }
 

@@ -13,6 +13,7 @@
 #include "shared/strings.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
+#include "store/nameorder.h"
 #include "store/recordscanner.h"
 
 #include <algorithm>
@@ -182,6 +183,13 @@ NewRows ParseRows(const std::string& csv) {
         }
         if (values[store::Name].empty())
             throw Refusal(where() + ": the name is empty");
+        // An add compares a control byte inside a name with the spaces of
+        // stored names, which sorts it apart from the name order a merge
+        // follows.
+        for (char c : values[store::Name])
+            if (static_cast<unsigned char>(c) < 32)
+                throw Refusal(where() + ": the name holds a control character; add such a row "
+                                        "with qln add");
         rows.Add(values);
     }
     return rows;
@@ -190,18 +198,19 @@ NewRows ParseRows(const std::string& csv) {
 } // namespace
 
 void ImportCsv(const std::string& file, const std::string& csv) {
-    int32_t count = CountListings(file);
+    CountListings(file);
     NewRows rows = ParseRows(csv);
-    if (static_cast<int64_t>(count) + static_cast<int64_t>(rows.Size()) >=
-        std::numeric_limits<int32_t>::max())
-        throw Refusal("too many listings");
     if (rows.Size() == 0)
         return; // adding nothing leaves the file as it is
     rows.Sort();
 
-    platform::OpenFile src(file, platform::OpenFile::Mode::Read);
+    // From here on the list is read and replaced under its writer lock.
+    platform::OpenFile src(file, platform::OpenFile::Mode::Change);
     uint64_t size = src.Size();
-    platform::FileReplacement out(file);
+    const int64_t count = store::RecordCount(static_cast<int64_t>(size));
+    if (count + static_cast<int64_t>(rows.Size()) >= std::numeric_limits<int32_t>::max())
+        throw Refusal("too many listings");
+    platform::FileReplacement out(src);
     std::string head(static_cast<std::size_t>(store::HeadSize), '\0');
     src.ReadAt(0, head.data(), head.size());
     out.Write(head);
@@ -218,32 +227,43 @@ void ImportCsv(const std::string& file, const std::string& csv) {
         }
     };
 
-    std::string prev;
+    const std::size_t nameWidth = static_cast<std::size_t>(store::Fields[store::Name].width);
+    std::string prev(nameWidth, ' ');
     store::ReadStats stats;
     store::RecordScanner(src, stats)
         .EachRecord(
             0, count, store::FieldBit(store::Name), static_cast<std::size_t>(store::RecordSize),
             [&](const store::RecordFields& r) {
                 const std::string_view key = r.text[store::Name];
+                const char* name = r.plain + store::Fields[store::Name].offset;
                 // An add compares only as many bytes of a stored name as its own
                 // name has, so a name that begins with a space sorts apart from
                 // its trimmed text there; the merge cannot follow that.
-                const uint8_t first = store::FirstNameByte(r.stored[0]);
-                if (!key.empty() && first <= 32)
+                if (!key.empty() && key.data() != name)
                     throw Refusal(shared::Cp1252ToUtf8(file) + ": the name of record " +
                                   std::to_string(r.record) +
                                   " begins with a space; add the rows one by one");
-                if (r.record > 0 &&
-                    CompareKeys(key.data(), key.size(), prev.data(), prev.size()) < 0)
-                    throw Refusal(shared::Cp1252ToUtf8(file) + ": not in name order (record " +
-                                  std::to_string(r.record) + " sorts before record " +
-                                  std::to_string(r.record - 1) + "); see qln check");
-                prev.assign(key.data(), key.size());
+                if (r.record > 0) {
+                    if (!store::MayFollow(prev.data(), name))
+                        throw Refusal(shared::Cp1252ToUtf8(file) + ": not in name order (record " +
+                                      std::to_string(r.record) + " sorts before record " +
+                                      std::to_string(r.record - 1) + "); see qln check");
+                    // Adds can leave a name below the one before it when a
+                    // control byte inside it decided; a merge in name order
+                    // cannot follow that.
+                    const std::string_view before = store::TrimmedView(prev.data(), nameWidth);
+                    if (CompareKeys(key.data(), key.size(), before.data(), before.size()) < 0)
+                        throw Refusal(shared::Cp1252ToUtf8(file) + ": record " +
+                                      std::to_string(r.record) + " sorts before record " +
+                                      std::to_string(r.record - 1) +
+                                      " by a control character in a name; add the rows one by one");
+                }
+                prev.assign(name, nameWidth);
                 while (next < rows.Size() && CompareKeys(rows.Key(next), rows.KeyLength(next),
                                                          key.data(), key.size()) <= 0) {
                     firstBytes.push_back(rows.AppendRecord(next++, buffer));
                 }
-                firstBytes.push_back(first);
+                firstBytes.push_back(static_cast<uint8_t>(name[0]));
                 buffer.append(r.stored, static_cast<std::size_t>(store::RecordSize));
                 flush(false);
                 return true;
@@ -261,6 +281,7 @@ void ImportCsv(const std::string& file, const std::string& csv) {
     std::string index = store::EncodeLetterIndex(store::BuildLetterIndex(firstBytes));
     out.WriteAt(static_cast<uint64_t>(store::IndexOffset), index.data(), index.size());
     out.Commit();
+    MarkChanged();
 }
 
 } // namespace qln
