@@ -60,13 +60,14 @@ public:
     // The decoded (plain) 382-byte record, or "" with "Invalid Record Read!"
     // when i is not below ListingCount.
     std::string ReadListing(int32_t i);
-    //
-    // Every change holds the list file's writer lock from before it reads the
-    // file until its result is in place, and works from the file as it is
-    // then. A change of record i after ReadListing(i) or ReadListingName(i)
-    // refuses (a file error) when the record is no longer what was read: the
-    // file was changed meanwhile, and the record may be another listing.
-    //
+
+    // The changes. Each holds the list file's writer lock from before it
+    // reads the file until its result is in place, and works from the file as
+    // it is then. A change of record i after ReadListing(i) or
+    // ReadListingName(i) refuses (a file error) when the record no longer
+    // holds what was read: the file was changed meanwhile, and the record may
+    // be another listing.
+
     // Writes the plain record over record i in place; "Invalid Record Change!"
     // and nothing written when i is not below ListingCount. The record must
     // still hold the listing read, or at least (when none was read) the name
