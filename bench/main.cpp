@@ -6,8 +6,12 @@
 
 namespace bench {
 void RegisterAll();
-}
+void RegisterTextFiles();
+} // namespace bench
 
 int main(int argc, char** argv) {
-    return bench::RunAndReport(argc, argv, "quillon_bench", bench::RegisterAll);
+    return bench::RunAndReport(argc, argv, "quillon_bench", [] {
+        bench::RegisterAll();
+        bench::RegisterTextFiles();
+    });
 }

@@ -77,7 +77,8 @@ bool PrintTable() {
                 std::string(13, '-').c_str(), std::string(12, '-').c_str(),
                 std::string(11, '-').c_str(), std::string(6, '-').c_str());
     for (const Result& r : Results()) {
-        bool ratio = r.kind == Kind::Ratio;
+        bool ratio = r.kind != Kind::ExtraMiB;
+        bool time = r.kind == Kind::Ratio;
         double value = ratio ? (r.bound > 0 ? r.cost / r.bound : 0) : r.cost - r.bound;
         bool pass = value <= r.limit;
         all = all && pass;
@@ -91,8 +92,8 @@ bool PrintTable() {
         }
         std::printf("| %-44s | %-12s | %-11s | %-11s | %-10s | %-9s | %-4s |\n",
                     r.operation.c_str(), r.size.c_str(),
-                    (ratio ? Time(r.cost) : MiB(r.cost)).c_str(),
-                    (ratio ? Time(r.bound) : MiB(r.bound)).c_str(), v, l, pass ? "PASS" : "FAIL");
+                    (time ? Time(r.cost) : MiB(r.cost)).c_str(),
+                    (time ? Time(r.bound) : MiB(r.bound)).c_str(), v, l, pass ? "PASS" : "FAIL");
     }
     std::fflush(stdout);
     return all;

@@ -10,9 +10,11 @@ namespace bench {
 enum class Kind {
     Ratio,    // cost / bound, at most the limit
     ExtraMiB, // cost - bound in MiB, at most the limit
+    RatioMiB, // cost / bound, both in MiB, at most the limit
 };
 
-// Records (or replaces) one result; costs in seconds, or in MiB for ExtraMiB.
+// Records (or replaces) one result; costs in seconds, or in MiB for ExtraMiB
+// and RatioMiB.
 void Record(const std::string& operation, const std::string& size, double cost, double bound,
             double limit, Kind kind = Kind::Ratio);
 // Prints the table: operation, size, cost, bound, ratio, limit, PASS/FAIL.

@@ -246,36 +246,12 @@ void BM_QlnImport(benchmark::State& st, int64_t rows) {
     Record("qln import / write of the result", SizeText(rows) + " rows", cost, bound, 3.0);
 }
 
-// The growth of the peak resident memory over one insertion, in a child so
-// that nothing of the benchmark's own memory counts.
+// The growth of the peak resident memory over one insertion.
 double InsertionPeakMiB(const std::string& path, int64_t count) {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        throw std::runtime_error("pipe");
-    std::fflush(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        long grown = -1;
-        {
-            ResetPeakMemory();
-            long before = PeakMemoryKiB();
-            Store s(path, count);
-            s.store.InsertListing(PlainRecord(FirstName));
-            grown = PeakMemoryKiB() - before;
-        }
-        ssize_t w = ::write(fds[1], &grown, sizeof grown);
-        ::_exit(w == sizeof grown ? 0 : 1);
-    }
-    ::close(fds[1]);
-    long grown = -1;
-    ssize_t r = ::read(fds[0], &grown, sizeof grown);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (r != sizeof grown || grown < 0)
-        throw std::runtime_error("the measuring child failed");
-    return static_cast<double>(grown) / 1024.0;
+    return ChildPeakGrowthMiB([&] {
+        Store s(path, count);
+        s.store.InsertListing(PlainRecord(FirstName));
+    });
 }
 
 void BM_InsertionMemory(benchmark::State& st, int64_t n) {

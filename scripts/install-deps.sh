@@ -2,11 +2,13 @@
 # Installs the Debian packages the build and the tests need; does nothing when
 # they are all present.
 set -euo pipefail
-# The last line: the checkers of the installed tree (desktop entry, metainfo,
-# manual page, bash completion).
+# The last lines: the checkers of the installed tree (desktop entry, metainfo,
+# manual page, bash completion), and the reader of shell links the shortcut
+# tests use.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth fonts-liberation2 clang-format
-          desktop-file-utils appstream man-db bash-completion)
+          desktop-file-utils appstream man-db bash-completion
+          liblnk-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #include "app/listingdialog.h"
 
 #include "platform/desktop.h"
+#include "shared/codepage.h"
 #include "shared/constants.h"
 #include "shared/phoneformat.h"
 #include "shared/strings.h"
@@ -16,6 +17,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,19 +97,17 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
       desktop_(desktop) {
     setWindowTitle(caption);
     setFixedSize(clientWidth, 286);
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    setFont(font);
+    setFont(ui::PixelFont(QStringLiteral("MS Sans Serif"), 11));
 
     Panel1 = ui::Named(new QFrame(this), "Panel1");
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setGeometry(1, 1, 263, 262);
 
+    // Each caption is as wide as its text and ends just before its field.
     auto caption_ = [this](const char* text, int top) {
         auto* l = new QLabel(QString::fromLatin1(text), Panel1);
-        l->setGeometry(3, top + 4, 45, 13);
-        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        l->adjustSize();
+        l->move(std::max(2, 48 - l->width()), top + 4);
         return l;
     };
     auto place = [](QWidget* w, int top, int height) { w->setGeometry(50, top, 207, height); };
@@ -243,6 +244,21 @@ void ListingDialog::SetTexts(const store::ListingFields& texts) {
 void ListingDialog::savebtnClick() {
     // Leaving a phone or fax field formats it before the name is checked.
     rname->setFocus();
+    // A text the code page cannot hold is refused, never stored altered.
+    static const char* const what[store::FieldCount] = {
+        "The name",    "The type",    "The phone number",   "The fax number",
+        "The address", "The website", "The e-mail address", "The notes"};
+    for (int f = 0; f < store::FieldCount; ++f) {
+        QWidget* control = FieldControl(static_cast<store::Field>(f));
+        const QString text = qobject_cast<QPlainTextEdit*>(control)
+                                 ? static_cast<QPlainTextEdit*>(control)->toPlainText()
+                                 : static_cast<QLineEdit*>(control)->text();
+        if (!ui::ToBytesChecked(text)) {
+            desktop_.ShowMessage(shared::CannotHold(what[f]));
+            control->setFocus();
+            return;
+        }
+    }
     if (shared::IsTrimmedEmpty(ui::ToBytes(rname->text()))) {
         desktop_.ShowMessage(shared::msg::NameRequired);
         rname->setFocus();

@@ -2,15 +2,19 @@
 #include "app/program.h"
 #include "app/singleinstance.h"
 #include "platform/desktop/realdesktop.h"
+#include "shared/codepage.h"
 #include "shared/constants.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // Texts and paths are kept in the code page of the user's locale.
+    shared::UseSystemCodePage();
     QApplication app(argc, argv);
+    // The application title; no display name is set, since the window system
+    // would append it to every window's caption.
     QApplication::setApplicationName(QString::fromUtf8(shared::ApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(shared::ApplicationTitle));
     ui::InstallButtonKeys();
     platform::RealDesktop desktop;
     // A running copy was brought to the front: this one ends at once.

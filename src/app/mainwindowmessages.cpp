@@ -28,8 +28,7 @@ int32_t MainWindowMessages::Handle(uint32_t msg, int64_t, int64_t) {
         // that listed the window just before its caption changed starts anew.
         if (terminating_)
             return 0;
-        if (window->isMinimized())
-            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        RestoreWindows();
         return shared::AcknowledgeValue;
     case shared::UM_GETAPPHANDLE:
         // The main window is the one that stands for the program on the task
@@ -55,11 +54,55 @@ int32_t MainWindowMessages::Handle(uint32_t msg, int64_t, int64_t) {
     }
 }
 
+namespace {
+
+// A window the user can see and work in, or could once restored.
+bool IsShownWindow(const QWidget* w) {
+    return w->isWindow() && w->isVisible() && w->windowType() != Qt::Popup &&
+           w->windowType() != Qt::ToolTip;
+}
+
+void Unminimise(QWidget* w) {
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+}
+
+} // namespace
+
+void MainWindowMessages::RestoreWindows() {
+    // The program is restored as a whole: the main window, or the windows
+    // shown instead of it (Manage Lists and a dialog over it).
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (IsShownWindow(w))
+            Unminimise(w);
+}
+
+QWidget* MainWindowMessages::WorkingWindow() const {
+    // A modal dialog the user answers first; otherwise the main window, or,
+    // while it is hidden, the window shown in its place.
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (window_ && window_->isVisible())
+        return window_;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (IsShownWindow(w))
+            return w;
+    return window_;
+}
+
 void MainWindowMessages::BringToFront() {
-    if (!window_)
+    QWidget* target = WorkingWindow();
+    if (!target)
         return;
-    if (window_->isMinimized())
-        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
-    window_->raise();
-    window_->activateWindow();
+    // The owners of a dialog come up with it, below it.
+    for (QWidget* owner = target->parentWidget(); owner; owner = owner->parentWidget()) {
+        owner = owner->window();
+        if (owner->isVisible()) {
+            Unminimise(owner);
+            owner->raise();
+        }
+    }
+    Unminimise(target);
+    target->raise();
+    target->activateWindow();
 }

@@ -31,6 +31,9 @@ public:
 private:
     int32_t Handle(uint32_t msg, int64_t wparam, int64_t lparam);
     void BringToFront();
+    void RestoreWindows();
+    // The window the user is working in: the one a second start brings up.
+    QWidget* WorkingWindow() const;
 
     QPointer<QWidget> window_;
     platform::windows::WindowEndpoint* endpoint_ = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/busyscope.h"
 #include "ui/formparts.h"
 #include "ui/pictures.h"
+#include "ui/toolbarbutton.h"
 #include "ui/toolkit.h"
 
 #include <QAction>
@@ -154,7 +155,7 @@ void PhoneBookWindow::BuildToolbar() {
     const int tops[] = {4, 51, 98, 166, 213, 260};
     int i = 0;
     for (const Button& b : buttons) {
-        auto* button = new QToolButton(Panel3);
+        auto* button = new ui::ToolbarButton(Panel3);
         button->setGeometry(3, tops[i++], 45, 46);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIcon(QIcon(b.picture()));
@@ -180,6 +181,7 @@ void PhoneBookWindow::BuildListStrip() {
     listlabel = FixedLabel(Panel5, 6, 4, 29, 19, PixelFont("Times New Roman", 16, false, true),
                            QColor(0, 0, 255));
     listlabel->setText(QStringLiteral("List:"));
+    listlabel->adjustSize(); // a caption is as wide as its text
 
     currentlist = new QLabel(Panel5);
     currentlist->setObjectName("currentlist");

@@ -111,7 +111,8 @@ public:
     void LookupTypedName();
     void ResidentNameChange();
     // Returns true when the key is consumed (not passed on to the edit).
-    bool ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The scan code is the physical key the window system reports, 0 for none.
+    bool ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers, uint32_t nativeScanCode = 0);
     // Enter and Escape; returns true when consumed.
     bool ResidentNameKeyPress(int key);
     void CompleteTypedWord();
@@ -142,6 +143,7 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void ShowMessage(const std::string& text) override; // store::StoreMessages
@@ -167,8 +169,13 @@ private:
     platform::Desktop& desktop_;
     Dialogs dialogs_;
     MainWindowMessages* messages_ = nullptr;
+    // Puts the window's frame in the middle of the screen.
+    void CentreOnScreen();
+
     bool shownOnce_ = false;
-    std::string lastTypedText_; // the text of the previous non-empty lookup
+    bool centreByFrame_ = false; // the first showing waits for its frame
+    int wheelRest_ = 0;          // wheel angle short of a whole notch
+    std::string lastTypedText_;  // the text of the previous non-empty lookup
 
     // ---- controls, each named as its objectName ----
     QFrame* Panel3 = nullptr; // toolbar column

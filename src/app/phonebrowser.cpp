@@ -4,6 +4,7 @@
 #include "app/phonebookwindow.h"
 
 #include "platform/desktop.h"
+#include "platform/keyboard.h"
 #include "shared/strings.h"
 #include "ui/busyscope.h"
 #include "ui/toolkit.h"
@@ -55,6 +56,12 @@ QString CardText(const std::string& field) {
     return text;
 }
 
+// A record number moved forward, at most the last of count records. Sums are
+// taken in 64 bits: near the largest count they pass the 32-bit range.
+int32_t Below(int64_t wanted, int32_t count) {
+    return static_cast<int32_t>(std::min<int64_t>(wanted, int64_t{count} - 1));
+}
+
 bool IsNavigationKey(int key) {
     switch (key) {
     case Qt::Key_PageUp:
@@ -93,7 +100,7 @@ void PhoneBookWindow::FillNameWindow(bool alwaysRead) {
     }
     if (s.ListingCount <= s.VisibleRows)
         s.VisibleRows = s.ListingCount;
-    if (s.TopIndex + s.VisibleRows > s.ListingCount)
+    if (int64_t{s.TopIndex} + s.VisibleRows > s.ListingCount)
         s.TopIndex = s.ListingCount - s.VisibleRows;
 
     bool filled = s.FilledTop == s.TopIndex && s.FilledCount == s.ListingCount &&
@@ -212,8 +219,8 @@ void PhoneBookWindow::ApplyNavigationKey(int key) {
             s.TopIndex = s.CurrentIndex;
         break;
     case Qt::Key_PageDown:
-        s.CurrentIndex = std::min(s.CurrentIndex + (s.VisibleRows - 1), s.ListingCount - 1);
-        if (s.CurrentIndex > s.TopIndex + s.VisibleRows - 1)
+        s.CurrentIndex = Below(int64_t{s.CurrentIndex} + (s.VisibleRows - 1), s.ListingCount);
+        if (int64_t{s.CurrentIndex} > int64_t{s.TopIndex} + s.VisibleRows - 1)
             s.TopIndex = s.CurrentIndex - (s.VisibleRows - 1);
         break;
     case Qt::Key_End:
@@ -230,8 +237,8 @@ void PhoneBookWindow::ApplyNavigationKey(int key) {
             s.TopIndex = s.CurrentIndex;
         break;
     case Qt::Key_Down:
-        s.CurrentIndex = std::min(s.CurrentIndex + 1, s.ListingCount - 1);
-        if (s.CurrentIndex > s.TopIndex + s.VisibleRows - 1)
+        s.CurrentIndex = Below(int64_t{s.CurrentIndex} + 1, s.ListingCount);
+        if (int64_t{s.CurrentIndex} > int64_t{s.TopIndex} + s.VisibleRows - 1)
             s.TopIndex = s.CurrentIndex - s.VisibleRows + 1;
         break;
     default:
@@ -239,15 +246,22 @@ void PhoneBookWindow::ApplyNavigationKey(int key) {
     }
 }
 
-bool PhoneBookWindow::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+bool PhoneBookWindow::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers,
+                                          uint32_t nativeScanCode) {
     const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
     const bool mouse = QGuiApplication::mouseButtons() != Qt::NoButton;
     if (held == Qt::ShiftModifier && !mouse)
         return false;
     bool consumed = false;
-    if (held == Qt::ControlModifier && !mouse && !(modifiers & Qt::KeypadModifier) &&
-        key >= Qt::Key_1 && key <= Qt::Key_9) {
-        const int k = key - Qt::Key_1;
+    // The digit keys of the main row, by the physical key whatever the
+    // layout types with it; by the key alone where the window system tells
+    // no physical key.
+    int digit = platform::MainRowDigit(nativeScanCode);
+    if (nativeScanCode == 0 && !(modifiers & Qt::KeypadModifier) && key >= Qt::Key_1 &&
+        key <= Qt::Key_9)
+        digit = key - Qt::Key_0;
+    if (held == Qt::ControlModifier && !mouse && digit != 0) {
+        const int k = digit - 1;
         consumed = true; // the edit types no digit for it
         if (CityPopup->actions().size() > k)
             CityPopupItemClick(k);
@@ -324,10 +338,16 @@ void PhoneBookWindow::FormMouseWheelUp() {
 bool PhoneBookWindow::WheelEventSeen(QEvent* event) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     wheel->accept();
+    // One listing per notch of a wheel, 120 units of angle: a touchpad's
+    // small steps add up to notches, a fast flick gives several.
+    constexpr int Notch = 120;
     const int delta = wheel->angleDelta().y();
-    if (delta < 0)
+    if ((delta < 0 && wheelRest_ > 0) || (delta > 0 && wheelRest_ < 0))
+        wheelRest_ = 0; // a turn the other way starts afresh
+    wheelRest_ += delta;
+    for (; wheelRest_ <= -Notch; wheelRest_ += Notch)
         ui::Guarded(desktop_, [this] { FormMouseWheelDown(); });
-    else if (delta > 0)
+    for (; wheelRest_ >= Notch; wheelRest_ -= Notch)
         ui::Guarded(desktop_, [this] { FormMouseWheelUp(); });
     return true;
 }
@@ -348,7 +368,7 @@ bool PhoneBookWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool consumed = false;
         ui::Guarded(desktop_, [&] {
-            consumed = ResidentNameKeyDown(key->key(), key->modifiers());
+            consumed = ResidentNameKeyDown(key->key(), key->modifiers(), key->nativeScanCode());
             const bool characterKey =
                 !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
             if (!consumed && characterKey)

@@ -63,7 +63,7 @@ void PhoneBookWindow::RestoreAfterFailure(int32_t countBefore) {
 void PhoneBookWindow::Reposition(const std::string& record) {
     shared::BrowserState& s = State;
     s.TopIndex = s.CurrentIndex;
-    if (s.TopIndex + s.VisibleRows > s.ListingCount) {
+    if (int64_t{s.TopIndex} + s.VisibleRows > s.ListingCount) {
         s.TopIndex = s.ListingCount - s.VisibleRows;
         if (s.TopIndex < 0)
             s.TopIndex = 0;

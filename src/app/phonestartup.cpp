@@ -9,7 +9,9 @@
 #include "platform/files.h"
 #include "prefs/forms/preferencesdialog.h"
 #include "prefs/preffile.h"
+#include "shared/codepage.h"
 #include "shared/constants.h"
+#include "shared/strings.h"
 #include "store/listformat.h"
 #include "ui/toolkit.h"
 
@@ -24,6 +26,8 @@
 #include <QToolButton>
 
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -32,8 +36,16 @@ QString MenuCaption(const std::string& name) {
     return ui::FromBytes(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// The folder of the program, ending in "/". One that the code page cannot
+// hold cannot name the program's files: the start-up stops with a message
+// naming it.
 std::string ExecutableFolder() {
-    std::string dir = ui::ToBytes(QCoreApplication::applicationDirPath());
+    const QString folder = QCoreApplication::applicationDirPath();
+    std::optional<std::string> bytes = ui::ToBytesChecked(folder);
+    if (!bytes)
+        throw std::runtime_error(
+            shared::CannotHold("The program's folder \"" + ui::ToBytes(folder) + "\""));
+    std::string dir = *bytes;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
     return dir;
@@ -55,11 +67,10 @@ void PhoneBookWindow::FormCreate() {
 
     if (!shownOnce_) {
         shownOnce_ = true;
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect area = screen->availableGeometry();
-            move(area.left() + (area.width() - width()) / 2,
-                 area.top() + (area.height() - height()) / 2);
-        }
+        // Centred by the client area now, and by the frame once the window
+        // system has framed the window (moveEvent).
+        centreByFrame_ = true;
+        CentreOnScreen();
     }
     show();
     ResidentName->setFocus();
@@ -73,6 +84,8 @@ void PhoneBookWindow::FormCreate() {
         State.TopIndex = 0;
         State.ListingCount = 0;
         UpdateNameWindow();
+        // No list is open: the card shows no listing of the one open before.
+        ShowCard(State.CurrentIndex);
     } else {
         CurrentListPosition = 0;
         currentlist->setText(ui::FromBytes(Catalogue[0].name));
@@ -81,10 +94,29 @@ void PhoneBookWindow::FormCreate() {
         RefillNameWindow();
         State.TopIndex = 0;
         State.CurrentIndex = 0;
-        if (State.ListingCount > 0)
-            ShowCard(0);
+        // Listing 0, or an empty card for a blank or missing list.
+        ShowCard(0);
     }
     Timer1->start();
+}
+
+void PhoneBookWindow::CentreOnScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect outer = frameGeometry();
+    const shared::Placement p = shared::CentreOver(outer.width(), outer.height(), area.left(),
+                                                   area.top(), area.width(), area.height());
+    move(p.left, p.top);
+}
+
+void PhoneBookWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (centreByFrame_ && frameGeometry().size() != size()) {
+        centreByFrame_ = false;
+        CentreOnScreen();
+    }
 }
 
 void PhoneBookWindow::OpenList(const std::string& path) {

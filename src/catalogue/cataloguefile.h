@@ -2,6 +2,7 @@
 // per entry, the name and then the location, each ended by CR LF.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,23 @@ std::string CataloguePath(const std::string& appDir);
 ListCatalogue ParseCatalogue(const std::string& content);
 std::string EncodeCatalogue(const ListCatalogue& entries);
 
+// A name or location that the catalogue cannot hold: a CR or an LF would
+// split its line, the byte 0x1A would end the file. Its text names it.
+class EntryRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Each throws platform::FileError with the system's reason.
+// Reads the file as a stream of lines; a line longer than a path can be
+// (shared::MaxTextLineLength) fails, naming the file and the line.
 ListCatalogue ReadCatalogue(const std::string& path);
 // Fails when the file does not exist; replaces the file atomically with its
 // entries followed by the new one.
 void AppendCatalogueEntry(const std::string& path, const std::string& name,
                           const std::string& location);
 void WriteCatalogue(const std::string& path, const ListCatalogue& entries);
+// Both refuse (EntryRefused) a name or location holding a CR, an LF or the
+// byte 0x1A, before anything is written.
 
 } // namespace catalogue

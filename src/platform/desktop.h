@@ -25,7 +25,8 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
 
     // Asks the user for a list file, starting in startFolder: the chosen
-    // path, or "" when the user cancels.
+    // path, or "" when the user cancels (or chose a file whose path the code
+    // page cannot hold, which the desktop has said).
     virtual std::string ChooseListFile(const std::string& startFolder) = 0;
 
     // Hands a text to the desktop to open as an address (a web page, a mail
@@ -38,7 +39,8 @@ public:
                              const std::string& calledParty, const std::string& comment) = 0;
 
     // The folder of a shell folder ("Desktop", "Start Menu", "Startup") as
-    // the desktop keeps it; "" when it keeps none.
+    // the desktop keeps it; "" when it keeps none. Throws when its path holds
+    // a character that the code page cannot hold.
     virtual std::string ShellFolder(const std::string& name) = 0;
 
     // Starts a program on its own, without arguments, in workingDir; false

@@ -2,7 +2,7 @@
 
 #include "platform/filehooks.h"
 
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -162,10 +162,10 @@ void WriteAll(int fd, const char* p, std::size_t n, uint64_t offset, const std::
     }
 }
 
-// Paths are Windows-1252 texts like every other text of the program; the
-// operating system takes them in UTF-8.
+// Paths are texts of the system code page like every other text of the
+// program; the operating system takes them in UTF-8.
 std::string Os(const std::string& path) {
-    return shared::Cp1252ToUtf8(path);
+    return shared::CodePageToUtf8(path);
 }
 
 std::chrono::milliseconds lockWait{30000};

@@ -41,8 +41,9 @@ void SetDefaultPreferences(Preferences& p) {
     p.EscapeAction = EscapeKeyAction::Close;
 }
 
-void ApplyPreferencesText(const std::string& content, Preferences& p) {
-    shared::TextLineReader reader(content);
+namespace {
+
+void ApplyLines(shared::TextLineReader& reader, Preferences& p) {
     while (!reader.AtEnd()) {
         std::string key = shared::UpperAscii(reader.ReadLine());
         if (key == AutoConvertKey) {
@@ -65,6 +66,13 @@ void ApplyPreferencesText(const std::string& content, Preferences& p) {
     }
 }
 
+} // namespace
+
+void ApplyPreferencesText(const std::string& content, Preferences& p) {
+    shared::TextLineReader reader(content);
+    ApplyLines(reader, p);
+}
+
 std::string EncodePreferences(const Preferences& p) {
     return shared::JoinTextLines({AutoConvertKey, YesNo(p.AutoConvert), EscapeActionKey,
                                   EscapeActionText(p.EscapeAction), LocalDialKey,
@@ -77,7 +85,13 @@ void LoadPreferences(const std::string& path, Preferences& p) {
         SavePreferences(path, p);
         return;
     }
-    ApplyPreferencesText(platform::ReadWholeFile(path), p);
+    platform::OpenFile file(path, platform::OpenFile::Mode::Read);
+    shared::TextLineReader reader = shared::TextLineReader::OfFile(file, shared::MaxTextLineLength);
+    try {
+        ApplyLines(reader, p);
+    } catch (const shared::LineTooLong& e) {
+        throw platform::FileError("Cannot read file \"" + path + "\": " + e.what());
+    }
 }
 
 void SavePreferences(const std::string& path, const Preferences& p) {

@@ -27,8 +27,10 @@ void SetDefaultPreferences(Preferences& p);
 void ApplyPreferencesText(const std::string& content, Preferences& p);
 std::string EncodePreferences(const Preferences& p);
 
-// Defaults, then the file; a missing file is created with the defaults.
-// Throws platform::FileError; p keeps what was set before the error.
+// Defaults, then the file, read as a stream of lines; a missing file is
+// created with the defaults. Throws platform::FileError (also for a line
+// longer than shared::MaxTextLineLength); p keeps what was set before the
+// error.
 void LoadPreferences(const std::string& path, Preferences& p);
 // Replaces the file atomically with the six lines.
 void SavePreferences(const std::string& path, const Preferences& p);

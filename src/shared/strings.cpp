@@ -1,5 +1,7 @@
 #include "shared/strings.h"
 
+#include "shared/codepage.h"
+
 #include <algorithm>
 
 namespace shared {
@@ -62,13 +64,13 @@ std::string UpperAscii(const std::string& s) {
 }
 
 std::string PadOrCut(const std::string& s, std::size_t width) {
-    std::string out = s.substr(0, std::min(s.size(), width));
+    std::string out = s.substr(0, WholeCharsLength(s, width));
     out.resize(width, ' ');
     return out;
 }
 
 std::string LeftChars(const std::string& s, std::size_t n) {
-    return s.size() <= n ? s : s.substr(0, n);
+    return s.size() <= n ? s : s.substr(0, WholeCharsLength(s, n));
 }
 
 std::string RightChars(const std::string& s, std::size_t n) {

@@ -1,5 +1,5 @@
-// Byte-text helpers shared by every layer. Texts are 8-bit (Windows-1252)
-// byte strings; every comparison is by unsigned byte value.
+// Byte-text helpers shared by every layer. Texts are 8-bit byte strings in
+// the system code page; every comparison is by unsigned byte value.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,12 @@ int CompareBytesIgnoreCase(std::string_view a, std::string_view b);
 // Only a..z become A..Z; every other byte is kept.
 std::string UpperAscii(const std::string& s);
 
-// Pads s on the right with spaces to width, or cuts it to its first width bytes.
+// Pads s on the right with spaces to width, or cuts it to its first width
+// bytes. In a double-byte code page the cut never leaves the first half of a
+// character: it falls before it, and a space fills its place.
 std::string PadOrCut(const std::string& s, std::size_t width);
-// The first n bytes of s, or s itself when it is not longer.
+// The first n bytes of s, or s itself when it is not longer; in a double-byte
+// code page one byte fewer where the n-th is the first half of a character.
 std::string LeftChars(const std::string& s, std::size_t n);
 // The last n bytes of s, or s itself when it is not longer.
 std::string RightChars(const std::string& s, std::size_t n);

@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QPushButton>
 
+// A title bar without buttons or system menu: the dialog ends only through Yes,
+// No or the Escape key.
 ConfirmDialog::ConfirmDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("Are you sure?"));
     setFixedSize(283, 54);
+    setFont(ui::PixelFont(QStringLiteral("MS Sans Serif"), 11));
 
     Panel1 = ui::Named(ui::LoweredPanel(this, 1, 1, 282, 30), "Panel1");
     yesnomessage = ui::Named(new QLabel(Panel1), "yesnomessage");
@@ -37,6 +39,6 @@ bool ConfirmDialog::Ask(const std::string& question) {
 }
 
 void ConfirmDialog::reject() {
-    // Escape (and the close box) answer No.
+    // Escape answers No.
     done(ui::mrNo);
 }

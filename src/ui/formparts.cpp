@@ -1,5 +1,6 @@
 #include "ui/formparts.h"
 
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 
@@ -14,6 +15,11 @@ QFont PixelFont(const QString& family, int px, bool bold, bool italic) {
     f.setBold(bold);
     f.setItalic(italic);
     f.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
+    // The dialog face is narrower than the stand-in of Arial's metrics; a
+    // slight condensing keeps the designed captions within their designed
+    // widths.
+    if (family == QLatin1String("MS Sans Serif") && QFontInfo(f).family() != family)
+        f.setStretch(95);
     return f;
 }
 

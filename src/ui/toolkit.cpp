@@ -1,7 +1,7 @@
 #include "ui/toolkit.h"
 
 #include "platform/desktop.h"
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 #include "shared/strings.h"
 
 #include <QApplication>
@@ -20,23 +20,45 @@ namespace ui {
 
 namespace {
 
-bool InCp1252(QChar c) {
-    return shared::Utf8ToCp1252(QString(c).toStdString()).has_value();
+bool InCodePage(QChar c) {
+    return shared::Utf8ToCodePage(QString(c).toStdString()).has_value();
 }
 
-// Upper-cases every letter in place; a letter whose capital Windows-1252
-// cannot hold is kept as it is.
-class UpperCaseValidator : public QValidator {
+// Takes out of an edit's text what it must not hold, typed or pasted: line
+// breaks (and the end-of-file byte) where a line of a text file is edited,
+// and, in the upper-case edits, turns every letter into its capital where
+// the code page holds it.
+class TextValidator : public QValidator {
 public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        for (QChar& c : input) {
-            QChar up = c.toUpper();
-            if (up != c && InCp1252(up))
-                c = up;
+    TextValidator(QObject* parent, bool upper, bool singleLine)
+        : QValidator(parent), upper_(upper), singleLine_(singleLine) {}
+    State validate(QString& input, int& pos) const override {
+        QString out;
+        out.reserve(input.size());
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            QChar c = input.at(i);
+            if (singleLine_ &&
+                (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0x1A) ||
+                 c == QChar::LineSeparator || c == QChar::ParagraphSeparator)) {
+                if (i < pos)
+                    --pos;
+                continue;
+            }
+            if (upper_) {
+                QChar up = c.toUpper();
+                if (up != c && InCodePage(up))
+                    c = up;
+            }
+            out += c;
         }
+        input = out;
+        pos = std::clamp(pos, 0, static_cast<int>(input.size()));
         return Acceptable;
     }
+
+private:
+    bool upper_;
+    bool singleLine_;
 };
 
 class ButtonKeys : public QObject {
@@ -59,15 +81,20 @@ public:
 } // namespace
 
 QString FromBytes(const std::string& bytes) {
-    return QString::fromStdString(shared::Cp1252ToUtf8(bytes));
+    return QString::fromStdString(shared::CodePageToUtf8(bytes));
+}
+
+std::optional<std::string> ToBytesChecked(const QString& text) {
+    return shared::Utf8ToCodePage(text.toStdString());
 }
 
 std::string ToBytes(const QString& text) {
+    if (std::optional<std::string> bytes = ToBytesChecked(text))
+        return *bytes;
     std::string out;
-    out.reserve(static_cast<std::size_t>(text.size()));
-    for (QChar c : text) {
-        auto b = shared::Utf8ToCp1252(QString(c).toStdString());
-        out += b && b->size() == 1 ? *b : std::string("?");
+    for (char32_t c : text.toUcs4()) {
+        std::optional<std::string> b = ToBytesChecked(QString::fromUcs4(&c, 1));
+        out += b ? *b : std::string("?");
     }
     return out;
 }
@@ -125,9 +152,13 @@ void CentreOver(QWidget* dialog, QWidget* owner) {
     dialog->move(p.left, p.top);
 }
 
+void TakeNoLineBreaks(QLineEdit* edit) {
+    edit->setValidator(new TextValidator(edit, false, true));
+}
+
 UpperCaseEdit::UpperCaseEdit(QWidget* parent, int maxLength) : QLineEdit(parent) {
     setMaxLength(maxLength);
-    setValidator(new UpperCaseValidator(this));
+    setValidator(new TextValidator(this, true, false));
 }
 
 } // namespace ui

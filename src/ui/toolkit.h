@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QDialog;
@@ -18,9 +19,15 @@ class Desktop;
 
 namespace ui {
 
-// Texts of the cores are Windows-1252 bytes; the widgets speak Unicode.
+// Texts of the cores are bytes of the system code page; the widgets speak
+// Unicode.
 QString FromBytes(const std::string& bytes);
-// A character that Windows-1252 cannot hold becomes "?".
+// The bytes of a text, or nothing when it holds a character that the code
+// page cannot hold: where a text enters, it is refused then, with
+// shared::CannotHold naming it.
+std::optional<std::string> ToBytesChecked(const QString& text);
+// A character that the code page cannot hold becomes "?"; where a text
+// enters, ToBytesChecked refuses it instead.
 std::string ToBytes(const QString& text);
 
 // The general error report: runs a handler and, when it ends with an error,
@@ -53,6 +60,10 @@ void InstallButtonKeys();
 
 // Places the dialog over its owner by their outer geometry on the screen.
 void CentreOver(QWidget* dialog, QWidget* owner);
+
+// An edit of a line of a text file (a list name, a location) takes no line
+// break, typed or pasted: each would start a new line in the file.
+void TakeNoLineBreaks(QLineEdit* edit);
 
 // A single-line edit that turns every letter into upper case, typed or
 // pasted, and takes at most maxLength characters.

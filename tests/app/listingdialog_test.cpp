@@ -4,6 +4,7 @@
 #include "gui_support/modal.h"
 #include "gui_support/widgets.h"
 #include "support/recordingdesktop.h"
+#include "support/scopedcodepage.h"
 #include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
@@ -236,6 +237,33 @@ TEST_P(ListingDialogTest, FieldsStopAtTheirLongestText) {
     });
 }
 
+// A field the code page cannot hold is refused with a message naming it;
+// where the code page holds it, the text is saved in its bytes.
+TEST_P(ListingDialogTest, ATextTheCodePageCannotHoldIsRefused) {
+    const QString text = QString::fromUtf8("555-\xD0\x96"); // a Cyrillic letter
+    int r = RunModal(*d, [&] {
+        Child<QLineEdit>(d.get(), "rphone")->setText(text);
+        Child<QPushButton>(d.get(), "savebtn")->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(d.get(), "rphone"));
+        Child<QPushButton>(d.get(), "cancelbtn")->click();
+    });
+    EXPECT_EQ(r, ui::mrCancel);
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "The phone number holds a character that Windows-1252 cannot hold")});
+
+    testsupport::ScopedCodePage cyrillic(1251);
+    ASSERT_TRUE(cyrillic.Ok());
+    messages.clear();
+    r = RunModal(*d, [&] {
+        Child<QLineEdit>(d.get(), "rphone")->setText(text);
+        Child<QPushButton>(d.get(), "savebtn")->click();
+    });
+    EXPECT_EQ(r, ui::mrOk);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(d->Text(store::Phone), "555-\xC6");
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, ListingDialogTest, ::testing::Values(Kind::Add, Kind::Edit),
                          [](const auto& info) { return info.param == Kind::Add ? "Add" : "Edit"; });
 
@@ -252,6 +280,14 @@ TEST(EditListingDialog, OpensInTheNotesWhenAsked) {
         EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(&d, "rname"));
         Child<QPushButton>(&d, "cancelbtn")->click();
     });
+}
+
+TEST(YesNoDialog, HasTheListDialogsFontAndNoTitleBarButtons) {
+    ConfirmDialog d;
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(d.windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_EQ(d.font().families().value(0), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(d.font().pixelSize(), 11);
 }
 
 TEST(YesNoDialog, EnterAnswersYesEscapeAndNoAnswerNo) {

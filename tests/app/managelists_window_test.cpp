@@ -3,12 +3,14 @@
 // open, and every way of closing the dialog runs the start-up sequence again.
 #include "app/phonebookwindow.h"
 #include "app/program.h"
+#include "app/singleinstance.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/forms/changeorderdialog.h"
 #include "catalogue/forms/managelistsdialog.h"
 #include "catalogue/forms/removelistdialog.h"
 #include "gui_support/modal.h"
 #include "gui_support/widgets.h"
+#include "platform/desktop/realdesktop.h"
 #include "prefs/forms/preferencesdialog.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
@@ -147,6 +149,36 @@ const CloseWay CloseWays[] = {
     {"close", [](ManageListsDialog* m) { m->close(); }},
 };
 
+// A second start while Manage Lists is open brings up the window the user is
+// working in: the dialog, restored from minimised, or a dialog open over it;
+// the main window stays hidden.
+TEST_F(ManageFromMainWindow, ASecondStartBringsUpTheWindowTheUserWorksIn) {
+    ThreeLists();
+    Start();
+    OpenManageLists();
+    manage->showMinimized();
+    QApplication::processEvents();
+    platform::RealDesktop desktop;
+    EXPECT_TRUE(FindRunningCopy(desktop));
+    QApplication::processEvents();
+    EXPECT_FALSE(manage->isMinimized());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(manage));
+    EXPECT_FALSE(main->isVisible());
+
+    QWidget* activeThen = nullptr;
+    AnswerNextModal([&](QDialog* d) {
+        manage->activateWindow(); // the user went back to the window beneath
+        EXPECT_TRUE(FindRunningCopy(desktop));
+        QApplication::processEvents();
+        activeThen = QApplication::activeWindow();
+        EXPECT_EQ(activeThen, d);
+        Click(Child<QPushButton>(d, "cancelbtn"));
+    });
+    Click(Child<QPushButton>(manage, "installbtn"));
+    EXPECT_NE(activeThen, nullptr);
+    EXPECT_FALSE(main->isVisible());
+}
+
 TEST_F(ManageFromMainWindow, OptionsItemHidesTheMainWindowAndShowsTheTree) {
     ThreeLists();
     Start();
@@ -179,6 +211,43 @@ TEST_F(ManageFromMainWindow, EveryWayOfClosingRestartsTheMainWindowOnce) {
         EXPECT_EQ(messages, std::vector<std::string>{"No lists to load!"});
         EXPECT_TRUE(Child<QTimer>(main, "Timer1")->isActive());
         WaitForTimer1();
+    }
+}
+
+// After the close the card shows no listing of a list that is no longer
+// open: the startup list is blank or missing, or there is no list at all.
+TEST_F(ManageFromMainWindow, CloseOnAListWithoutListingsEmptiesTheCard) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> catalogue; // ListDefs.dat at the close
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"blank startup list",
+         [this] {
+             testsupport::WriteBytes(dir.File("blank.qln"), store::BlankFileImage());
+             return catalogue::EncodeCatalogue({{"Blank", dir.File("blank.qln")}});
+         },
+         {}},
+        {"missing startup list",
+         [this] {
+             return catalogue::EncodeCatalogue({{"Gone", dir.File("gone.qln")}});
+         },
+         {"Error loading list! File doesn't exist"}},
+        {"no lists", [] { return std::string(); }, {"No lists to load!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ThreeLists();
+        Start();
+        ASSERT_EQ(ui::ToBytes(Child<QLabel>(main, "detailsrname")->text()), "ANNE");
+        OpenManageLists();
+        testsupport::WriteBytes(CatalogueFile(), c.catalogue());
+        Click(Child<QPushButton>(manage, "closebtn"));
+        EXPECT_EQ(messages, c.shown);
+        for (const char* label : {"detailsrname", "detailsrtype", "detailsrphone", "detailsrnotes"})
+            EXPECT_EQ(Child<QLabel>(main, label)->text(), QString()) << label;
+        windows.reset();
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -29,7 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -236,6 +240,28 @@ TEST_F(PhonebookTest, FirstTickCreatesMissingPreferences) {
     EXPECT_EQ(testsupport::ReadBytes(dir.File("Pref.dat")),
               "AUTO-CONVERT\r\nYES\r\nESCAPEACTION\r\nCLOSE\r\nLOCAL DIAL\r\nNO\r\n");
     EXPECT_FALSE(Child<QTimer>(windows.get(), "Timer1")->isActive());
+}
+
+// On a list of the largest count (a sparse file of 2^31 - 1 records) the
+// keys stay at the end: no position passes the 32-bit range.
+TEST_F(PhonebookTest, TheKeysStayAtTheEndOfTheLargestList) {
+    constexpr int64_t count = std::numeric_limits<int32_t>::max();
+    const std::string path = dir.File("huge.qln");
+    testsupport::WriteBytes(path, testsupport::ListImage({"AARON"}));
+    if (::truncate(path.c_str(), static_cast<off_t>(store::RecordOffset(count))) != 0)
+        GTEST_SKIP() << "this file system holds no sparse file of that size";
+    WriteCatalogue({{"Huge", path}});
+    PhoneBookWindow* f = Start();
+    ASSERT_EQ(f->State.ListingCount, count);
+    QLineEdit* edit = Child<QLineEdit>(f, "ResidentName");
+    for (Qt::Key key : {Qt::Key_End, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_PageDown}) {
+        QTest::keyClick(edit, key);
+        EXPECT_EQ(f->State.CurrentIndex, count - 1) << key;
+        EXPECT_EQ(f->State.TopIndex, count - f->State.VisibleRows) << key;
+        EXPECT_EQ(f->MarkedRow(), f->State.VisibleRows - 1) << key;
+    }
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(f->State.CurrentIndex, count - 2);
 }
 
 // ---- keys ----
@@ -507,6 +533,42 @@ TEST_F(PhonebookTest, CtrlDigitsSwitchToTheFirstNineLists) {
     EXPECT_TRUE(messages.empty());
 }
 
+// Ctrl and a digit key of the main row switch lists by the physical key, on
+// every layout: on a French one the key of 2 types "é" and "2" only with
+// Shift. The digits of the numeric keypad switch nothing.
+TEST_F(PhonebookTest, CtrlDigitsAreThePhysicalKeysOfTheMainRow) {
+    const std::string one = WriteList("one.qln", ListingsImage(Names({"ADAMS"})));
+    const std::string two = WriteList("two.qln", ListingsImage(Names({"YOUNG"})));
+    WriteCatalogue({{"One", one}, {"Two", two}});
+    struct Case {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode; // as X11 and Wayland report it
+        QString text;
+        std::string list; // the list open afterwards
+    };
+    const Case cases[] = {
+        {"the key of 2 on a US layout", Qt::Key_2, Qt::ControlModifier, 11, "2", two},
+        {"the key of 2 on a French layout", Qt::Key_Eacute, Qt::ControlModifier, 11,
+         QString::fromUtf8("\xC3\xA9"), two},
+        {"the keypad's 2", Qt::Key_2, Qt::ControlModifier | Qt::KeypadModifier, 88, "2", one},
+        {"the key of Q", Qt::Key_Q, Qt::ControlModifier, 24, "q", one},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhoneBookWindow* f = Start();
+        QLineEdit* edit = Child<QLineEdit>(f, "ResidentName");
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, c.text);
+        QApplication::sendEvent(edit, &press);
+        EXPECT_EQ(f->CurrentListFile(), c.list);
+        if (c.list == two) {
+            EXPECT_EQ(edit->text(), QString()); // no character was typed
+        }
+        windows.reset();
+    }
+}
+
 TEST_F(PhonebookTest, SwitchingToAMissingListClosesIt) {
     const std::string one = WriteList("one.qln", ListingsImage(Names(People)));
     WriteCatalogue({{"One", one}, {"Gone", dir.File("gone.qln")}});
@@ -628,6 +690,39 @@ TEST_F(PhonebookTest, AClickSelectsTheRowUnderIt) {
     EXPECT_EQ(f->MarkedRow(), 1);
 }
 
+// A touchpad turns the wheel in small steps: they add up to one listing per
+// notch of 120, and a fast turn of several notches moves as many listings.
+TEST_F(PhonebookTest, TheWheelMovesOneListingPerNotchOfAngle) {
+    struct Case {
+        const char* what;
+        std::vector<int> deltas;
+        int32_t current; // from listing 50
+    };
+    const Case cases[] = {
+        {"ten small steps down", std::vector<int>(10, -12), 51},
+        {"nine small steps", std::vector<int>(9, -12), 50},
+        {"three notches at once", {-360}, 53},
+        {"a turn back starts afresh", {-100, 40, 40, 40}, 49},
+        {"up", {60, 60, 60}, 49},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PhoneBookWindow* f = StartWith(Numbered(100));
+        f->State.CurrentIndex = 50;
+        f->State.TopIndex = 45;
+        f->UpdateNameWindow();
+        QWidget* target = Child<QListWidget>(f, "ResidentList")->viewport();
+        for (int delta : c.deltas) {
+            QWheelEvent event(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(target, &event);
+        }
+        EXPECT_EQ(f->State.CurrentIndex, c.current);
+        windows.reset();
+    }
+}
+
 TEST_F(PhonebookTest, TheWheelMovesOneListingUnlessBusy) {
     PhoneBookWindow* f = StartWith(Numbered(100));
     auto wheel = [f](int delta) {
@@ -647,6 +742,8 @@ TEST_F(PhonebookTest, TheWheelMovesOneListingUnlessBusy) {
 
     Child<ui::BusyPanel>(f, "busypanel")->show();
     EXPECT_TRUE(wheel(-120));
+    EXPECT_EQ(f->State.CurrentIndex, 1);
+    EXPECT_TRUE(wheel(120));
     EXPECT_EQ(f->State.CurrentIndex, 1);
     Child<ui::BusyPanel>(f, "busypanel")->hide();
 

@@ -50,9 +50,20 @@ bool WaitUntil(const std::function<bool()>& condition, int ms = WaitMs) {
 // folder from its own file, so a link to the build's copy would not do).
 class AppFolder {
 public:
-    AppFolder() { std::filesystem::copy_file(QUILLON_EXE, dir_.File(Exe)); }
-    std::string File(const std::string& name) const { return dir_.File(name); }
-    std::vector<std::string> Entries() const { return dir_.Entries(); }
+    // In the temporary folder, or in a folder of that name (UTF-8) inside it.
+    explicit AppFolder(const std::string& sub = "")
+        : path_(dir_.File(sub.empty() ? "" : sub + "/")) {
+        std::filesystem::create_directories(path_);
+        std::filesystem::copy_file(QUILLON_EXE, File(Exe));
+    }
+    std::string File(const std::string& name) const { return path_ + name; }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(path_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     // A catalogue whose startup list is a blank list file in the folder.
     void WithBlankList() {
         testsupport::WriteBytes(File("home.qln"), store::BlankFileImage());
@@ -62,19 +73,23 @@ public:
 
 private:
     TempDir dir_;
+    std::string path_;
 };
 
 // One run of the program on the offscreen platform; killed if still running
 // when the test ends.
 class Program {
 public:
-    explicit Program(const AppFolder& folder) {
+    // locale: LC_ALL of the program, "" for the test's own.
+    explicit Program(const AppFolder& folder, const char* locale = "") {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (*locale)
+            env.insert("LC_ALL", QString::fromLatin1(locale));
         process_.setProcessEnvironment(env);
-        process_.setWorkingDirectory(QString::fromStdString(folder.File("")));
+        process_.setWorkingDirectory(QString::fromUtf8(folder.File("").c_str()));
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QString::fromStdString(folder.File(Exe)), {});
+        process_.start(QString::fromUtf8(folder.File(Exe).c_str()), {});
         started_ = process_.waitForStarted(WaitMs);
     }
     ~Program() {
@@ -255,5 +270,30 @@ TEST_F(ProgramTest, StartUpMakesTheMissingCatalogueAndTheDefaultPreferences) {
                 << c.what;
         }
         EXPECT_TRUE(program.Running()) << c.what;
+    }
+}
+
+// Started from a folder named in another script, the program keeps its files
+// there when the locale's code page holds the name, and otherwise says so
+// and makes no file under an altered name.
+TEST_F(ProgramTest, AFolderNamedInAnotherScriptIsTheProgramsFolderWhenTheCodePageHoldsIt) {
+    const std::string folder = "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0"; // "Папка"
+    {
+        AppFolder app(folder);
+        Program program(app, "ru_RU.UTF-8");
+        ASSERT_TRUE(program.Started());
+        ASSERT_NE(NewMainWindow(), 0u);
+        EXPECT_TRUE(
+            WaitUntil([&] { return testsupport::Exists(app.File(shared::CatalogueFileName)); }));
+        EXPECT_EQ(app.Entries(), (std::vector<std::string>{shared::CatalogueFileName, Exe}));
+    }
+    {
+        AppFolder app(folder);
+        Program program(app, "C");
+        ASSERT_TRUE(program.Started());
+        ASSERT_NE(NewMainWindow(), 0u);
+        QThread::msleep(300);
+        EXPECT_EQ(app.Entries(), std::vector<std::string>{Exe});
+        EXPECT_TRUE(program.Running());
     }
 }

@@ -7,7 +7,9 @@
 #include "platform/desktop/realdesktop.h"
 #include "platform/windows/windowlist.h"
 #include "shared/constants.h"
+#include "support/wait.h"
 
+#include <QLocalSocket>
 #include <QProcess>
 #include <QWidget>
 
@@ -16,11 +18,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace pw = platform::windows;
+using testsupport::WaitUntil;
 
 namespace {
 
@@ -33,11 +37,13 @@ const std::vector<std::string> Untouched = {};
 // Another program's window: a quillon_fakewindow process.
 class FakeWindow {
 public:
-    FakeWindow(const std::string& title, const std::string& restore, std::string log)
+    FakeWindow(const std::string& title, const std::string& restore, std::string log,
+               const QStringList& more = {})
         : log_(std::move(log)) {
-        process_.start(QUILLON_FAKEWINDOW,
-                       {"--title", QString::fromStdString(title), "--restore",
-                        QString::fromStdString(restore), "--log", QString::fromStdString(log_)});
+        process_.start(QUILLON_FAKEWINDOW, QStringList{"--title", QString::fromStdString(title),
+                                                       "--restore", QString::fromStdString(restore),
+                                                       "--log", QString::fromStdString(log_)} +
+                                               more);
         while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
         }
         ready_ = process_.readLine().startsWith("ready ");
@@ -71,6 +77,18 @@ std::vector<std::string> Entries(const std::string& folder) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Connections that send nothing, as a careless or hostile program holds them.
+std::vector<std::unique_ptr<QLocalSocket>> IdleConnections(const std::string& path, int n) {
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < n; ++i) {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(QString::fromStdString(path));
+        socket->waitForConnected(1000);
+        idle.push_back(std::move(socket));
+    }
+    return idle;
 }
 
 struct Fake {
@@ -141,6 +159,52 @@ TEST(FindRunningCopy, WindowOfAnEndedProgramIsLeftOutAndItsSocketRemoved) {
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0].title, "Other");
     EXPECT_EQ(ended.Received(), Untouched);
+}
+
+TEST(FindRunningCopy, IdleConnectionsBeyondTheProgramsDescriptorsNeverHideTheRunningCopy) {
+    testsupport::EndpointScope scope;
+    // Room for the connections an endpoint holds at once, not for these.
+    FakeWindow running(Main, Ack, scope.Dir().File("log"), {"--spare-files", "60"});
+    ASSERT_TRUE(running.Ready());
+    std::string socket = scope.Folder() + Entries(scope.Folder()).at(0);
+    auto idle = IdleConnections(socket, 300);
+
+    EXPECT_TRUE(FindRunningCopy(TheDesktop()));
+    EXPECT_EQ(running.Received(), Found);
+}
+
+TEST(FindRunningCopy, ARunningCopyOutOfDescriptorsIsFoundAgainOnceItHasSome) {
+    testsupport::EndpointScope scope;
+    FakeWindow running(Main, Ack, scope.Dir().File("log"), {"--spare-files", "4"});
+    ASSERT_TRUE(running.Ready());
+    std::vector<std::string> sockets = Entries(scope.Folder());
+    auto idle = IdleConnections(scope.Folder() + sockets.at(0), 40);
+    idle.clear();
+
+    EXPECT_TRUE(WaitUntil([] { return FindRunningCopy(TheDesktop()); }, 15000));
+    EXPECT_EQ(Entries(scope.Folder()), sockets);
+}
+
+TEST(FindRunningCopy, ACopyOnAnotherDisplayOfTheSameUserIsNotFound) {
+    testsupport::SessionScope session(std::nullopt, ":7");
+    FakeWindow running(Main, Ack, session.Runtime().File("log"));
+    ASSERT_TRUE(running.Ready());
+    struct Case {
+        const char* what;
+        std::optional<std::string> wayland, x;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"another X display", std::nullopt, ":8", false},
+        {"a Wayland session", "wayland-7", std::nullopt, false},
+        {"no display", std::nullopt, std::nullopt, false},
+        {"the same display", std::nullopt, ":7", true},
+    };
+    for (const Case& c : cases) {
+        session.SetDisplays(c.wayland, c.x);
+        EXPECT_EQ(FindRunningCopy(TheDesktop()), c.found) << c.what;
+    }
+    EXPECT_EQ(running.Received(), Found);
 }
 
 TEST(MainWindowMessages, RestoreFromMinimisedAndComeToTheFront) {

@@ -2,9 +2,11 @@
 // the endpoint folder's checks, and what an endpoint does with bad requests.
 #include "gui_support/endpointscope.h"
 #include "platform/windows/endpointfolder.h"
+#include "platform/windows/endpointname.h"
 #include "platform/windows/windowlist.h"
 #include "platform/windows/windowprotocol.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 
@@ -12,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pw = platform::windows;
@@ -191,6 +194,10 @@ TEST(WindowList, EndpointAnswersOnlyWellFormedRequests) {
         {"unknown kind 4", with(4, 4), ""},
         {"reserved word not zero", with(12, 1), ""},
         {"text line", "GET /index.html HTTP/1.0\r\nHost: localhost\r\n\r\n", ""},
+        // Closed once the deadline for the request has passed.
+        {"nothing", "", ""},
+        {"half a request", good.substr(0, good.size() / 2), ""},
+        {"all but its last byte", good.substr(0, good.size() - 1), ""},
     };
     for (const Case& c : cases) {
         window.received.clear();
@@ -206,4 +213,69 @@ TEST(WindowList, EndpointAnswersOnlyWellFormedRequests) {
     }
     // Still serving after all that.
     EXPECT_EQ(pw::SendWindowMessage(window.endpoint.Handle(), 1, 0, 0), 42);
+}
+
+TEST(WindowList, EndpointsThatNeverAnswerAreListedUntitledInTheirPlace) {
+    testsupport::EndpointScope scope;
+    TestWindow first("First");
+    ASSERT_TRUE(first.endpoint.IsListening());
+    // Sockets that take connections (the system queues them) but whose
+    // program never reads a request: this thread is busy listing.
+    std::vector<std::unique_ptr<QLocalServer>> silent;
+    std::vector<std::pair<pw::WindowHandle, std::string>> expected = {
+        {first.endpoint.Handle(), "First"}};
+    for (pw::WindowHandle handle = 0x100; handle < 0x10A; ++handle) {
+        silent.push_back(std::make_unique<QLocalServer>());
+        std::string path = scope.Folder() + pw::EndpointFileName(pw::NextCreationMark(), handle);
+        ASSERT_TRUE(silent.back()->listen(QString::fromStdString(path)));
+        expected.emplace_back(handle, "");
+    }
+    TestWindow last("Last");
+    expected.emplace_back(last.endpoint.Handle(), "Last");
+
+    std::vector<std::pair<pw::WindowHandle, std::string>> listed;
+    for (const pw::WindowInfo& w : pw::ListTopLevelWindows(200))
+        listed.emplace_back(w.handle, w.title);
+    EXPECT_EQ(listed, expected);
+}
+
+TEST(WindowList, EndpointFolderIsTheUsersForItsDesktopSession) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> wayland, x;
+        std::string folder;
+    };
+    const std::vector<Case> cases = {
+        {"X display", std::nullopt, ":0", "quillon-windows-x-_3a0"},
+        {"X display and screen", std::nullopt, ":1.0", "quillon-windows-x-_3a1.0"},
+        {"X display of another host", std::nullopt, "localhost:10.0",
+         "quillon-windows-x-localhost_3a10.0"},
+        {"Wayland display first", "wayland-0", ":0", "quillon-windows-w-wayland-0"},
+        {"empty Wayland display", "", ":2", "quillon-windows-x-_3a2"},
+        {"a display that would leave the folder", std::nullopt, "../x/",
+         "quillon-windows-x-.._2fx_2f"},
+        {"underscore is encoded too", std::nullopt, "_3a0", "quillon-windows-x-_5f3a0"},
+        {"no display", std::nullopt, std::nullopt, "quillon-windows"},
+    };
+    for (const Case& c : cases) {
+        testsupport::SessionScope session(c.wayland, c.x);
+        EXPECT_EQ(pw::EndpointFolder(), session.Runtime().Path() + c.folder + "/") << c.what;
+        TestWindow window("Session");
+        EXPECT_TRUE(window.endpoint.IsListening()) << c.what;
+    }
+
+    // Long display names are cut, and told apart all the same.
+    testsupport::SessionScope session(std::nullopt, std::string(200, 'a') + ":0");
+    std::string first = pw::EndpointFolder();
+    session.SetDisplays(std::nullopt, std::string(200, 'a') + ":1");
+    std::string second = pw::EndpointFolder();
+    EXPECT_NE(first, second);
+    for (const std::string& folder : {first, second}) {
+        fs::path name = fs::path(folder).parent_path().filename();
+        EXPECT_EQ(fs::path(folder).parent_path().parent_path().string() + "/",
+                  session.Runtime().Path());
+        EXPECT_LE(name.string().size(), std::string("quillon-windows-x-").size() + 32) << name;
+    }
+    TestWindow window("Long");
+    EXPECT_TRUE(window.endpoint.IsListening()) << window.endpoint.ErrorString().toStdString();
 }

@@ -2,6 +2,8 @@
 // answered as the user would, in a temporary application folder.
 #include "managefixture.h"
 
+#include <QScrollBar>
+
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -343,6 +345,46 @@ TEST_F(ManageLists, EditAndRemoveNeedASelectedList) {
         EXPECT_EQ(messages, std::vector<std::string>{message});
     }
     EXPECT_EQ(ReadBytes(CatalogueFile()), before);
+}
+
+// The focused node is the selected node: a key that lands on the node that
+// is already current (Home on the first) selects it for the commands.
+TEST_F(ManageLists, AKeyThatLandsOnANodeSelectsIt) {
+    for (Qt::Key key : {Qt::Key_Home, Qt::Key_Up, Qt::Key_Down}) {
+        SCOPED_TRACE(key);
+        ThreeLists();
+        Open();
+        QTreeWidget* tree = Child<QTreeWidget>(manage, "treelist");
+        tree->setFocus();
+        QTest::keyClick(tree, key);
+        ASSERT_EQ(tree->selectedItems().size(), 1);
+        EXPECT_EQ(tree->selectedItems().constFirst(), tree->currentItem());
+        std::string asked;
+        AnswerNextModal([&](QDialog* d) {
+            asked = ui::ToBytes(Child<QLabel>(d, "mymessage")->text());
+            Click(Child<QPushButton>(d, "NoBtn"));
+        });
+        Click(Child<QPushButton>(manage, "removebtn"));
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(asked, key == Qt::Key_Down ? "Delete list: B?" : "Delete list: A?");
+        manage->hide();
+    }
+}
+
+// A name or location longer than the tree is wide is shown whole: the tree
+// scrolls sideways.
+TEST_F(ManageLists, LongTextsScrollInsteadOfBeingCut) {
+    const std::string name(90, 'N');
+    WriteCatalogue({{name, WriteList("long.qln", 1)}});
+    Open();
+    QTreeWidget* tree = Child<QTreeWidget>(manage, "treelist");
+    tree->topLevelItem(0)->setExpanded(true);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    const int textWidth =
+        tree->fontMetrics().horizontalAdvance(ui::FromBytes(name + " (Startup List)"));
+    EXPECT_GE(tree->columnWidth(0), textWidth);
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ManageLists, EditSavesTheEntryInItsPlace) {

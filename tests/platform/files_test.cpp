@@ -253,6 +253,8 @@ TEST(FileHooks, OpensReadsAndWritesFailAsTheSystemWould) {
         {Call::Write, ENOSPC,
          [&] { platform::OpenFile(path, platform::OpenFile::Mode::ReadWrite).WriteAt(0, "x", 1); }},
         {Call::Create, EMFILE, [&] { platform::ReplaceFile(path, "new"); }},
+        // The close of a new copy is checked before it takes the target's place.
+        {Call::Close, EIO, [&] { platform::ReplaceFile(path, "new"); }},
         {Call::Remove, EBUSY,
          [&] {
              if (!platform::DeleteFile(path))

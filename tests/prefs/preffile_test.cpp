@@ -2,10 +2,14 @@
 
 #include "platform/files.h"
 #include "support/filefaults.h"
+#include "shared/textfile.h"
+#include "support/limitedmemory.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <stdexcept>
 #include <sys/stat.h>
 
 using prefs::EscapeKeyAction;
@@ -155,6 +159,57 @@ TEST_F(PrefFile, LoadThatCannotCreateTheFileThrowsAndKeepsTheDefaults) {
     EXPECT_THROW(prefs::LoadPreferences(path, p), platform::FileError);
     EXPECT_EQ(p, Preferences{});
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"Pref.dat"});
+}
+
+// The file is read line by line: its size does not decide the memory a load
+// takes. A hole of zeros is one endless line, refused at the bound.
+TEST_F(PrefFile, LargeAndSparseFilesAreReadInBoundedMemory) {
+    const std::size_t extra = 16u << 20;
+    const std::string junk = std::string(100, 'j') + "\r\n";
+    {
+        std::string block;
+        while (block.size() < (1u << 20))
+            block += junk;
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 64; ++i)
+            out << block;
+        out << "LOCAL DIAL\r\nYES\r\n";
+    }
+    auto localDialIsRead = [this] {
+        Preferences p;
+        prefs::LoadPreferences(path, p);
+        if (!p.LocalDial)
+            throw std::runtime_error("LOCAL DIAL was not read");
+    };
+    EXPECT_EQ(testsupport::RunInLimitedMemory(localDialIsRead, extra), "ok");
+
+    testsupport::MakeSparseFile(path, "LOCAL DIAL\r\nYES\r\n\x1A", 3ull << 30);
+    EXPECT_EQ(testsupport::RunInLimitedMemory(localDialIsRead, extra), "ok");
+
+    testsupport::MakeSparseFile(path, "LOCAL DIAL\r\nYES\r\n", 3ull << 30);
+    EXPECT_EQ(testsupport::RunInLimitedMemory(localDialIsRead, extra),
+              "Cannot read file \"" + path + "\": line 3 is longer than 4095 bytes");
+}
+
+TEST_F(PrefFile, ALineLongerThanTheBoundIsRefusedAndKeepsWhatCameBefore) {
+    const std::size_t bound = shared::MaxTextLineLength;
+    WriteBytes(path,
+               "LOCAL DIAL\r\nYES\r\n" + std::string(bound, 'x') + "\r\nAUTO-CONVERT\r\nNO\r\n");
+    Preferences p = Scrambled();
+    prefs::LoadPreferences(path, p);
+    EXPECT_EQ(p, (Preferences{false, EscapeKeyAction::Close, true}));
+
+    WriteBytes(path, "LOCAL DIAL\r\nYES\r\n" + std::string(bound + 1, 'x') +
+                         "\r\nAUTO-CONVERT\r\nNO\r\n");
+    p = Scrambled();
+    try {
+        prefs::LoadPreferences(path, p);
+        FAIL() << "a line of " << bound + 1 << " bytes was taken";
+    } catch (const platform::FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot read file \"" + path + "\": line 3 is longer than 4095 bytes");
+    }
+    EXPECT_EQ(p, (Preferences{true, EscapeKeyAction::Close, true}));
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // qln run as a separate program on list files in a temporary folder.
 #include "store/listformat.h"
+#include "support/listimage.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +28,26 @@ struct Outcome {
     std::string err;
 };
 
+// The environment of this process with the given variables ("NAME=value")
+// set over it.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& set) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& s : set)
+            replaced = replaced || entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), set.begin(), set.end());
+    return env;
+}
+
 // Starts qln with exactly these arguments (no shell), its output into files
-// of the folder.
-Outcome RunQln(const TempDir& dir, const std::vector<std::string>& args) {
+// of the folder; env sets variables of its environment over this one's.
+Outcome RunQln(const TempDir& dir, const std::vector<std::string>& args,
+               const std::vector<std::string>& env = {}) {
     std::vector<char*> argv;
     std::string program = QLN_PATH;
     argv.push_back(program.data());
@@ -36,6 +55,11 @@ Outcome RunQln(const TempDir& dir, const std::vector<std::string>& args) {
     for (std::string& a : copies)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> envCopies = EnvironmentWith(env);
+    std::vector<char*> envp;
+    for (std::string& e : envCopies)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     std::string outPath = dir.File(".qln-out");
     std::string errPath = dir.File(".qln-err");
     posix_spawn_file_actions_t actions;
@@ -46,7 +70,7 @@ Outcome RunQln(const TempDir& dir, const std::vector<std::string>& args) {
                                      0600);
     pid_t pid = 0;
     Outcome o;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return o;
@@ -286,6 +310,88 @@ TEST(QlnImport, ExportThenImportIntoANewListRoundTrips) {
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(ReadBytes(copy), ReadBytes(path));
     EXPECT_EQ(RunQln(dir, {"export", copy}).out, exported.out);
+}
+
+// Texts cross qln's edge in the code page of the user's locale.
+const std::vector<std::string> Russian = {"LC_ALL=ru_RU.UTF-8"};
+const std::vector<std::string> Western = {"LC_ALL=C", "LC_CTYPE=", "LANG="};
+const std::vector<std::string> Japanese = {"LC_ALL=ja_JP.UTF-8"};
+
+TEST(QlnCodePage, AddAndExportInTheCodePageOfTheLocale) {
+    TempDir dir;
+    // "Иванов", "Сидоров" and "ул. Ленина" in UTF-8 and in Windows-1251.
+    const std::string ivanov = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2";
+    const std::string sidorov = "\xD0\xA1\xD0\xB8\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB2";
+    const std::string street = "\xD1\x83\xD0\xBB. \xD0\x9B\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xBD\xD0\xB0";
+    const std::string path = dir.File("l.qln");
+    ASSERT_EQ(RunQln(dir, {"new", path}, Russian).status, 0);
+    Outcome o = RunQln(dir, {"add", path, sidorov, "", "555-0101"}, Russian);
+    ASSERT_EQ(o.status, 0) << o.err;
+    o = RunQln(dir, {"add", path, ivanov, "", "", "", street}, Russian);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "0\n");
+    EXPECT_EQ(
+        testsupport::NamesOf(ReadBytes(path)),
+        (std::vector<std::string>{"\xC8\xE2\xE0\xED\xEE\xE2", "\xD1\xE8\xE4\xEE\xF0\xEE\xE2"}));
+
+    o = RunQln(dir, {"export", path}, Russian);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, std::string(Header) + ivanov + ",,,," + street + ",,,\r\n" + sidorov +
+                         ",,555-0101,,,,,\r\n");
+    EXPECT_EQ(RunQln(dir, {"check", path}, Russian).status, 0);
+
+    // What Windows-1251 cannot hold is refused by its name, the file unchanged.
+    const std::string before = ReadBytes(path);
+    o = RunQln(dir, {"add", path, "\xCE\xA9MEGA"}, Russian);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "qln: the name holds a character that Windows-1251 cannot hold\n");
+    // In a Western locale the Cyrillic name is refused, never stored as "?".
+    o = RunQln(dir, {"add", path, ivanov}, Western);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "qln: the name holds a character that Windows-1252 cannot hold\n");
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST(QlnCodePage, ACyrillicFolderAndFileName) {
+    TempDir dir;
+    // "Папка/Список.qln"
+    const std::string folder = dir.File("\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/\xD0\xA1\xD0\xBF\xD0\xB8\xD1\x81\xD0\xBE\xD0\xBA.qln";
+    ASSERT_EQ(RunQln(dir, {"new", path}, Russian).status, 0);
+    Outcome o = RunQln(dir, {"add", path, "ADAMS"}, Russian);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(testsupport::NamesOf(ReadBytes(path)), std::vector<std::string>{"ADAMS"});
+    // Where the code page cannot hold the name, the file name is refused.
+    o = RunQln(dir, {"add", path, "BAKER"}, Western);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "qln: the file name holds a character that Windows-1252 cannot hold\n");
+}
+
+// Cut to its field's width, a name never keeps half a character; import cuts
+// as add does.
+TEST(QlnCodePage, CutsInADoubleByteCodePageKeepWholeCharacters) {
+    TempDir dir;
+    std::string name = "A";
+    for (int i = 0; i < 20; ++i)
+        name += "\xE6\x97\xA5"; // one kanji: two bytes in Windows-932
+    std::string stored = "A";
+    for (int i = 0; i < 19; ++i)
+        stored += "\x93\xFA";
+    const std::string added = dir.File("a.qln");
+    const std::string imported = dir.File("i.qln");
+    ASSERT_EQ(RunQln(dir, {"new", added}, Japanese).status, 0);
+    ASSERT_EQ(RunQln(dir, {"new", imported}, Japanese).status, 0);
+    Outcome o = RunQln(dir, {"add", added, name}, Japanese);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(testsupport::NamesOf(ReadBytes(added)), std::vector<std::string>{stored});
+
+    WriteBytes(dir.File("in.csv"), std::string(Header) + name + ",,,,,,,\r\n");
+    o = RunQln(dir, {"import", imported, dir.File("in.csv")}, Japanese);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadBytes(imported), ReadBytes(added));
+    o = RunQln(dir, {"export", added}, Japanese);
+    EXPECT_EQ(o.out, std::string(Header) + name.substr(0, 1 + 19 * 3) + ",,,,,,,\r\n");
 }
 
 } // namespace

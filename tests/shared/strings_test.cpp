@@ -1,4 +1,6 @@
+#include "shared/codepage.h"
 #include "shared/strings.h"
+#include "support/scopedcodepage.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,39 @@ TEST(Strings, PadOrCutLeftAndRight) {
     EXPECT_EQ(shared::RightChars("abcdef", 2), "ef");
     EXPECT_EQ(shared::RightChars("ab", 5), "ab");
     EXPECT_EQ(shared::RightChars("ab", 0), "");
+}
+
+// In a double-byte code page a cut never keeps the first half of a
+// character; in a single-byte one it cuts at the width, whatever the bytes.
+TEST(Strings, CutsKeepWholeCharactersInADoubleByteCodePage) {
+    struct Case {
+        int page;
+        std::string s;
+        std::size_t width;
+        std::string padOrCut, left;
+    };
+    // "\x93\xFA\x96\x7B" is two characters in Windows-932; 0x7B is a
+    // second half there, though it is "{" on its own.
+    const Case cases[] = {
+        {932, "\x93\xFA\x96\x7B", 3, "\x93\xFA ", "\x93\xFA"},
+        {932, "\x93\xFA\x96\x7B", 4, "\x93\xFA\x96\x7B", "\x93\xFA\x96\x7B"},
+        {932, "\x93\xFA\x96\x7B", 1, " ", ""},
+        {932, "A\x93\xFA\x96\x7B", 4, "A\x93\xFA ", "A\x93\xFA"},
+        {932, "\xB1\xB2\xB3", 2, "\xB1\xB2", "\xB1\xB2"}, // one-byte katakana
+        {932, "ab\x81", 5, "ab\x81  ", "ab\x81"},         // a first half at the end stays
+        {936, "\xBC\xF2\xCC\xE5", 3, "\xBC\xF2 ", "\xBC\xF2"},
+        {949, "\xC7\xD1\xB1\xB9", 3, "\xC7\xD1 ", "\xC7\xD1"},
+        {950, "\xC1\x63\xC5\xE9", 3, "\xC1\x63 ", "\xC1\x63"},
+        {1252, "\x93\xFA\x96\x7B", 3, "\x93\xFA\x96", "\x93\xFA\x96"},
+        {1251, "\xCF\xE0\xEF", 2, "\xCF\xE0", "\xCF\xE0"},
+    };
+    for (const Case& c : cases) {
+        testsupport::ScopedCodePage page(c.page);
+        ASSERT_TRUE(page.Ok()) << c.page;
+        EXPECT_EQ(shared::PadOrCut(c.s, c.width), c.padOrCut) << c.page << " " << c.width;
+        EXPECT_EQ(shared::PadOrCut(c.s, c.width).size(), c.width);
+        EXPECT_EQ(shared::LeftChars(c.s, c.width), c.left) << c.page << " " << c.width;
+    }
 }
 
 TEST(Strings, ContainsTextComparesExactBytes) {

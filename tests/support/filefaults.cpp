@@ -17,7 +17,7 @@ public:
     int Before(const FileCall& c) override {
         if (counting && c.scratch &&
             (c.call == Call::Write || c.call == Call::Copy || c.call == Call::Flush ||
-             c.call == Call::Close || c.call == Call::Rename || c.call == Call::Link)) {
+             c.call == Call::Rename || c.call == Call::Link)) {
             ++steps;
             if (armed != 0 && steps == armed)
                 return EIO;

@@ -15,9 +15,10 @@ namespace testsupport {
 using platform::filehooks::Call;
 using platform::filehooks::FileCall;
 
-// The steps of replacements: each write of a new copy, its flush, its close
-// and the rename that puts it in place count one. From now on the step-th
-// fails as the system would fail it (EIO); 0 only counts.
+// The steps of replacements: each write of a new copy, its flush and the
+// rename (or link) that puts it in place count one. From now on the step-th
+// fails as the system would fail it (EIO); 0 only counts. (A FileFault can
+// fail any other call, the close of a copy among them.)
 void FailAtStep(int step);
 // The steps counted since FailAtStep or ResetSteps.
 int StepsTaken();

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "support/recordingdesktop.h"
+#include "support/scopedcodepage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -64,6 +65,28 @@ TEST(Toolkit, TextsCrossTheEdgeInWindows1252) {
     EXPECT_EQ(ui::ToBytes(QString::fromUtf8("\xE2\x82\xAC 5 caf\xC3\xA9")), "\x80 5 caf\xE9");
     EXPECT_EQ(ui::ToBytes(QString::fromUtf8("snow\xE2\x98\x83")), "snow?");
     EXPECT_EQ(ui::FromBytes("\x80"), QString::fromUtf8("\xE2\x82\xAC"));
+}
+
+// The checked form refuses what the code page cannot hold; the plain one
+// turns each such character, and only it, into "?".
+TEST(Toolkit, TextsCrossTheEdgeInTheCodePageInForce) {
+    const QString cyrillic = QString::fromUtf8("\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0");
+    EXPECT_EQ(ui::ToBytesChecked(QString::fromUtf8("caf\xC3\xA9")),
+              std::optional<std::string>("caf\xE9"));
+    EXPECT_FALSE(ui::ToBytesChecked(cyrillic).has_value());
+    {
+        testsupport::ScopedCodePage russian(1251);
+        EXPECT_EQ(ui::ToBytesChecked(cyrillic), std::optional<std::string>("\xCF\xE0\xEF\xEA\xE0"));
+        EXPECT_EQ(ui::FromBytes("\xCF\xE0\xEF\xEA\xE0"), cyrillic);
+        EXPECT_EQ(ui::ToBytes(QString::fromUtf8("\xCE\xA9 ") + cyrillic), "? \xCF\xE0\xEF\xEA\xE0");
+    }
+    {
+        testsupport::ScopedCodePage japanese(932);
+        const QString kanji = QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC");
+        EXPECT_EQ(ui::ToBytes(kanji), "\x93\xFA\x96\x7B");
+        EXPECT_EQ(ui::ToBytes(kanji + QString::fromUtf8("\xED\x95\x9C")), "\x93\xFA\x96\x7B?");
+        EXPECT_EQ(ui::FromBytes("\x93\xFA\x96\x7B"), kanji);
+    }
 }
 
 TEST(Toolkit, CentreOverPlacesTheDialogOverItsOwner) {

@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 #include "shared/browserstate.h"
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 #include "shared/strings.h"
 #include "store/listcheck.h"
 #include "store/listformat.h"
@@ -32,7 +32,7 @@ const char* const FieldNames[store::FieldCount] = {"name",    "type",    "phone"
 class StderrMessages : public store::StoreMessages {
 public:
     void ShowMessage(const std::string& text) override {
-        std::fprintf(stderr, "qln: %s\n", shared::Cp1252ToUtf8(text).c_str());
+        std::fprintf(stderr, "qln: %s\n", shared::CodePageToUtf8(text).c_str());
     }
 };
 
@@ -50,9 +50,9 @@ struct OpenStore {
 } // namespace
 
 std::string ToBytes(const std::string& utf8, const std::string& what) {
-    std::optional<std::string> bytes = shared::Utf8ToCp1252(utf8);
+    std::optional<std::string> bytes = shared::Utf8ToCodePage(utf8);
     if (!bytes)
-        throw Refusal(what + " holds a character that Windows-1252 cannot hold");
+        throw Refusal(shared::CannotHold(what));
     return *bytes;
 }
 
@@ -62,7 +62,7 @@ bool changeMade = false;
 
 // The path as messages name it (main escapes what they hold).
 std::string Shown(const std::string& file) {
-    return shared::Cp1252ToUtf8(file);
+    return shared::CodePageToUtf8(file);
 }
 
 // Refuses a path that names no regular file, saying what it names.
@@ -196,7 +196,7 @@ void ExportList(const std::string& file) {
     store::RecordScanner(src, stats)
         .EachFields(0, count, store::AllFields, [&](const store::RecordFields& fields) {
             for (int f = 0; f < store::FieldCount; ++f)
-                row[f] = shared::Cp1252ToUtf8(std::string(fields.text[f]));
+                row[f] = shared::CodePageToUtf8(fields.text[f]);
             out += CsvRow(row);
             if (out.size() >= OutputBytes) {
                 WriteOut(out);
@@ -215,7 +215,7 @@ std::size_t CheckListFile(const std::string& file) {
     // The names of a list may hold any byte: none reaches the terminal as a
     // control character.
     for (const std::string& p : problems)
-        WriteOut(Printable(shared::Cp1252ToUtf8(p)) + "\n");
+        WriteOut(Printable(shared::CodePageToUtf8(p)) + "\n");
     return problems.size();
 }
 

@@ -1,5 +1,5 @@
-// The commands of qln. Texts arrive in UTF-8 and are kept in Windows-1252
-// inside; every command either does its whole work or throws Refusal (bad
+// The commands of qln. Texts arrive in UTF-8 and are kept in the system
+// code page inside; every command either does its whole work or throws Refusal (bad
 // input) or platform::FileError, leaving the list file as it was.
 #pragma once
 
@@ -24,7 +24,7 @@ void ImportCsv(const std::string& file, const std::string& csv);
 std::size_t CheckListFile(const std::string& file);
 
 // Helpers shared by the commands.
-// A UTF-8 text in Windows-1252, or Refusal naming what it is.
+// A UTF-8 text in the code page, or Refusal naming what it is.
 std::string ToBytes(const std::string& utf8, const std::string& what);
 // The number of listings of a list file; Refusal when it is no list.
 int32_t CountListings(const std::string& file);

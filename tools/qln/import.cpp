@@ -9,7 +9,7 @@
 #include "refusal.h"
 
 #include "platform/files.h"
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 #include "shared/strings.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
@@ -40,7 +40,7 @@ std::size_t TrimmedLength(const char* s, std::size_t n) {
     return n;
 }
 
-// UTF-8 and Windows-1252 agree on these texts.
+// UTF-8 and every code page agree on these texts.
 bool IsAscii(std::string_view s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -144,15 +144,15 @@ NewRows ParseRows(const std::string& csv) {
     CsvReader reader(text);
     std::vector<std::string> fields;
     if (!reader.Next(fields))
-        throw Refusal(shared::Cp1252ToUtf8(csv) + ": empty; the header row is missing");
+        throw Refusal(shared::CodePageToUtf8(csv) + ": empty; the header row is missing");
     if (fields != CsvColumns)
-        throw Refusal(shared::Cp1252ToUtf8(csv) + ": the header row must be " +
+        throw Refusal(shared::CodePageToUtf8(csv) + ": the header row must be " +
                       CsvRow(CsvColumns).substr(0, CsvRow(CsvColumns).size() - 2));
     NewRows rows;
     std::array<std::string, store::FieldCount> converted;
     std::array<std::string_view, store::FieldCount> values;
     auto where = [&] {
-        return shared::Cp1252ToUtf8(csv) + " row " + std::to_string(reader.Row()) + " (line " +
+        return shared::CodePageToUtf8(csv) + " row " + std::to_string(reader.Row()) + " (line " +
                std::to_string(reader.Line()) + ")";
     };
     for (;;) {
@@ -160,7 +160,7 @@ NewRows ParseRows(const std::string& csv) {
             if (!reader.Next(fields))
                 break;
         } catch (const Refusal& e) {
-            throw Refusal(shared::Cp1252ToUtf8(csv) + " " + e.what());
+            throw Refusal(shared::CodePageToUtf8(csv) + " " + e.what());
         }
         if (fields.size() != store::FieldCount)
             throw Refusal(where() + ": " + std::to_string(fields.size()) + " fields, not " +
@@ -168,18 +168,19 @@ NewRows ParseRows(const std::string& csv) {
         for (int f = 0; f < store::FieldCount; ++f) {
             std::string_view v = fields[f];
             if (!IsAscii(v)) {
-                std::optional<std::string> bytes = shared::Utf8ToCp1252(fields[f]);
+                std::optional<std::string> bytes = shared::Utf8ToCodePage(fields[f]);
                 if (!bytes)
-                    throw Refusal(where() + ": the " + CsvColumns[f] +
-                                  " holds a character that Windows-1252 cannot hold");
+                    throw Refusal(where() + ": " + shared::CannotHold("the " + CsvColumns[f]));
                 converted[f] = std::move(*bytes);
                 v = converted[f];
             }
-            // Trimmed as a read trims, then cut to the field's width.
+            // Trimmed as a read trims, then cut to the field's width, never
+            // through a two-byte character.
             std::size_t lead = LeadingTrim(v.data(), v.size());
             v.remove_prefix(lead);
             v = v.substr(0, TrimmedLength(v.data(), v.size()));
-            values[f] = v.substr(0, static_cast<std::size_t>(store::Fields[f].width));
+            values[f] = v.substr(
+                0, shared::WholeCharsLength(v, static_cast<std::size_t>(store::Fields[f].width)));
         }
         if (values[store::Name].empty())
             throw Refusal(where() + ": the name is empty");
@@ -240,20 +241,21 @@ void ImportCsv(const std::string& file, const std::string& csv) {
                 // name has, so a name that begins with a space sorts apart from
                 // its trimmed text there; the merge cannot follow that.
                 if (!key.empty() && key.data() != name)
-                    throw Refusal(shared::Cp1252ToUtf8(file) + ": the name of record " +
+                    throw Refusal(shared::CodePageToUtf8(file) + ": the name of record " +
                                   std::to_string(r.record) +
                                   " begins with a space; add the rows one by one");
                 if (r.record > 0) {
                     if (!store::MayFollow(prev.data(), name))
-                        throw Refusal(shared::Cp1252ToUtf8(file) + ": not in name order (record " +
-                                      std::to_string(r.record) + " sorts before record " +
-                                      std::to_string(r.record - 1) + "); see qln check");
+                        throw Refusal(shared::CodePageToUtf8(file) +
+                                      ": not in name order (record " + std::to_string(r.record) +
+                                      " sorts before record " + std::to_string(r.record - 1) +
+                                      "); see qln check");
                     // Adds can leave a name below the one before it when a
                     // control byte inside it decided; a merge in name order
                     // cannot follow that.
                     const std::string_view before = store::TrimmedView(prev.data(), nameWidth);
                     if (CompareKeys(key.data(), key.size(), before.data(), before.size()) < 0)
-                        throw Refusal(shared::Cp1252ToUtf8(file) + ": record " +
+                        throw Refusal(shared::CodePageToUtf8(file) + ": record " +
                                       std::to_string(r.record) + " sorts before record " +
                                       std::to_string(r.record - 1) +
                                       " by a control character in a name; add the rows one by one");

@@ -4,7 +4,7 @@
 #include "usage.h"
 
 #include "platform/files.h"
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 
 #include <cstdio>
 #include <exception>
@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
         std::fputs(qln::UsageLines().c_str(), stderr);
         return 2;
     }
+    // Texts in the files are in the code page of the user's locale.
+    shared::UseSystemCodePage();
     try {
         int status = Start(argv[1], std::vector<std::string>(argv + 2, argv + argc));
         if (std::fflush(stdout) != 0)
@@ -153,7 +155,7 @@ int main(int argc, char** argv) {
     } catch (const qln::Refusal& e) {
         std::fprintf(stderr, "qln: %s\n", qln::Printable(e.what()).c_str());
     } catch (const platform::FileError& e) {
-        std::fprintf(stderr, "qln: %s\n", qln::Printable(shared::Cp1252ToUtf8(e.what())).c_str());
+        std::fprintf(stderr, "qln: %s\n", qln::Printable(shared::CodePageToUtf8(e.what())).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qln: %s\n", qln::Printable(e.what()).c_str());
     }

@@ -152,8 +152,10 @@ std::string HelpText() {
     text += Entry("--version", "prints the version");
     text += Entry("--", "ends the options: every later argument is a value");
     text += "\n"
-            "Texts are UTF-8 on the command line and in CSV files, and Windows-1252\n"
-            "in the list file; a character Windows-1252 cannot hold is refused.\n"
+            "Texts are UTF-8 on the command line and in CSV files. In the list file\n"
+            "they are in the ANSI code page of the locale (LC_ALL, LC_CTYPE or LANG),\n"
+            "such as Windows-1251 for Russian; Windows-1252 for C, POSIX and Western\n"
+            "locales. A character the code page cannot hold is refused.\n"
             "Exit status: 0 when the command did its work; 1 when check found a\n"
             "problem; 2 on bad input, with one \"qln: ...\" line on standard error and\n"
             "the list file left as it was; 3 when the change was made but its output\n"

@@ -65,7 +65,7 @@ private:
     void installbtnClick();
     // On a failed check: its message, the edit's whole text selected and
     // the focus in it.
-    bool Refuse(const char* message, QLineEdit* edit);
+    bool Refuse(const std::string& message, QLineEdit* edit);
 };
 
 // The part of a path after its last "/" (all of it when it has none).

@@ -16,9 +16,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -54,6 +57,44 @@ QPixmap BannerPicture() {
     return picture;
 }
 
+// The tree of lists. Its focused node is always its selected node, as in the
+// tree view of the desktop: a key or a click that lands on a node selects it,
+// and a node that is current without being selected (the tree has just
+// taken the focus) shows no focus, so a list that looks focused is the one
+// the commands act on. Long texts scroll sideways instead of being cut.
+class ListTree : public QTreeWidget {
+public:
+    explicit ListTree(QWidget* parent) : QTreeWidget(parent) {
+        setTextElideMode(Qt::ElideNone);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header()->setStretchLastSection(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QTreeWidget::keyPressEvent(event);
+        SelectCurrent();
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        QTreeWidget::mousePressEvent(event);
+        SelectCurrent();
+    }
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override {
+        QStyleOptionViewItem shown = option;
+        if (!selectionModel()->isSelected(index))
+            shown.state &= ~QStyle::State_HasFocus;
+        QTreeWidget::drawRow(painter, shown, index);
+    }
+
+private:
+    void SelectCurrent() {
+        if (QTreeWidgetItem* current = currentItem(); current && !current->isSelected())
+            current->setSelected(true);
+    }
+};
+
 // The second child of a present list: its number of listings, or why there
 // is none to tell.
 std::string CountText(const std::string& location) {
@@ -86,7 +127,7 @@ ManageListsDialog::ManageListsDialog(platform::Desktop& desktop, QWidget* parent
     Image1->setAccessibleName(QStringLiteral("Manage Lists"));
 
     Panel1 = ui::Named(LoweredPanel(this, 2, 33, 247, 171), "Panel1");
-    treelist = ui::Named(new QTreeWidget(Panel1), "treelist");
+    treelist = ui::Named(new ListTree(Panel1), "treelist");
     treelist->setGeometry(4, 5, 238, 160);
     treelist->setHeaderHidden(true);
     treelist->setColumnCount(1);

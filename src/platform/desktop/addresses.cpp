@@ -1,7 +1,7 @@
 // Addresses and calls handed to the desktop's handlers.
 #include "platform/desktop/realdesktop.h"
 
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -9,13 +9,13 @@
 namespace platform {
 
 void RealDesktop::OpenAddress(const std::string& text) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(shared::Cp1252ToUtf8(text))));
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(shared::CodePageToUtf8(text))));
 }
 
 void RealDesktop::RequestCall(const std::string& number, const std::string&, const std::string&,
                               const std::string&) {
     QDesktopServices::openUrl(
-        QUrl(QStringLiteral("tel:") + QString::fromStdString(shared::Cp1252ToUtf8(number))));
+        QUrl(QStringLiteral("tel:") + QString::fromStdString(shared::CodePageToUtf8(number))));
 }
 
 } // namespace platform

@@ -3,8 +3,8 @@
 #include "platform/desktop/realdesktop.h"
 
 #include "platform/windows/windowlist.h"
+#include "shared/codepage.h"
 #include "shared/constants.h"
-#include "shared/cp1252.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -15,19 +15,19 @@ namespace platform {
 namespace {
 
 QString Text(const std::string& bytes) {
-    return QString::fromStdString(shared::Cp1252ToUtf8(bytes));
+    return QString::fromStdString(shared::CodePageToUtf8(bytes));
 }
 
-std::string Bytes(const QString& text) {
-    return shared::Utf8ToCp1252(text.toStdString()).value_or(std::string());
+void Box(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(shared::ApplicationTitle), text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
 }
 
 } // namespace
 
 void RealDesktop::ShowMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(shared::ApplicationTitle), Text(text),
-                    QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    Box(Text(text));
 }
 
 std::string RealDesktop::ChooseListFile(const std::string& startFolder) {
@@ -40,7 +40,14 @@ std::string RealDesktop::ChooseListFile(const std::string& startFolder) {
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::string();
-    return Bytes(dialog.selectedFiles().constFirst());
+    // A file whose path the code page cannot hold is refused, never renamed.
+    const std::string chosen = dialog.selectedFiles().constFirst().toStdString();
+    std::optional<std::string> path = shared::Utf8ToCodePage(chosen);
+    if (!path) {
+        Box(QString::fromStdString(shared::CannotHold("The file name \"" + chosen + "\"")));
+        return std::string();
+    }
+    return *path;
 }
 
 std::vector<windows::WindowInfo> RealDesktop::ListWindows() {

@@ -1,6 +1,7 @@
 #include "platform/windows/endpointfolder.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
@@ -52,17 +53,62 @@ std::string WithoutTrailingSlashes(std::string dir) {
     return dir;
 }
 
+std::string Variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// A display name as part of a folder name: letters, digits, "-" and "." stay,
+// every other byte becomes "_" and two hex digits, so no two names meet and
+// none leaves the folder. A long name is cut and told apart by its hash.
+std::string SafeName(const std::string& name) {
+    constexpr std::size_t Longest = 32;
+    static const char* const hex = "0123456789abcdef";
+    std::string safe;
+    for (unsigned char c : name) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '.') {
+            safe.push_back(static_cast<char>(c));
+        } else {
+            safe.push_back('_');
+            safe.push_back(hex[c >> 4]);
+            safe.push_back(hex[c & 15]);
+        }
+    }
+    if (safe.size() <= Longest)
+        return safe;
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    for (unsigned char c : name)
+        hash = (hash ^ c) * 1099511628211ull;
+    std::string tail;
+    for (int shift = 60; shift >= 0; shift -= 4)
+        tail.push_back(hex[(hash >> shift) & 15]);
+    return safe.substr(0, Longest - 1 - tail.size()) + "-" + tail;
+}
+
+// The desktop session the windows show on: "-w-" and its Wayland display,
+// else "-x-" and its X display; empty without a display.
+std::string SessionSuffix() {
+    std::string wayland = Variable("WAYLAND_DISPLAY");
+    if (!wayland.empty())
+        return "-w-" + SafeName(wayland);
+    std::string x = Variable("DISPLAY");
+    if (!x.empty())
+        return "-x-" + SafeName(x);
+    return "";
+}
+
 std::string ChooseFolder() {
-    const char* chosen = std::getenv("QUILLON_ENDPOINT_DIR");
-    if (chosen && *chosen)
+    std::string chosen = Variable("QUILLON_ENDPOINT_DIR");
+    if (!chosen.empty())
         return WithoutTrailingSlashes(chosen);
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
+    std::string runtime = Variable("XDG_RUNTIME_DIR");
+    if (!runtime.empty() && runtime[0] == '/') {
         std::string base = WithoutTrailingSlashes(runtime);
         if (IsPrivateFolder(base, nullptr))
-            return base + "/quillon-windows";
+            return base + "/quillon-windows" + SessionSuffix();
     }
-    return "/tmp/quillon-windows-" + std::to_string(::geteuid());
+    return "/tmp/quillon-windows-" + std::to_string(::geteuid()) + SessionSuffix();
 }
 
 } // namespace

@@ -7,10 +7,14 @@
 //
 // The folder is, in this order of choice:
 //   - $QUILLON_ENDPOINT_DIR when set (tests and side-by-side copies use it);
-//   - $XDG_RUNTIME_DIR/quillon-windows when XDG_RUNTIME_DIR is itself a
-//     private folder of the user;
-//   - /tmp/quillon-windows-<uid>.
-// A missing folder is created with mode 0700; its parent must exist.
+//   - $XDG_RUNTIME_DIR/quillon-windows<session> when XDG_RUNTIME_DIR is
+//     itself a private folder of the user;
+//   - /tmp/quillon-windows-<uid><session>.
+// <session> names the desktop the windows show on, so that programs on
+// another display of the same user are never seen: "-w-" and the Wayland
+// display ($WAYLAND_DISPLAY), else "-x-" and the X display ($DISPLAY), each
+// made safe for a folder name ("-x-_3a0" for ":0"); nothing without a
+// display. A missing folder is created with mode 0700; its parent must exist.
 #pragma once
 
 #include <string>

@@ -2,16 +2,19 @@
 
 #include "platform/windows/endpointfolder.h"
 #include "platform/windows/endpointname.h"
+#include "platform/windows/listeningsocket.h"
 #include "platform/windows/windowprotocol.h"
-#include "shared/cp1252.h"
+#include "shared/codepage.h"
 
-#include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QTimer>
 #include <QVariant>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -33,11 +36,13 @@ Registry& Local() {
 // Longest path a local socket can bind to, terminating zero excluded.
 constexpr std::size_t MaxSocketPath = 107;
 
-std::string ToCp1252(const QString& text) {
+// A title read in the code page, as the specified platform reads another
+// window's title: a character the code page cannot hold reads as "?".
+std::string TitleInCodePage(const QString& text) {
     std::string out;
     for (char32_t c : text.toUcs4()) {
         QString one = QString::fromUcs4(&c, 1);
-        std::optional<std::string> b = shared::Utf8ToCp1252(one.toStdString());
+        std::optional<std::string> b = shared::Utf8ToCodePage(one.toStdString());
         out += b ? *b : std::string("?");
     }
     return out;
@@ -55,8 +60,7 @@ WindowEndpoint::~WindowEndpoint() {
         std::lock_guard<std::mutex> lock(Local().mutex);
         Local().endpoints.erase(handle_);
     }
-    if (server_)
-        server_->close(); // removes the socket file
+    delete listener_; // removes the socket file
 }
 
 bool WindowEndpoint::Listen() {
@@ -66,11 +70,7 @@ bool WindowEndpoint::Listen() {
         error_ = QString::fromStdString(why);
         return false;
     }
-    server_ = new QLocalServer(this);
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection())
-            Accept(socket);
-    });
+    listener_ = new ListeningSocket([this](int descriptor) { Accept(descriptor); }, this);
     for (int attempt = 0; attempt < 16; ++attempt) {
         auto handle = static_cast<WindowHandle>(QRandomGenerator::global()->bounded(1, 0x7FFFFFFF));
         {
@@ -86,8 +86,8 @@ bool WindowEndpoint::Listen() {
                      QString::fromStdString(folder);
             return false;
         }
-        if (!server_->listen(QString::fromStdString(path))) {
-            error_ = server_->errorString();
+        if (!listener_->Listen(path, &why)) {
+            error_ = QString::fromStdString(why);
             continue;
         }
         handle_ = handle;
@@ -100,21 +100,65 @@ bool WindowEndpoint::Listen() {
     return false;
 }
 
-void WindowEndpoint::Accept(QLocalSocket* socket) {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!PeerIsCurrentUser(socket->socketDescriptor())) {
-        socket->abort();
-        socket->deleteLater();
+void WindowEndpoint::Accept(int descriptor) {
+    if (!PeerIsCurrentUser(descriptor) || !MakeRoom()) {
+        ::close(descriptor);
         return;
     }
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        ::close(descriptor);
+        return;
+    }
+    held_.push_back(socket);
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Serve(socket); });
-    if (socket->bytesAvailable() > 0)
-        Serve(socket);
+    QTimer::singleShot(RequestDeadlineMs, socket, [this, socket] { Expire(socket); });
+}
+
+bool WindowEndpoint::MakeRoom() {
+    held_.erase(std::remove_if(held_.begin(), held_.end(),
+                               [](const QPointer<QLocalSocket>& s) {
+                                   return !s || s->state() == QLocalSocket::UnconnectedState;
+                               }),
+                held_.end());
+    if (held_.size() < MaxConnections)
+        return true;
+    // The oldest connection without a whole request makes room; when every
+    // held one is being answered, the new one is turned away.
+    auto oldest = std::find_if(held_.begin(), held_.end(),
+                               [](const QPointer<QLocalSocket>& s) { return !Served(s); });
+    if (oldest == held_.end())
+        return false;
+    Drop(*oldest);
+    held_.erase(oldest);
+    return true;
+}
+
+bool WindowEndpoint::Served(const QLocalSocket* socket) {
+    return socket->property("served").toBool();
+}
+
+void WindowEndpoint::Drop(QLocalSocket* socket) {
+    socket->abort();
+    socket->deleteLater();
+}
+
+void WindowEndpoint::Expire(QLocalSocket* socket) {
+    if (Served(socket))
+        return;
+    // A request that came in just now, behind the deadline, is still served;
+    // serving it may end this endpoint and the connection with it.
+    QPointer<QLocalSocket> connection(socket);
+    socket->waitForReadyRead(0);
+    if (connection && !Served(connection))
+        Drop(connection);
 }
 
 void WindowEndpoint::Serve(QLocalSocket* socket) {
     // One request per connection; whatever follows it is not looked at.
-    if (socket->property("served").toBool()) {
+    if (Served(socket)) {
         socket->readAll();
         return;
     }
@@ -124,8 +168,7 @@ void WindowEndpoint::Serve(QLocalSocket* socket) {
     std::optional<protocol::Request> request =
         protocol::DecodeRequest(std::string(raw.constData(), static_cast<std::size_t>(raw.size())));
     if (!request) {
-        socket->abort();
-        socket->deleteLater();
+        Drop(socket);
         return;
     }
     socket->setProperty("served", true);
@@ -155,7 +198,7 @@ void WindowEndpoint::Serve(QLocalSocket* socket) {
 }
 
 std::string WindowEndpoint::TitleBytes() const {
-    return title_ ? ToCp1252(title_()) : std::string();
+    return title_ ? TitleInCodePage(title_()) : std::string();
 }
 
 int32_t WindowEndpoint::Dispatch(uint32_t msg, int64_t wparam, int64_t lparam) {

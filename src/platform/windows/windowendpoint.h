@@ -5,18 +5,24 @@
 // messages (windowlist.h). The endpoint answers a message with what its
 // handler returns, a title request with what its title provider gives at that
 // moment, and a foreground request by emitting ForegroundRequested().
+//
+// A connection carries one request. One that does not send its whole request
+// within RequestDeadlineMs is closed, and at most MaxConnections are held at
+// once (the oldest that has sent nothing whole makes room for a new one), so
+// idle or hostile connections never use up the program's descriptors.
 #pragma once
 
 #include "platform/windows/windowinfo.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace platform::windows {
@@ -24,9 +30,14 @@ namespace platform::windows {
 using TitleProvider = std::function<QString()>;
 using MessageHandler = std::function<int32_t(uint32_t msg, int64_t wparam, int64_t lparam)>;
 
+class ListeningSocket;
+
 class WindowEndpoint : public QObject {
     Q_OBJECT
 public:
+    static constexpr int RequestDeadlineMs = 1000;
+    static constexpr std::size_t MaxConnections = 32;
+
     // Starts listening at once. The title provider is asked each time another
     // program reads the title; the handler answers every message.
     WindowEndpoint(TitleProvider title, MessageHandler handler, QObject* parent = nullptr);
@@ -39,8 +50,8 @@ public:
     // The socket file, empty when not listening.
     const std::string& SocketPath() const { return path_; }
 
-    // The title as other programs read it: Windows-1252 bytes, a character
-    // that the code page cannot hold becoming "?".
+    // The title as other programs read it: bytes of the system code page, a
+    // character that the code page cannot hold becoming "?".
     std::string TitleBytes() const;
     // Runs the handler; a message to a window of the sending thread comes
     // here directly, as the window system delivers it.
@@ -56,12 +67,18 @@ signals:
 
 private:
     bool Listen();
-    void Accept(QLocalSocket* socket);
+    void Accept(int descriptor);
+    bool MakeRoom();
     void Serve(QLocalSocket* socket);
+    void Expire(QLocalSocket* socket);
+    static bool Served(const QLocalSocket* socket);
+    static void Drop(QLocalSocket* socket);
 
     TitleProvider title_;
     MessageHandler handler_;
-    QLocalServer* server_ = nullptr;
+    ListeningSocket* listener_ = nullptr;
+    // The connections accepted and not yet known to be closed, oldest first.
+    std::vector<QPointer<QLocalSocket>> held_;
     WindowHandle handle_ = 0;
     std::string path_;
     QString error_;

@@ -3,70 +3,12 @@
 #include "platform/windows/endpointfolder.h"
 #include "platform/windows/endpointname.h"
 #include "platform/windows/windowprotocol.h"
+#include "platform/windows/windowquery.h"
 #include "shared/strings.h"
-
-#include <QDeadlineTimer>
-#include <QLocalSocket>
 
 namespace platform::windows {
 
 namespace {
-
-enum class Outcome { Answered, Dead, Silent };
-
-struct Exchange {
-    Outcome outcome = Outcome::Silent;
-    std::string head;
-    std::string body;
-};
-
-bool ReadExactly(QLocalSocket& socket, std::size_t n, std::string& out,
-                 const QDeadlineTimer& deadline) {
-    while (static_cast<std::size_t>(socket.bytesAvailable()) < n) {
-        if (socket.state() != QLocalSocket::ConnectedState || deadline.hasExpired())
-            return false;
-        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) &&
-            static_cast<std::size_t>(socket.bytesAvailable()) < n)
-            return false;
-    }
-    QByteArray bytes = socket.read(static_cast<qint64>(n));
-    out.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    return true;
-}
-
-// One request to the endpoint at path and its answer, all within waitMs.
-Exchange Ask(const std::string& path, const protocol::Request& request, int waitMs) {
-    Exchange result;
-    QDeadlineTimer deadline(waitMs);
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(path));
-    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-        if (socket.error() == QLocalSocket::ConnectionRefusedError)
-            result.outcome = Outcome::Dead;
-        return result;
-    }
-    if (!PeerIsCurrentUser(socket.socketDescriptor())) {
-        socket.abort();
-        return result;
-    }
-    std::string bytes = protocol::EncodeRequest(request);
-    socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
-        socket.bytesToWrite() > 0)
-        return result;
-    if (!ReadExactly(socket, protocol::AnswerHeadSize, result.head, deadline))
-        return result;
-    if (request.kind == protocol::Kind::Title) {
-        std::optional<std::size_t> n = protocol::DecodeTitleHead(result.head);
-        if (!n || !ReadExactly(socket, *n, result.body, deadline))
-            return result;
-    } else if (!protocol::DecodeValueHead(result.head)) {
-        return result;
-    }
-    result.outcome = Outcome::Answered;
-    socket.abort();
-    return result;
-}
 
 std::string AsListed(const std::string& title) {
     return shared::Trim(title.substr(0, TitleBufferChars - 1));
@@ -84,7 +26,7 @@ std::optional<int32_t> AskValue(WindowHandle window, const protocol::Request& re
         }
         return local->Dispatch(request.message, request.wparam, request.lparam);
     }
-    Exchange exchange = Ask(path, request, waitMs);
+    Exchange exchange = AskAll({path}, request, waitMs).front();
     if (exchange.outcome == Outcome::Dead)
         RemoveDeadSocket(path);
     if (exchange.outcome != Outcome::Answered)
@@ -99,19 +41,31 @@ std::vector<WindowInfo> ListTopLevelWindows(int waitMs) {
     std::string folder = EndpointFolder();
     if (folder.empty())
         return windows;
+    std::vector<EndpointFile> files = EndpointFiles(folder);
+    // The windows of this thread answer at once; all others are asked
+    // together.
+    std::vector<WindowEndpoint*> local(files.size(), nullptr);
+    std::vector<std::string> remote;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        local[i] = WindowEndpoint::FindLocal(files[i].handle, files[i].path);
+        if (!local[i])
+            remote.push_back(files[i].path);
+    }
     protocol::Request request;
     request.kind = protocol::Kind::Title;
-    for (const EndpointFile& file : EndpointFiles(folder)) {
-        if (WindowEndpoint* local = WindowEndpoint::FindLocal(file.handle, file.path)) {
-            windows.push_back({file.handle, AsListed(local->TitleBytes())});
+    std::vector<Exchange> answers = AskAll(remote, request, waitMs);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (local[i]) {
+            windows.push_back({files[i].handle, AsListed(local[i]->TitleBytes())});
             continue;
         }
-        Exchange exchange = Ask(file.path, request, waitMs);
-        if (exchange.outcome == Outcome::Dead) {
-            RemoveDeadSocket(file.path);
+        const Exchange& exchange = answers[next++];
+        if (exchange.outcome == Outcome::Dead)
+            RemoveDeadSocket(files[i].path);
+        if (exchange.outcome == Outcome::Dead || exchange.outcome == Outcome::Gone)
             continue;
-        }
-        windows.push_back({file.handle, AsListed(exchange.body)});
+        windows.push_back({files[i].handle, AsListed(exchange.body)});
     }
     return windows;
 }

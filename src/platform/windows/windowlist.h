@@ -21,7 +21,8 @@ inline constexpr std::size_t TitleBufferChars = 255;
 // Every listening window in the order the windows were created, each with
 // its title read at this moment. A window whose program has ended is left
 // out and its socket file removed; one that does not tell its title in time
-// is listed with an empty title.
+// is listed with an empty title. The windows are asked all at once, so the
+// listing takes at most waitMs however many of them do not answer.
 std::vector<WindowInfo> ListTopLevelWindows(int waitMs = DefaultWaitMs);
 
 // Sends a message and waits for the handler's answer; nothing when the

@@ -5,7 +5,7 @@
 //   i64 first parameter, i64 second parameter.
 // The answer starts with the same magic:
 //   a message or a foreground request: i32 value (8 bytes in all);
-//   a title request: u32 length, then that many Windows-1252 bytes.
+//   a title request: u32 length, then that many bytes of the system code page.
 // A request that is not exactly this is answered nothing: the endpoint
 // closes the connection.
 #pragma once

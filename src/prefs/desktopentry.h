@@ -1,0 +1,23 @@
+// Desktop entries (.desktop files, the freedesktop.org Desktop Entry format):
+// a shell link starts nothing on a freedesktop desktop, so each shortcut has
+// an entry of the same name beside it that starts its target.
+#pragma once
+
+#include <string>
+
+namespace prefs {
+
+// One argument of an Exec line, quoted as the format asks (before the line
+// itself is escaped as a string value): in double quotes, with `"`, "`", "$"
+// and "\" after a backslash and "%" doubled.
+std::string QuoteExecArgument(const std::string& utf8);
+
+// The text of an application entry named name that starts target without
+// arguments in workingDir, showing icon (a name of the icon theme, or a
+// file). Texts are bytes of the system code page; the entry is UTF-8. Throws
+// std::invalid_argument for a text that holds a control character, which no
+// line of the entry can carry unchanged.
+std::string EncodeDesktopEntry(const std::string& name, const std::string& target,
+                               const std::string& workingDir, const std::string& icon);
+
+} // namespace prefs
