@@ -4,6 +4,7 @@
 #include "peakmemory.h"
 #include "results.h"
 
+#include "platform/filehooks.h"
 #include "platform/files.h"
 #include "shared/browserstate.h"
 #include "store/listformat.h"
@@ -16,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
@@ -123,18 +125,28 @@ void BM_RebuildLetterIndex(benchmark::State& st, int64_t n) {
     Report(st, "RebuildLetterIndex / read", n, ops, bounds, 1.5);
 }
 
-// The insertion scan alone: an insertion stopped at the first step of its
-// replacement, which comes after the scan, of a first-sorting name (the scan
-// passes every record) less the same of a last-sorting name (one comparison),
-// so that opening the files is not counted.
+// Fails the first write of a replacement's new copy, which comes after the
+// insertion scan, through the file layer's hook point.
+class StopAtFirstWrite : public platform::filehooks::FileHooks {
+public:
+    int Before(const platform::filehooks::FileCall& c) override {
+        return c.scratch && c.call == platform::filehooks::Call::Write ? EIO : 0;
+    }
+};
+
+// The insertion scan alone: an insertion stopped at the first write of its
+// replacement, of a first-sorting name (the scan passes every record) less
+// the same of a last-sorting name (one comparison), so that opening the files
+// is not counted.
 double StoppedInsertion(Store& s, const std::string& plain) {
+    StopAtFirstWrite stop;
     return Seconds([&] {
-        platform::faults::FailAtStep(1);
+        platform::filehooks::FileHooks* before = platform::filehooks::InstallFileHooks(&stop);
         try {
             s.store.InsertListing(plain);
         } catch (const platform::FileError&) {
         }
-        platform::faults::ResetSteps();
+        platform::filehooks::InstallFileHooks(before);
     });
 }
 

@@ -1,37 +1,154 @@
 #include "platform/files.h"
 
+#include "platform/filehooks.h"
+
 #include "shared/codepage.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace platform {
 
+using filehooks::Call;
+using filehooks::FileCall;
+
 namespace {
 
-int armedStep = 0;
-int stepsTaken = 0;
+filehooks::FileHooks* hooks = nullptr;
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
     throw FileError(what + " \"" + path + "\": " + std::strerror(err));
 }
 
-// One step of a replacement; fails as an I/O error when the test seam says so.
-void Step(const char* what, const std::string& path) {
-    ++stepsTaken;
-    if (armedStep != 0 && stepsTaken == armedStep)
-        Fail(what, path, EIO);
+// The hook point: 0 lets the call run; else errno is set to the error the
+// hooks chose and the call is not made.
+bool Refused(const FileCall& call) {
+    if (!hooks)
+        return false;
+    if (int err = hooks->Before(call)) {
+        errno = err;
+        return true;
+    }
+    return false;
 }
 
-void WriteAll(int fd, const char* p, std::size_t n, uint64_t offset, const std::string& path) {
+// The system calls of this file, each through the hook point.
+int SysOpen(const std::string& os, int flags, mode_t mode = 0, bool scratch = false) {
+    FileCall c{(flags & O_CREAT) ? Call::Create : Call::Open, os};
+    c.scratch = scratch;
+    return Refused(c) ? -1 : ::open(os.c_str(), flags, mode);
+}
+
+ssize_t SysPread(int fd, void* p, std::size_t n, uint64_t offset, const std::string& os) {
+    FileCall c{Call::Read, os};
+    c.offset = offset;
+    c.size = n;
+    return Refused(c) ? -1 : ::pread(fd, p, n, static_cast<off_t>(offset));
+}
+
+ssize_t SysPwrite(int fd, const void* p, std::size_t n, uint64_t offset, const std::string& os,
+                  bool scratch) {
+    FileCall c{Call::Write, os};
+    c.offset = offset;
+    c.size = n;
+    c.data = p;
+    c.scratch = scratch;
+    return Refused(c) ? -1 : ::pwrite(fd, p, n, static_cast<off_t>(offset));
+}
+
+ssize_t SysCopy(int from, uint64_t fromOffset, const std::string& fromOs, int to, uint64_t toOffset,
+                const std::string& toOs, std::size_t n, bool scratch) {
+    FileCall c{Call::Copy, toOs, fromOs};
+    c.offset = toOffset;
+    c.size = n;
+    c.otherOffset = fromOffset;
+    c.scratch = scratch;
+    if (Refused(c))
+        return -1;
+    loff_t in = static_cast<loff_t>(fromOffset);
+    loff_t out = static_cast<loff_t>(toOffset);
+    return ::copy_file_range(from, &in, to, &out, n, 0);
+}
+
+int SysFsync(int fd, const std::string& os, bool scratch) {
+    FileCall c{Call::Flush, os};
+    c.scratch = scratch;
+    return Refused(c) ? -1 : ::fsync(fd);
+}
+
+int SysFsyncFolder(int fd, const std::string& os) {
+    return Refused(FileCall{Call::FlushFolder, os}) ? -1 : ::fsync(fd);
+}
+
+// The descriptor is closed even when the hooks fail the call, as the system
+// closes it whatever close reports.
+int SysClose(int fd, const std::string& os, bool scratch = false) {
+    FileCall c{Call::Close, os};
+    c.scratch = scratch;
+    if (Refused(c)) {
+        int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return ::close(fd);
+}
+
+int SysRename(const std::string& from, const std::string& to, bool scratch) {
+    FileCall c{Call::Rename, from, to};
+    c.scratch = scratch;
+    return Refused(c) ? -1 : ::rename(from.c_str(), to.c_str());
+}
+
+int SysUnlink(const std::string& os, bool scratch = false) {
+    FileCall c{Call::Remove, os};
+    c.scratch = scratch;
+    return Refused(c) ? -1 : ::unlink(os.c_str());
+}
+
+int SysLock(int fd, const std::string& os, int operation, bool scratch = false) {
+    FileCall c{Call::Lock, os};
+    c.scratch = scratch;
+    return Refused(c) ? -1 : ::flock(fd, operation);
+}
+
+// Puts from in place under the name to only where nothing of that name is.
+int SysRenameNew(const std::string& from, const std::string& to) {
+    FileCall c{Call::Link, from, to};
+    c.scratch = true;
+    if (Refused(c))
+        return -1;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return -1;
+    // A file system without that rename: a second name, then the first goes.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return -1;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+DIR* SysListFolder(const std::string& os) {
+    return Refused(FileCall{Call::ListFolder, os}) ? nullptr : ::opendir(os.c_str());
+}
+
+void WriteAll(int fd, const char* p, std::size_t n, uint64_t offset, const std::string& path,
+              const std::string& os, bool scratch) {
     while (n > 0) {
-        ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(offset));
+        ssize_t w = SysPwrite(fd, p, n, offset, os, scratch);
         if (w < 0) {
             if (errno == EINTR)
                 continue;
@@ -51,33 +168,158 @@ std::string Os(const std::string& path) {
     return shared::CodePageToUtf8(path);
 }
 
+std::chrono::milliseconds lockWait{30000};
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// What a status says is at a path.
+std::string Describe(const struct stat& st) {
+    if (S_ISREG(st.st_mode))
+        return "a file";
+    if (S_ISDIR(st.st_mode))
+        return "a folder";
+    if (S_ISFIFO(st.st_mode))
+        return "a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "a device";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    return "no regular file";
+}
+
+std::string DescribeOs(const std::string& os) {
+    struct stat st;
+    if (::stat(os.c_str(), &st) == 0)
+        return Describe(st);
+    if (::lstat(os.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        return "a symbolic link that names no file";
+    return "nothing";
+}
+
+[[noreturn]] void NotAFile(const std::string& what, const std::string& path,
+                           const std::string& is) {
+    throw FileError(what + " \"" + path + "\": it is " + is + ", not a file");
+}
+
+// A failed open: what the path is when that is the reason, else the system's.
+[[noreturn]] void FailOpen(const std::string& path, const std::string& os, int err) {
+    const std::string is = DescribeOs(os);
+    if (is != "a file" && is != "nothing")
+        NotAFile("Cannot open file", path, is);
+    Fail("Cannot open file", path, err);
+}
+
+// The path with every symbolic link resolved; the path itself when that
+// cannot be done.
+std::string Resolved(const std::string& os) {
+    char* real = ::realpath(os.c_str(), nullptr);
+    if (!real)
+        return os;
+    std::string out = real;
+    std::free(real);
+    return out;
+}
+
+std::string FolderOfOs(const std::string& os) {
+    std::size_t slash = os.rfind('/');
+    return slash == std::string::npos ? std::string("./") : os.substr(0, slash + 1);
+}
+
+// Scratch copies of a target are named ".quillon-", the tag of the target's
+// file name, "-" and six random letters, so that a writer of a target knows
+// the copies left behind for it.
+const std::string ScratchPrefix = ".quillon-";
+constexpr std::size_t RandomLength = 6;
+
+std::string TagOf(const std::string& os) {
+    std::size_t slash = os.rfind('/');
+    const std::string name = slash == std::string::npos ? os : os.substr(slash + 1);
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", h);
+    return hex;
+}
+
+std::string RandomLetters(std::size_t n) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937_64 rng(std::random_device{}() ^ static_cast<uint64_t>(::getpid()) << 32);
+    std::string out;
+    for (std::size_t k = 0; k < n; ++k)
+        out += letters[rng() % (sizeof letters - 1)];
+    return out;
+}
+
+// Removes the scratch copies of a target in its folder that no live writer
+// holds locked: each writer locks its scratch copy for as long as it lives,
+// and the caller holds the target's writer lock, so no writer of the target
+// is between creating its copy and locking it.
+void RemoveDebris(const std::string& folder, const std::string& tag) {
+    DIR* dir = SysListFolder(folder);
+    if (!dir)
+        return;
+    const std::string prefix = ScratchPrefix + tag + "-";
+    std::vector<std::string> names;
+    while (struct dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() == prefix.size() + RandomLength &&
+            name.compare(0, prefix.size(), prefix) == 0)
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const std::string path = folder + name;
+        int fd = SysOpen(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held, named;
+        if (SysLock(fd, path, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino && S_ISREG(named.st_mode))
+            SysUnlink(path);
+        SysClose(fd, path);
+    }
+}
+
 } // namespace
 
-namespace faults {
-void FailAtStep(int step) {
-    armedStep = step;
-    stepsTaken = 0;
+namespace filehooks {
+FileHooks* InstallFileHooks(FileHooks* installed) {
+    FileHooks* before = hooks;
+    hooks = installed;
+    return before;
 }
-int StepsTaken() {
-    return stepsTaken;
+
+std::chrono::milliseconds SetLockWait(std::chrono::milliseconds wait) {
+    std::chrono::milliseconds before = lockWait;
+    lockWait = wait;
+    return before;
 }
-void ResetSteps() {
-    armedStep = 0;
-    stepsTaken = 0;
-}
-} // namespace faults
+} // namespace filehooks
 
 bool FileExists(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(Os(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+std::string WhatIsAt(const std::string& path) {
+    return DescribeOs(Os(path));
+}
+
 uint64_t FileSize(const std::string& path) {
     struct stat st;
-    if (::stat(Os(path).c_str(), &st) != 0)
-        Fail("Cannot open file", path, errno);
+    const std::string os = Os(path);
+    if (::stat(os.c_str(), &st) != 0)
+        FailOpen(path, os, errno);
     if (!S_ISREG(st.st_mode))
-        Fail("Cannot open file", path, EISDIR);
+        NotAFile("Cannot open file", path, Describe(st));
     return static_cast<uint64_t>(st.st_size);
 }
 
@@ -118,23 +360,13 @@ void ClearReadOnly(const std::string& path) {
 }
 
 bool DeleteFile(const std::string& path) {
-    return FileExists(path) && ::unlink(Os(path).c_str()) == 0;
+    return FileExists(path) && SysUnlink(Os(path)) == 0;
 }
 
 void CreateNewFile(const std::string& path, const std::string& content) {
-    int fd = ::open(Os(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        Fail("Cannot create file", path, errno);
-    try {
-        WriteAll(fd, content.data(), content.size(), 0, path);
-        if (::fsync(fd) != 0)
-            Fail("Cannot write file", path, errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(Os(path).c_str());
-        throw;
-    }
-    ::close(fd);
+    FileReplacement r(path, FileReplacement::NewOnly{});
+    r.Write(content);
+    r.Commit();
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -148,23 +380,84 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-OpenFile::OpenFile(const std::string& path, Mode mode) : path_(path) {
-    struct stat st;
-    if (::stat(Os(path).c_str(), &st) != 0)
-        Fail("Cannot open file", path, errno);
-    if (!S_ISREG(st.st_mode))
-        Fail("Cannot open file", path, EISDIR);
-    // Read-only is the owner's missing write permission, also for a superuser.
-    if (mode == Mode::ReadWrite && (st.st_mode & S_IWUSR) == 0)
-        Fail("Cannot open file", path, EACCES);
-    fd_ = ::open(Os(path).c_str(), (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+OpenFile::OpenFile(const std::string& path, Mode mode) : path_(path), os_(Os(path)) {
+    const int64_t deadline = NowMs() + lockWait.count();
+    for (;;) {
+        Open(mode);
+        if (mode != Mode::Change)
+            return;
+        if (!TakeLock(deadline)) {
+            Close();
+            throw FileError("Cannot change file \"" + path_ +
+                            "\": another program is changing it (waited " +
+                            std::to_string(lockWait.count() / 1000) + " seconds)");
+        }
+        // A writer that held the lock before may have put a new file in this
+        // one's place: then that file is the one to lock.
+        if (StillNamed())
+            return;
+        Close();
+    }
+}
+
+void OpenFile::Open(Mode mode) {
+    // Without blocking, so that a FIFO given for a file is refused rather
+    // than waited on.
+    const int access = mode == Mode::Read ? O_RDONLY : O_RDWR;
+    fd_ = SysOpen(os_, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0)
-        Fail("Cannot open file", path, errno);
+        FailOpen(path_, os_, errno);
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) {
+        int err = errno;
+        Close();
+        Fail("Cannot open file", path_, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Close();
+        NotAFile("Cannot open file", path_, Describe(st));
+    }
+    // Read-only is the owner's missing write permission, also for a superuser.
+    if (mode != Mode::Read && (st.st_mode & S_IWUSR) == 0) {
+        Close();
+        Fail("Cannot open file", path_, EACCES);
+    }
+}
+
+bool OpenFile::TakeLock(int64_t deadlineMs) {
+    int64_t pause = 1;
+    for (;;) {
+        if (SysLock(fd_, os_, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            int err = errno;
+            Close();
+            Fail("Cannot lock file", path_, err);
+        }
+        const int64_t left = deadlineMs - NowMs();
+        if (left <= 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pause, left)));
+        pause = std::min<int64_t>(pause * 2, 50);
+    }
+}
+
+bool OpenFile::StillNamed() const {
+    struct stat held, named;
+    return ::fstat(fd_, &held) == 0 && ::stat(os_.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void OpenFile::Close() {
+    if (fd_ >= 0)
+        SysClose(fd_, os_);
+    fd_ = -1;
 }
 
 OpenFile::~OpenFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
+    Close();
 }
 
 uint64_t OpenFile::Size() const {
@@ -178,7 +471,7 @@ std::size_t OpenFile::ReadSomeAt(uint64_t offset, void* data, std::size_t n) con
     char* p = static_cast<char*>(data);
     std::size_t done = 0;
     while (done < n) {
-        ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+        ssize_t r = SysPread(fd_, p + done, n - done, offset + done, os_);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -197,50 +490,98 @@ void OpenFile::ReadAt(uint64_t offset, void* data, std::size_t n) const {
 }
 
 void OpenFile::WriteAt(uint64_t offset, const void* data, std::size_t n) {
-    WriteAll(fd_, static_cast<const char*>(data), n, offset, path_);
+    WriteAll(fd_, static_cast<const char*>(data), n, offset, path_, os_, false);
 }
 
 FileReplacement::FileReplacement(const std::string& target) : target_(target) {
+    const std::string os = Os(target);
+    struct stat st;
+    if (::lstat(os.c_str(), &st) != 0) {
+        // Nothing of that name yet: the copy becomes a new file.
+        targetOs_ = os;
+        Begin(nullptr);
+        return;
+    }
     // A file whose owner may not write it is not replaced, although a new
     // copy could be renamed over it.
     if (IsReadOnly(target))
         Fail("Cannot write file", target, EACCES);
-    std::string folder = FolderOf(target);
-    std::string tmpl = Os(folder.empty() ? std::string("./") : folder) + ".quillon-XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0)
-        Fail("Cannot create file", target, errno);
-    scratch_ = name.data();
-    struct stat st;
-    mode_t mode = 0644;
-    if (::stat(Os(target).c_str(), &st) == 0)
+    const std::string is = DescribeOs(os);
+    if (is != "a file")
+        NotAFile("Cannot write file", target, is);
+    lock_ = std::make_unique<OpenFile>(target, OpenFile::Mode::Change);
+    Begin(lock_.get());
+}
+
+FileReplacement::FileReplacement(const OpenFile& changing) : target_(changing.Path()) {
+    Begin(&changing);
+}
+
+FileReplacement::FileReplacement(const std::string& target, NewOnly)
+    : target_(target), targetOs_(Os(target)), newOnly_(true) {
+    const std::string is = DescribeOs(targetOs_);
+    if (is != "nothing")
+        throw FileError(
+            "Cannot create file \"" + target +
+            "\": " + (is == "a file" ? std::string("a file of that name exists") : "it is " + is));
+    Begin(nullptr);
+}
+
+void FileReplacement::Begin(const OpenFile* target) {
+    unsigned mode;
+    if (target) {
+        struct stat st;
+        if (::fstat(target->fd_, &st) != 0)
+            Fail("Cannot write file", target_, errno);
+        if (st.st_nlink > 1)
+            throw FileError("Cannot write file \"" + target_ + "\": it has " +
+                            std::to_string(st.st_nlink) +
+                            " names (hard links), and a new copy in its place would part it "
+                            "from the others");
+        if ((st.st_mode & S_IWUSR) == 0)
+            Fail("Cannot write file", target_, EACCES);
         mode = st.st_mode & 07777;
-    else {
+        targetOs_ = Resolved(target->os_);
+        // The target's writer lock is held: no live writer of it is between
+        // creating its scratch copy and locking it.
+        RemoveDebris(FolderOfOs(targetOs_), TagOf(targetOs_));
+    } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(fd_, mode);
+    CreateScratch(mode);
+}
+
+void FileReplacement::CreateScratch(unsigned mode) {
+    const std::string stem = FolderOfOs(targetOs_) + ScratchPrefix + TagOf(targetOs_) + "-";
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        std::string name = stem + RandomLetters(RandomLength);
+        fd_ = SysOpen(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600, true);
+        if (fd_ >= 0)
+            scratch_ = name;
+        else if (errno != EEXIST || attempt == 100)
+            Fail(newOnly_ ? "Cannot create file" : "Cannot write file", target_, errno);
+    }
+    // Locked while it lives, so that no other writer takes it for debris.
+    SysLock(fd_, scratch_, LOCK_EX | LOCK_NB, true);
+    ::fchmod(fd_, static_cast<mode_t>(mode));
 }
 
 FileReplacement::~FileReplacement() {
     if (fd_ >= 0)
-        ::close(fd_);
+        SysClose(fd_, scratch_, true);
     if (!committed_ && !scratch_.empty())
-        ::unlink(scratch_.c_str());
+        SysUnlink(scratch_, true);
 }
 
 void FileReplacement::Write(const void* data, std::size_t n) {
-    Step("Cannot write file", target_);
-    WriteAll(fd_, static_cast<const char*>(data), n, written_, target_);
+    WriteAll(fd_, static_cast<const char*>(data), n, written_, target_, scratch_, true);
     written_ += n;
 }
 
 void FileReplacement::WriteAt(uint64_t offset, const void* data, std::size_t n) {
-    Step("Cannot write file", target_);
-    WriteAll(fd_, static_cast<const char*>(data), n, offset, target_);
+    WriteAll(fd_, static_cast<const char*>(data), n, offset, target_, scratch_, true);
     if (offset + n > written_)
         written_ = offset + n;
 }
@@ -249,12 +590,10 @@ void FileReplacement::CopyFrom(const OpenFile& source, uint64_t offset, uint64_t
     bool inKernel = true;
     std::vector<char> buffer;
     while (n > 0) {
-        Step("Cannot write file", target_);
         std::size_t chunk = static_cast<std::size_t>(std::min<uint64_t>(n, 1u << 30));
         if (inKernel) {
-            loff_t in = static_cast<loff_t>(offset);
-            loff_t out = static_cast<loff_t>(written_);
-            ssize_t c = ::copy_file_range(source.Descriptor(), &in, fd_, &out, chunk, 0);
+            ssize_t c = SysCopy(source.Descriptor(), offset, source.os_, fd_, written_, scratch_,
+                                chunk, true);
             if (c > 0) {
                 offset += static_cast<uint64_t>(c);
                 written_ += static_cast<uint64_t>(c);
@@ -273,7 +612,7 @@ void FileReplacement::CopyFrom(const OpenFile& source, uint64_t offset, uint64_t
             buffer.resize(1u << 20);
         std::size_t part = static_cast<std::size_t>(std::min<uint64_t>(n, buffer.size()));
         source.ReadAt(offset, buffer.data(), part);
-        WriteAll(fd_, buffer.data(), part, written_, target_);
+        WriteAll(fd_, buffer.data(), part, written_, target_, scratch_, true);
         offset += part;
         written_ += part;
         n -= part;
@@ -281,22 +620,31 @@ void FileReplacement::CopyFrom(const OpenFile& source, uint64_t offset, uint64_t
 }
 
 void FileReplacement::Commit() {
-    Step("Cannot write file", target_);
-    if (::fsync(fd_) != 0)
-        Fail("Cannot write file", target_, errno);
+    const char* what = newOnly_ ? "Cannot create file" : "Cannot write file";
+    if (SysFsync(fd_, scratch_, true) != 0)
+        Fail(what, target_, errno);
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0)
-        Fail("Cannot write file", target_, errno);
-    Step("Cannot replace file", target_);
-    if (::rename(scratch_.c_str(), Os(target_).c_str()) != 0)
+    if (SysClose(fd, scratch_, true) != 0)
+        Fail(what, target_, errno);
+    if (newOnly_) {
+        if (SysRenameNew(scratch_, targetOs_) != 0) {
+            int err = errno;
+            if (err == EEXIST)
+                throw FileError("Cannot create file \"" + target_ +
+                                "\": something of that name was made meanwhile");
+            Fail(what, target_, err);
+        }
+    } else if (SysRename(scratch_, targetOs_, true) != 0) {
         Fail("Cannot replace file", target_, errno);
+    }
     committed_ = true;
-    std::string folder = FolderOf(target_);
-    int dir = ::open(folder.empty() ? "." : Os(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The copy is in place; a folder that cannot be flushed does not undo it.
+    const std::string folder = FolderOfOs(targetOs_);
+    int dir = SysOpen(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+        SysFsyncFolder(dir, folder);
+        SysClose(dir, folder);
     }
 }
 

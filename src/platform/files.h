@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -26,20 +27,35 @@ bool IsReadOnly(const std::string& path);
 void ClearReadOnly(const std::string& path);
 // Deletes a file; returns false when it cannot.
 bool DeleteFile(const std::string& path);
-// Creates a new file with the given content; fails (FileError) when a file of
-// that name exists or it cannot be created. The content is flushed to disk.
+// Creates a new file with the given content, written whole and flushed under a
+// scratch name and then put in place only where nothing of that name is; fails
+// (FileError) when something of that name exists or it cannot be created.
 void CreateNewFile(const std::string& path, const std::string& content);
+// What is at a path, as messages name it: "a file", "a folder", "a FIFO",
+// "a device", "a socket", "a symbolic link that names no file" or "nothing".
+std::string WhatIsAt(const std::string& path);
 // True when both paths name the same existing file (device and inode), by
 // whatever path each reaches it.
 bool SameFile(const std::string& a, const std::string& b);
 // The folder part of a path, up to and including the last "/" ("" when none).
 std::string FolderOf(const std::string& path);
 
-// One opening of a file for reading (or reading and writing), closed by the
-// destructor. Reads are positioned; nothing is buffered.
+// One opening of a regular file, closed by the destructor. Reads are
+// positioned; nothing is buffered. A path that names no regular file (a
+// folder, a FIFO, a device) is refused with a message that says what it is.
 class OpenFile {
 public:
-    enum class Mode { Read, ReadWrite };
+    enum class Mode {
+        Read,
+        ReadWrite,
+        // Reading and writing under the file's writer lock, so that one change
+        // at a time works on a file, across processes. The lock is exclusive
+        // and advisory; a change that finds it taken waits for it, bounded,
+        // then fails with a message that says so. It is held on the file the
+        // path names once it is taken (a file replaced meanwhile is opened and
+        // locked anew) until the opening closes, over the file's replacement.
+        Change,
+    };
     OpenFile(const std::string& path, Mode mode);
     ~OpenFile();
     OpenFile(const OpenFile&) = delete;
@@ -55,7 +71,14 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    friend class FileReplacement;
+    void Open(Mode mode);
+    bool TakeLock(int64_t deadlineMs);
+    bool StillNamed() const;
+    void Close();
+
     std::string path_;
+    std::string os_;
     int fd_ = -1;
 };
 
@@ -63,11 +86,26 @@ private:
 // unique name. Commit() flushes it, renames it over the target and flushes the
 // folder; the target is never deleted or truncated first. A replacement that
 // is destroyed without Commit() (an error on the way) removes its scratch
-// file, so a failure at any step leaves the target as it was. A read-only
-// target is refused.
+// file, so a failure at any step leaves the target as it was.
+//
+// The target is the file a symbolic link names (the link stays a link). A
+// read-only target, one with more than one name (hard links, which a rename
+// would part) and a name that is no regular file (a folder, a FIFO, a device,
+// a link that names no file) are refused with nothing written. The
+// replacement holds the target's writer lock until it ends, and first removes
+// the scratch copies of the same target that no live writer holds (left by a
+// writer that was killed); its own scratch copy is locked while it lives.
 class FileReplacement {
 public:
+    // A new copy of target, which need not exist yet.
     explicit FileReplacement(const std::string& target);
+    // A new copy of the file that changing holds under its writer lock
+    // (opened with OpenFile::Mode::Change).
+    explicit FileReplacement(const OpenFile& changing);
+    // A new file, put in place at Commit() only where nothing of that name
+    // is; never replaces anything.
+    struct NewOnly {};
+    FileReplacement(const std::string& target, NewOnly);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -82,8 +120,16 @@ public:
     void Commit();
 
 private:
+    void Begin(const OpenFile* target);
+    void CreateScratch(unsigned mode);
+
+    std::unique_ptr<OpenFile> lock_;
     std::string target_;
+    // The file replaced, as the system names it: the path with every
+    // symbolic link resolved.
+    std::string targetOs_;
     std::string scratch_;
+    bool newOnly_ = false;
     int fd_ = -1;
     uint64_t written_ = 0;
     bool committed_ = false;
@@ -96,14 +142,5 @@ void ReplaceFile(const std::string& target, const std::string& bytes);
 // too; when the copy fails it is left as it was, read-only flag included.
 // Throws FileError.
 void CopyFileReplacing(const std::string& source, const std::string& target);
-
-namespace faults {
-// Test seam: every step of a replacement (each write, the flush, the rename)
-// counts one; when the count reaches the armed number the step fails as the
-// system would fail it. 0 disarms.
-void FailAtStep(int step);
-int StepsTaken();
-void ResetSteps();
-} // namespace faults
 
 } // namespace platform

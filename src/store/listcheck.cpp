@@ -1,10 +1,10 @@
 #include "store/listcheck.h"
 
 #include "platform/files.h"
-#include "shared/strings.h"
 #include "store/letterindexrule.h"
-#include "store/listcopy.h"
 #include "store/listformat.h"
+#include "store/nameorder.h"
+#include "store/recordscanner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +28,13 @@ std::vector<std::string> CheckList(const std::string& path) {
                                " bytes long, shorter than the 2066-byte head");
             return problems;
         }
+        // The head a new list carries; no reader of the program looks at it,
+        // but a file without it is no list.
+        std::string header(static_cast<std::size_t>(HeaderSize), '\0');
+        f.ReadAt(0, header.data(), header.size());
+        if (header != BlankFileImage().substr(0, header.size()))
+            problems.push_back("The first " + std::to_string(HeaderSize) +
+                               " bytes are not the head of a list file");
         const int64_t count = RecordCount(size);
         const int64_t partial = size - RecordOffset(count);
         if (partial > 0)
@@ -38,33 +45,27 @@ std::vector<std::string> CheckList(const std::string& path) {
         f.ReadAt(static_cast<uint64_t>(IndexOffset), stored.data(), stored.size());
 
         LetterIndexRule rule;
-        std::string previous;
         int64_t disorders = 0;
-        BlockBuffer blocks;
-        char* buffer = blocks.Get(static_cast<std::size_t>(BlockRecords * RecordSize));
+        ReadStats stats;
         const uint8_t mask = FieldMask(Name);
-        char name[40];
-        for (int64_t lo = 0; lo < count; lo += BlockRecords) {
-            const int64_t n = std::min(BlockRecords, count - lo);
-            f.ReadAt(static_cast<uint64_t>(RecordOffset(lo)), buffer,
-                     static_cast<std::size_t>(n * RecordSize));
-            for (int64_t r = 0; r < n; ++r) {
-                const char* rec = buffer + r * RecordSize;
-                for (int k = 0; k < 40; ++k)
-                    name[k] = static_cast<char>(static_cast<uint8_t>(rec[k]) ^ mask);
-                rule.Feed(static_cast<uint8_t>(name[0]));
-                std::string current = shared::Trim(std::string(name, sizeof name));
-                const int64_t a = lo + r;
-                if (a > 0 && shared::CompareBytes(current, previous) < 0) {
-                    if (disorders < ListedDisorders)
-                        problems.push_back("Record " + std::to_string(a) + " \"" + current +
-                                           "\" sorts before record " + std::to_string(a - 1) +
-                                           " \"" + previous + "\"");
-                    ++disorders;
-                }
-                previous.swap(current);
+        char names[2][40];
+        RecordScanner(f, stats).EachStored(0, count, 40, [&](int64_t a, const char* rec) {
+            char* name = names[a % 2];
+            const char* previous = names[(a + 1) % 2];
+            for (std::size_t k = 0; k < 40; ++k)
+                name[k] = static_cast<char>(static_cast<uint8_t>(rec[k]) ^ mask);
+            rule.Feed(static_cast<uint8_t>(name[0]));
+            // Exactly the neighbours that insertions can make pass.
+            if (a > 0 && !MayFollow(previous, name)) {
+                if (disorders < ListedDisorders)
+                    problems.push_back("Record " + std::to_string(a) + " \"" +
+                                       std::string(TrimmedView(name, 40)) +
+                                       "\" sorts before record " + std::to_string(a - 1) + " \"" +
+                                       std::string(TrimmedView(previous, 40)) + "\"");
+                ++disorders;
             }
-        }
+            return true;
+        });
         if (disorders > ListedDisorders)
             problems.push_back(std::to_string(disorders - ListedDisorders) +
                                " more records sort before the record ahead of them");

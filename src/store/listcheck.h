@@ -7,8 +7,9 @@
 
 namespace store {
 
-// One text per problem found: a file shorter than its head, a partial record
-// after the last one, names out of order, a stored letter index that differs
+// One text per problem found: a file shorter than its head, a head that does
+// not begin as a new list's does, a partial record after the last one, names
+// in an order that no insertions make, a stored letter index that differs
 // from the one the records give. Empty when the file is sound.
 std::vector<std::string> CheckList(const std::string& path);
 

@@ -1,35 +1,21 @@
 #include "store/listcopy.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace store {
 
-char* BlockBuffer::Get(std::size_t n) {
-    constexpr std::size_t page = 4096;
-    if (storage_.size() < n + page)
-        storage_.assign(n + page, '\0');
-    auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
-    return storage_.data() + (page - address % page) % page;
-}
-
-ListCopy::ListCopy(const platform::OpenFile& source, platform::FileReplacement& out,
-                   ReadStats& stats)
-    : source_(source), out_(out), stats_(stats) {}
+ListCopy::ListCopy(const platform::OpenFile& source, RecordScanner& scanner,
+                   platform::FileReplacement& out, ReadStats& stats)
+    : source_(source), scanner_(scanner), out_(out), stats_(stats) {}
 
 void ListCopy::Records(int64_t from, int64_t to, int64_t at) {
-    if (from >= to)
-        return;
-    char* buffer = buffer_.Get(static_cast<std::size_t>(BlockRecords * RecordSize));
-    for (int64_t lo = from; lo < to; lo += BlockRecords) {
-        const int64_t n = std::min<int64_t>(BlockRecords, to - lo);
-        const std::size_t bytes = static_cast<std::size_t>(n * RecordSize);
-        source_.ReadAt(static_cast<uint64_t>(RecordOffset(lo)), buffer, bytes);
-        stats_.bytes += static_cast<int64_t>(bytes);
-        for (int64_t r = 0; r < n; ++r)
-            rule_.Feed(FirstNameByte(buffer[r * RecordSize]));
-        Write(buffer, n, at + (lo - from));
-    }
+    scanner_.Forward(from, to, static_cast<std::size_t>(RecordSize), [&](const RecordBlock& b) {
+        const char* record = b.bytes;
+        for (int64_t r = 0, n = b.count; r < n; ++r, record += RecordSize)
+            rule_.Feed(FirstNameByte(*record));
+        Write(b.bytes, b.count, at + (b.first - from));
+        return true;
+    });
 }
 
 void ListCopy::Write(const char* records, int64_t n, int64_t at) {
@@ -55,8 +41,9 @@ void ListCopy::Finish(int64_t newCount) {
     std::string head(static_cast<std::size_t>(HeadSize), '\0');
     source_.ReadAt(0, head.data(), head.size());
     stats_.bytes += HeadSize;
+    index_ = rule_.Finish();
     head.replace(static_cast<std::size_t>(IndexOffset), static_cast<std::size_t>(IndexSize),
-                 EncodeLetterIndex(rule_.Finish()));
+                 EncodeLetterIndex(index_));
     out_.WriteAt(0, head.data(), head.size());
 }
 

@@ -7,34 +7,18 @@
 #include "platform/files.h"
 #include "store/letterindexrule.h"
 #include "store/listingstore.h"
+#include "store/recordscanner.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace store {
 
-// Records per block of a large read: just under 1 MiB.
-inline constexpr int64_t BlockRecords = (1 << 20) / RecordSize;
-
-// A buffer that starts on a page boundary: the kernel copies into and out of
-// it at full speed whatever the file offset.
-class BlockBuffer {
-public:
-    char* Get(std::size_t n);
-
-private:
-    std::vector<char> storage_;
-};
-
-// First byte of a stored name, decoded.
-inline uint8_t FirstNameByte(char stored) {
-    return static_cast<uint8_t>(static_cast<uint8_t>(stored) ^ FieldMask(Name));
-}
-
 class ListCopy {
 public:
-    ListCopy(const platform::OpenFile& source, platform::FileReplacement& out, ReadStats& stats);
+    // Copies from the file the scanner reads.
+    ListCopy(const platform::OpenFile& source, RecordScanner& scanner,
+             platform::FileReplacement& out, ReadStats& stats);
 
     // Old records [from, to) become new records at, at + 1, ...; called in the
     // new order. Read in large blocks, so their first bytes are learnt on the way.
@@ -44,15 +28,18 @@ public:
     // The source's piece after its last whole record, then the head with the
     // index of the records in the order they were copied.
     void Finish(int64_t newCount);
+    // The index the new copy carries (after Finish).
+    const LetterIndex& Index() const { return index_; }
 
 private:
     void Write(const char* records, int64_t n, int64_t at);
 
     const platform::OpenFile& source_;
+    RecordScanner& scanner_;
     platform::FileReplacement& out_;
     ReadStats& stats_;
     LetterIndexRule rule_;
-    BlockBuffer buffer_;
+    LetterIndex index_;
 };
 
 } // namespace store

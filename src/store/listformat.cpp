@@ -63,15 +63,25 @@ std::string BlankFileImage() {
     return out;
 }
 
+void ScrambleRecordInto(const char* in, char* out) {
+    // The mask of every byte of a record's fields, in record order.
+    static const std::array<uint8_t, MarkerOffset> pattern = [] {
+        std::array<uint8_t, MarkerOffset> p{};
+        for (std::size_t f = 0; f < FieldCount; ++f)
+            for (int k = 0; k < Fields[f].width; ++k)
+                p[static_cast<std::size_t>(Fields[f].offset + k)] = Masks[f];
+        return p;
+    }();
+    for (std::size_t k = 0; k < pattern.size(); ++k)
+        out[k] = static_cast<char>(static_cast<uint8_t>(in[k]) ^ pattern[k]);
+    out[MarkerOffset] = in[MarkerOffset];
+    out[MarkerOffset + 1] = in[MarkerOffset + 1];
+}
+
 std::string ScrambleRecord(const std::string& record382) {
     std::string out = record382;
     out.resize(static_cast<std::size_t>(RecordSize), '\0');
-    for (std::size_t f = 0; f < FieldCount; ++f) {
-        const FieldLayout& l = Fields[f];
-        for (int k = 0; k < l.width; ++k)
-            out[l.offset + k] =
-                static_cast<char>(static_cast<uint8_t>(out[l.offset + k]) ^ Masks[f]);
-    }
+    ScrambleRecordInto(out.data(), out.data());
     return out;
 }
 

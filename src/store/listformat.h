@@ -20,15 +20,17 @@ struct FieldLayout {
     int offset;
     int width;
 };
-inline constexpr std::array<FieldLayout, FieldCount> Fields = {{
-    {0, 40}, {40, 40}, {80, 20}, {100, 20}, {120, 80}, {200, 40}, {240, 40}, {280, 100}}};
+inline constexpr std::array<FieldLayout, FieldCount> Fields = {
+    {{0, 40}, {40, 40}, {80, 20}, {100, 20}, {120, 80}, {200, 40}, {240, 40}, {280, 100}}};
 inline constexpr int MarkerOffset = 380;
 
 // The one-byte mask of each field.
 uint8_t FieldMask(Field f);
 
 // offset(i) = 2066 + 382 * i
-inline constexpr int64_t RecordOffset(int64_t i) { return HeadSize + RecordSize * i; }
+inline constexpr int64_t RecordOffset(int64_t i) {
+    return HeadSize + RecordSize * i;
+}
 // count(size) = whole part of (size - 2066) / 382; 0 for a file shorter than the head.
 int64_t RecordCount(int64_t size);
 
@@ -54,6 +56,8 @@ std::string BlankFileImage();
 // Bytes 0..379 field by field with their masks; 380 and 381 unchanged.
 // Applied twice it gives back its input.
 std::string ScrambleRecord(const std::string& record382);
+// The same from 382 bytes at in to 382 bytes at out (which may be in).
+void ScrambleRecordInto(const char* in, char* out);
 
 // The plain record: each text padded or cut to its field's width, in field
 // order, then the marker byte (1 by Add, 2 by Edit) and a 0 byte.

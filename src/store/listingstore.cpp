@@ -5,6 +5,7 @@
 #include "shared/strings.h"
 #include "store/letterindexrule.h"
 #include "store/listcopy.h"
+#include "store/recordscanner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,36 +83,32 @@ struct View {
 
 // From the end of the first scanCount records of the view towards the start:
 // the first record whose leading name part sorts below the name ends the scan,
-// and the new record goes after it; 0 when none does. Blocks grow from one
-// record to about a mebibyte, so that a name sorting last costs one small read
-// and one sorting first a few large ones.
-int64_t ScanBackward(const OpenFile& f, const View& view, int64_t scanCount,
+// and the new record goes after it; 0 when none does. The blocks of the
+// backward pass grow from one record, so that a name sorting last costs one
+// small read and one sorting first a few large ones.
+int64_t ScanBackward(RecordScanner& scanner, const View& view, int64_t scanCount,
                      const std::string& name, ReadStats& stats) {
     const std::size_t len = name.size();
-    if (len == 0) {
+    if (len == 0 || scanCount == 0) {
         // No trimmed text sorts below the empty name.
         stats.scanned += scanCount;
         return 0;
     }
-    BlockBuffer blocks;
-    int64_t hi = scanCount;
-    int64_t block = 1;
-    while (hi > 0) {
-        const int64_t lo = std::max<int64_t>(0, hi - block);
-        const int64_t oldLo = view.Old(lo), oldHi = view.Old(hi - 1);
-        const std::size_t span = static_cast<std::size_t>((oldHi - oldLo) * RecordSize) + len;
-        char* buffer = blocks.Get(static_cast<std::size_t>((BlockRecords + 1) * RecordSize));
-        f.ReadAt(static_cast<uint64_t>(RecordOffset(oldLo)), buffer, span);
-        stats.bytes += static_cast<int64_t>(span);
-        for (int64_t v = hi - 1; v >= lo; --v) {
+    int64_t place = 0;
+    scanner.Backward(0, view.Old(scanCount - 1) + 1, len, [&](const RecordBlock& b) {
+        for (int64_t k = b.count - 1; k >= 0; --k) {
+            const int64_t old = b.first + k;
+            if (old == view.skip)
+                continue;
             ++stats.scanned;
-            if (CompareWithStored(name, buffer + (view.Old(v) - oldLo) * RecordSize, len) > 0)
-                return v + 1;
+            if (CompareWithStored(name, b.Record(k), len) > 0) {
+                place = view.skip >= 0 && old > view.skip ? old : old + 1;
+                return false;
+            }
         }
-        hi = lo;
-        block = std::min(block * 2, BlockRecords);
-    }
-    return 0;
+        return true;
+    });
+    return place;
 }
 
 // Copies view records [a, b) as new records a + shift, ...
@@ -128,39 +125,83 @@ void CopyView(ListCopy& copy, const View& view, int64_t a, int64_t b, int64_t sh
     }
 }
 
-// The sorted insert over the list without record skip (-1: the whole list),
-// whose first scanCount records the scan passes. One replacement of the file.
-int64_t PlaceRecord(const std::string& path, const std::string& plain, int64_t skip,
-                    int64_t scanCount, ReadStats& stats, PendingMessages* pending) {
+} // namespace
+
+ListingStore::ListingStore(shared::BrowserState& state, StoreMessages& messages)
+    : state_(state), messages_(messages) {}
+
+void ListingStore::Remember(int64_t i, const char* stored, std::size_t n) {
+    seen_.path = CurrentListFile;
+    seen_.record = i;
+    seen_.stored.assign(stored, n);
+}
+
+void ListingStore::ExpectSeen(const OpenFile& f, int64_t i, const std::string* plain) {
+    std::string now;
+    if (seen_.record == i && seen_.path == CurrentListFile) {
+        now.resize(seen_.stored.size());
+        f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), now.data(), now.size());
+        stats_.bytes += static_cast<int64_t>(now.size());
+        if (now == seen_.stored)
+            return;
+    } else if (plain) {
+        // Nothing was read of this record: a rewrite in place keeps its
+        // record's name, so the name must be there.
+        char stored[NameWidth];
+        f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), stored, NameWidth);
+        stats_.bytes += static_cast<int64_t>(NameWidth);
+        if (DecodeLeading(std::string(stored, NameWidth), Name) ==
+            shared::Trim(shared::LeftChars(*plain, NameWidth)))
+            return;
+    } else {
+        return;
+    }
+    throw FileError("Record " + std::to_string(i) + " of the list file \"" + CurrentListFile +
+                    "\" is no longer the listing that was read: the file was changed meanwhile");
+}
+
+// The sorted insert over the list without record skip (-1: the whole list).
+// One replacement of the file under its writer lock; the caller's count is
+// checked against the file as it is then.
+int64_t ListingStore::PlaceRecord(const std::string& plain, int64_t skip) {
+    const std::string& path = CurrentListFile;
     const std::string name = shared::Trim(shared::LeftChars(plain, NameWidth));
     const std::size_t len = name.size();
 
-    OpenFile source(path, OpenFile::Mode::ReadWrite);
-    ++stats.opens;
+    OpenFile source(path, OpenFile::Mode::Change);
+    ++stats_.opens;
     const int64_t size = ListSize(source);
     const int64_t count = RecordCount(size);
     if (skip >= count)
         OutsideRecords(path, skip);
+    if (skip >= 0)
+        ExpectSeen(source, skip, nullptr);
     const View view{skip >= 0 ? count - 1 : count, skip};
-    if (scanCount > view.count)
+    // A list that lost records since the caller counted them is refused; one
+    // that gained some (another writer added them) is scanned whole, so that
+    // the order holds.
+    const int64_t claimed = std::max<int64_t>(0, state_.ListingCount - (skip >= 0 ? 1 : 0));
+    if (!followFile_ && claimed > view.count)
         FewerRecords(path);
-    platform::FileReplacement out(path);
-    ListCopy copy(source, out, stats);
+    const int64_t scanCount = view.count;
+    platform::FileReplacement out(source);
+    RecordScanner scanner(source, stats_);
+    ListCopy copy(source, scanner, out, stats_);
 
     // The size of the list as the insertion sees it, rounded to whole records.
     const int64_t listBytes = size - (skip >= 0 ? RecordSize : 0) - HeadSize;
     const int64_t fileCount = shared::DivRoundHalfEven(listBytes, RecordSize);
 
-    int64_t place = ScanBackward(source, view, scanCount, name, stats);
-    if (pending)
-        pending->RunPending();
+    int64_t place = ScanBackward(scanner, view, scanCount, name, stats_);
+    if (pending_)
+        pending_->RunPending();
 
     if (scanCount > 0) {
         bool below = false;
         if (len > 0) {
             char first[NameWidth];
             source.ReadAt(static_cast<uint64_t>(RecordOffset(view.Old(0))), first, len);
-            stats.bytes += static_cast<int64_t>(len);
+            stats_.bytes += static_cast<int64_t>(len);
             below = CompareWithStored(name, first, len) < 0;
         }
         if (below || fileCount == 0)
@@ -172,13 +213,16 @@ int64_t PlaceRecord(const std::string& path, const std::string& plain, int64_t s
     CopyView(copy, view, place, view.count, 1);
     copy.Finish(view.count + 1);
     out.Commit();
+    Carried(copy.Index(), view.count + 1);
     return place;
 }
 
-} // namespace
-
-ListingStore::ListingStore(shared::BrowserState& state, StoreMessages& messages)
-    : state_(state), messages_(messages) {}
+void ListingStore::Carried(const LetterIndex& index, int64_t count) {
+    Index = index;
+    changedCount_ = count;
+    carried_ = CurrentListFile;
+    seen_ = Seen();
+}
 
 std::string ListingStore::ReadListingName(int32_t i) {
     OpenFile f(CurrentListFile, OpenFile::Mode::Read);
@@ -188,6 +232,7 @@ std::string ListingStore::ReadListingName(int32_t i) {
     char stored[NameWidth];
     f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), stored, NameWidth);
     stats_.bytes += static_cast<int64_t>(NameWidth);
+    Remember(i, stored, NameWidth);
     return DecodeLeading(std::string(stored, NameWidth), Name);
 }
 
@@ -203,6 +248,7 @@ std::string ListingStore::ReadListing(int32_t i) {
     std::string stored(static_cast<std::size_t>(RecordSize), '\0');
     f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), stored.data(), stored.size());
     stats_.bytes += RecordSize;
+    Remember(i, stored.data(), stored.size());
     return DecodeRecord(stored);
 }
 
@@ -211,45 +257,53 @@ void ListingStore::RewriteListing(int32_t i, const std::string& plain) {
         messages_.ShowMessage(shared::msg::InvalidRecordChange);
         return;
     }
-    OpenFile f(CurrentListFile, OpenFile::Mode::ReadWrite);
+    carried_.clear();
+    OpenFile f(CurrentListFile, OpenFile::Mode::Change);
     ++stats_.opens;
-    // A rewrite never lengthens the file: the record must be there whole.
+    // A rewrite never lengthens the file: the record must be there whole, in
+    // the file as it is under the lock, and still be the listing read.
     if (i < 0 || RecordOffset(i) + RecordSize > static_cast<int64_t>(f.Size()))
         OutsideRecords(CurrentListFile, i);
+    ExpectSeen(f, i, &plain);
     const std::string stored = ScrambleRecord(plain);
     f.WriteAt(static_cast<uint64_t>(RecordOffset(i)), stored.data(), stored.size());
+    Remember(i, stored.data(), stored.size());
 }
 
 int32_t ListingStore::InsertListing(const std::string& plain) {
-    return static_cast<int32_t>(PlaceRecord(
-        CurrentListFile, plain, -1, std::max<int32_t>(0, state_.ListingCount), stats_, pending_));
+    carried_.clear();
+    return static_cast<int32_t>(PlaceRecord(plain, -1));
 }
 
 bool ListingStore::DeleteListing(int32_t i) {
-    OpenFile source(CurrentListFile, OpenFile::Mode::ReadWrite);
+    carried_.clear();
+    OpenFile source(CurrentListFile, OpenFile::Mode::Change);
     ++stats_.opens;
     const int64_t size = ListSize(source);
     const int64_t count = RecordCount(size);
     if (i < 0 || i >= count)
         OutsideRecords(CurrentListFile, i);
-    platform::FileReplacement out(CurrentListFile);
-    ListCopy copy(source, out, stats_);
+    ExpectSeen(source, i, nullptr);
+    platform::FileReplacement out(source);
+    RecordScanner scanner(source, stats_);
+    ListCopy copy(source, scanner, out, stats_);
     copy.Records(0, i, 0);
     copy.Records(int64_t{i} + 1, count, i);
     copy.Finish(count - 1);
     out.Commit();
+    Carried(copy.Index(), count - 1);
     return true;
 }
 
 int32_t ListingStore::ReplaceListing(int32_t i, const std::string& plain) {
+    carried_.clear();
     if (i < 0)
         OutsideRecords(CurrentListFile, i);
-    return static_cast<int32_t>(PlaceRecord(CurrentListFile, plain, i,
-                                            std::max<int32_t>(0, state_.ListingCount - 1), stats_,
-                                            pending_));
+    return static_cast<int32_t>(PlaceRecord(plain, i));
 }
 
 void ListingStore::LoadLetterIndex(const std::string& path) {
+    carried_.clear();
     OpenFile f(path, OpenFile::Mode::Read);
     ++stats_.opens;
     std::string bytes(static_cast<std::size_t>(IndexSize), '\0');
@@ -259,30 +313,26 @@ void ListingStore::LoadLetterIndex(const std::string& path) {
 }
 
 void ListingStore::RebuildLetterIndex(const std::string& path) {
+    carried_.clear();
     OpenFile f(path, OpenFile::Mode::Read);
     ++stats_.opens;
-    const int64_t count = std::max<int32_t>(0, state_.ListingCount);
-    if (count > RecordCount(static_cast<int64_t>(f.Size())))
-        FewerRecords(path);
-    // Only the first byte of each name counts; whole blocks are read so that
-    // the file passes in few large reads.
-    LetterIndexRule rule;
-    BlockBuffer blocks;
-    char* buffer = blocks.Get(static_cast<std::size_t>(BlockRecords * RecordSize));
-    for (int64_t lo = 0; lo < count; lo += BlockRecords) {
-        const int64_t n = std::min(BlockRecords, count - lo);
-        const std::size_t span = static_cast<std::size_t>((n - 1) * RecordSize + 4);
-        f.ReadAt(static_cast<uint64_t>(RecordOffset(lo)), buffer, span);
-        stats_.bytes += static_cast<int64_t>(span);
-        for (int64_t r = 0; r < n; ++r)
-            rule.Feed(FirstNameByte(buffer[r * RecordSize]));
-    }
-    Index = rule.Finish();
+    Index = IndexOf(f, std::max<int32_t>(0, state_.ListingCount));
 }
 
-void ListingStore::SaveLetterIndex(const std::string& path) {
-    OpenFile f(path, OpenFile::Mode::ReadWrite);
-    ++stats_.opens;
+LetterIndex ListingStore::IndexOf(const OpenFile& f, int64_t count) {
+    // Only the first byte of each name counts (the rule reads four); the file
+    // passes in few large reads all the same.
+    LetterIndexRule rule;
+    RecordScanner(f, stats_).Forward(0, count, 4, [&](const RecordBlock& b) {
+        const char* record = b.bytes;
+        for (int64_t r = 0, n = b.count; r < n; ++r, record += RecordSize)
+            rule.Feed(FirstNameByte(*record));
+        return true;
+    });
+    return rule.Finish();
+}
+
+void ListingStore::WriteIndex(OpenFile& f) {
     ListSize(f);
     const std::string wanted = EncodeLetterIndex(Index);
     std::string onDisk(wanted.size(), '\0');
@@ -292,10 +342,27 @@ void ListingStore::SaveLetterIndex(const std::string& path) {
         f.WriteAt(static_cast<uint64_t>(IndexOffset), wanted.data(), wanted.size());
 }
 
+void ListingStore::SaveLetterIndex(const std::string& path) {
+    carried_.clear();
+    OpenFile f(path, OpenFile::Mode::Change);
+    ++stats_.opens;
+    WriteIndex(f);
+}
+
 void ListingStore::ReindexList(const std::string& path, int32_t visibleRows) {
     state_.VisibleRows = visibleRows;
-    RebuildLetterIndex(path);
-    SaveLetterIndex(path);
+    // The new copy that the last change put in place already carries its
+    // index, and Index holds it: nothing is left to read or write.
+    if (!carried_.empty() && carried_ == path) {
+        carried_.clear();
+        return;
+    }
+    // The index of the records the file holds under its lock, whatever the
+    // count says: another writer may have changed the file since.
+    OpenFile f(path, OpenFile::Mode::Change);
+    ++stats_.opens;
+    Index = IndexOf(f, RecordCount(static_cast<int64_t>(f.Size())));
+    WriteIndex(f);
 }
 
 std::vector<std::string> ListingStore::ReadNameWindow(int32_t top, int32_t n) {

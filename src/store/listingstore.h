@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class OpenFile;
+}
+
 namespace store {
 
 // How the store reports its two messages ("Invalid Record Read!",
@@ -46,6 +50,9 @@ public:
     LetterIndex Index;
 
     void SetPendingMessages(PendingMessages* pending) { pending_ = pending; }
+    // For a caller that keeps no view of the list (qln): the changes take the
+    // count of the file as it is under its lock and pass over ListingCount.
+    void FollowFile(bool on) { followFile_ = on; }
     const ReadStats& Stats() const { return stats_; }
 
     // The trimmed name of record i; a record past the end is a file error.
@@ -53,12 +60,24 @@ public:
     // The decoded (plain) 382-byte record, or "" with "Invalid Record Read!"
     // when i is not below ListingCount.
     std::string ReadListing(int32_t i);
+
+    // The changes. Each holds the list file's writer lock from before it
+    // reads the file until its result is in place, and works from the file as
+    // it is then. A change of record i after ReadListing(i) or
+    // ReadListingName(i) refuses (a file error) when the record no longer
+    // holds what was read: the file was changed meanwhile, and the record may
+    // be another listing.
+
     // Writes the plain record over record i in place; "Invalid Record Change!"
-    // and nothing written when i is not below ListingCount.
+    // and nothing written when i is not below ListingCount. The record must
+    // still hold the listing read, or at least (when none was read) the name
+    // of the plain record.
     void RewriteListing(int32_t i, const std::string& plain);
     // Inserts the plain record at its sorted place (after the last record whose
     // name sorts below it, before equal names) through one replacement of the
-    // file that already carries the rebuilt letter index; returns its number.
+    // file that already carries the rebuilt letter index, which Index then
+    // holds; returns its number. Every record of the file takes part; a file
+    // that holds fewer records than ListingCount is refused.
     int32_t InsertListing(const std::string& plain);
     // Removes record i through one replacement; true when the new copy took
     // the list file's place.
@@ -68,10 +87,20 @@ public:
     // Returns the new record's number.
     int32_t ReplaceListing(int32_t i, const std::string& plain);
 
+    // The records the list file holds after this store's last insertion,
+    // deletion or replacement: ListingCount + 1 or - 1, unless another
+    // program changed the file before that change took its lock.
+    int64_t ChangedCount() const { return changedCount_; }
+
     void LoadLetterIndex(const std::string& path);
+    // The index of the first ListingCount records, into Index.
     void RebuildLetterIndex(const std::string& path);
+    // Index into the file's head, in place, where it differs.
     void SaveLetterIndex(const std::string& path);
-    // Sets VisibleRows to the caller's figure, rebuilds and saves the index.
+    // Sets VisibleRows to the caller's figure, then rebuilds the index of the
+    // records the file holds and saves it, under one lock. Right after an
+    // insertion, deletion or replacement of the same file, whose new copy
+    // already carries its index, it reads and writes nothing.
     void ReindexList(const std::string& path, int32_t visibleRows);
 
     // The browser's direct reads, each through one opening of the file.
@@ -84,10 +113,28 @@ public:
     int32_t FindTypedName(const std::string& typed, int32_t start, int32_t end);
 
 private:
+    // The stored bytes of the record last read, as far as they were read.
+    struct Seen {
+        std::string path;
+        int64_t record = -1;
+        std::string stored;
+    };
+    void Remember(int64_t i, const char* stored, std::size_t n);
+    void ExpectSeen(const platform::OpenFile& f, int64_t i, const std::string* plain);
+    int64_t PlaceRecord(const std::string& plain, int64_t skip);
+    void Carried(const LetterIndex& index, int64_t count);
+    LetterIndex IndexOf(const platform::OpenFile& f, int64_t count);
+    void WriteIndex(platform::OpenFile& f);
+
     shared::BrowserState& state_;
     StoreMessages& messages_;
     PendingMessages* pending_ = nullptr;
     ReadStats stats_;
+    bool followFile_ = false;
+    Seen seen_;
+    // The file whose last change put its index in place with it.
+    std::string carried_;
+    int64_t changedCount_ = 0;
 };
 
 // The letter-index rule over the first bytes of the names, in record order.

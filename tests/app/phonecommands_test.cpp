@@ -8,6 +8,7 @@
 #include "gui_support/widgets.h"
 #include "platform/files.h"
 #include "store/listformat.h"
+#include "support/filefaults.h"
 #include "support/listimage.h"
 #include "support/recordingdesktop.h"
 #include "support/tempdir.h"
@@ -89,7 +90,7 @@ protected:
     }
     void TearDown() override {
         testsupport::CancelPendingAnswers();
-        platform::faults::FailAtStep(0);
+        testsupport::FailAtStep(0);
         windows.reset();
         desktop = testsupport::RecordingDesktop();
     }
@@ -425,14 +426,14 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
             f.deletebtnClick();
         else
             f.editbtnClick();
-        stepsTaken = platform::faults::StepsTaken();
-        platform::faults::FailAtStep(0);
+        stepsTaken = testsupport::StepsTaken();
+        testsupport::FailAtStep(0);
         return f;
     };
 
     for (Command command : {Add, EditInPlace, EditRename, Delete}) {
         // The steps a successful run takes.
-        run(command, [] { platform::faults::FailAtStep(1 << 30); });
+        run(command, [] { testsupport::FailAtStep(1 << 30); });
         const int steps = stepsTaken;
         ASSERT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
         TearDown();
@@ -455,7 +456,7 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
                 else if (fault == Removed)
                     platform::DeleteFile(list);
                 else
-                    platform::faults::FailAtStep(step);
+                    testsupport::FailAtStep(step);
             });
 
             EXPECT_EQ(messages, QStringList{QString::fromLatin1(messageOf[command])});

@@ -1,6 +1,7 @@
 #include "catalogue/cataloguefile.h"
 
 #include "platform/files.h"
+#include "support/filefaults.h"
 #include "shared/textfile.h"
 #include "support/limitedmemory.h"
 #include "support/scopedcodepage.h"
@@ -20,7 +21,7 @@ namespace {
 
 class CatalogueFile : public ::testing::Test {
 protected:
-    void TearDown() override { platform::faults::ResetSteps(); }
+    void TearDown() override { testsupport::ResetSteps(); }
     TempDir dir;
     std::string path = catalogue::CataloguePath(dir.Path());
 };
@@ -132,7 +133,7 @@ TEST_F(CatalogueFile, FailureAtAnyStepLeavesTheOldFile) {
         WriteBytes(path, old);
         for (int step = 1;; ++step) {
             ASSERT_LT(step, 100) << change.what << " never succeeds";
-            platform::faults::FailAtStep(step);
+            testsupport::FailAtStep(step);
             try {
                 change.run(path);
             } catch (const platform::FileError&) {
@@ -144,7 +145,7 @@ TEST_F(CatalogueFile, FailureAtAnyStepLeavesTheOldFile) {
             EXPECT_GT(step, 1) << change.what << ": no step failed";
             break;
         }
-        platform::faults::ResetSteps();
+        testsupport::ResetSteps();
         EXPECT_EQ(ReadBytes(path), change.result) << change.what;
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"ListDefs.dat"}) << change.what;
     }

@@ -14,6 +14,7 @@
 #include "gui_support/widgets.h"
 #include "platform/files.h"
 #include "store/listformat.h"
+#include "support/filefaults.h"
 #include "support/listimage.h"
 #include "support/recordingdesktop.h"
 #include "support/tempdir.h"
@@ -52,7 +53,7 @@ protected:
 
     void TearDown() override {
         testsupport::CancelPendingAnswers();
-        platform::faults::ResetSteps();
+        testsupport::ResetSteps();
         mainWindow.reset();
     }
 

@@ -237,9 +237,9 @@ TEST_F(ManageLists, RefusedInstallStaysOpenAndAddsNothing) {
             Child<QLineEdit>(f, "listname")->setText(ui::FromBytes(c.name));
             Child<QLineEdit>(f, "listlocation")->setText(ui::FromBytes(c.location));
             Child<QCheckBox>(f, "linkonly")->setChecked(false);
-            platform::faults::FailAtStep(c.failAtStep);
+            testsupport::FailAtStep(c.failAtStep);
             Click(Child<QPushButton>(f, "installbtn"));
-            platform::faults::ResetSteps();
+            testsupport::ResetSteps();
             EXPECT_TRUE(f->isVisible());
             EXPECT_EQ(f->windowTitle(), QStringLiteral("Install New List"));
             EXPECT_EQ(ui::ToBytes(Child<QLineEdit>(f, "listname")->text()), c.name);
@@ -594,11 +594,11 @@ TEST_F(ManageLists, FailedCatalogueWriteLeavesTheFileAndIsReported) {
         messages.clear();
         Select(1);
         AnswerNextModal([&](QDialog*) {
-            platform::faults::FailAtStep(1);
+            testsupport::FailAtStep(1);
             c.answer();
         });
         Click(c.button);
-        platform::faults::ResetSteps();
+        testsupport::ResetSteps();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find("ListDefs.dat"), std::string::npos) << messages[0];
         EXPECT_EQ(ReadBytes(CatalogueFile()), before);

@@ -1,5 +1,6 @@
 // The whole-file copy of Install List and the same-file test it relies on.
 #include "platform/files.h"
+#include "support/filefaults.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +47,9 @@ TEST(CopyFileReplacing, ReplacesTheTargetOnlyWithACompleteCopy) {
     const std::string target = dir.File("target");
     WriteBytes(source, std::string(3 << 20, 's'));
     WriteBytes(target, "good");
-    platform::faults::FailAtStep(1);
+    testsupport::FailAtStep(1);
     EXPECT_THROW(platform::CopyFileReplacing(source, target), platform::FileError);
-    platform::faults::ResetSteps();
+    testsupport::ResetSteps();
     EXPECT_EQ(ReadBytes(target), "good");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"source", "target"}));
 

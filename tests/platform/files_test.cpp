@@ -1,9 +1,13 @@
 #include "platform/files.h"
 
+#include "support/filefaults.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 using testsupport::ReadBytes;
@@ -16,7 +20,7 @@ using Names = std::vector<std::string>;
 
 class Files : public ::testing::Test {
 protected:
-    void TearDown() override { platform::faults::ResetSteps(); }
+    void TearDown() override { testsupport::ResetSteps(); }
     TempDir dir;
 };
 
@@ -77,7 +81,7 @@ TEST_F(Files, FailureAtEveryStepLeavesTheTargetAsItWas) {
         int step = 1;
         for (;; ++step) {
             ASSERT_LT(step, 100) << op.what << " never succeeds";
-            platform::faults::FailAtStep(step);
+            testsupport::FailAtStep(step);
             try {
                 op.run(target, source);
             } catch (const platform::FileError&) {
@@ -89,7 +93,7 @@ TEST_F(Files, FailureAtEveryStepLeavesTheTargetAsItWas) {
             break;
         }
         EXPECT_GT(step, 1) << op.what << ": no step failed";
-        platform::faults::ResetSteps();
+        testsupport::ResetSteps();
         EXPECT_EQ(ReadBytes(target), op.result) << op.what;
         EXPECT_EQ(dir.Entries(), (Names{"list.qln", "source.qln"})) << op.what;
     }
@@ -168,6 +172,228 @@ TEST(FilesFolderOf, TakesThePartUpToTheLastSlash) {
     EXPECT_EQ(platform::FolderOf("/c.qln"), "/");
     EXPECT_EQ(platform::FolderOf("c.qln"), "");
     EXPECT_EQ(platform::FolderOf("/a/b/"), "/a/b/");
+}
+
+} // namespace
+
+namespace {
+
+using testsupport::Call;
+using testsupport::FileCallLog;
+using testsupport::LoggedCall;
+
+std::string Kinds(const std::vector<LoggedCall>& calls, const std::string& target) {
+    std::string out;
+    for (const LoggedCall& c : calls) {
+        std::string name = testsupport::CallName(c.call);
+        // The scratch copy beside the target, the target and its folder.
+        auto who = [&](const std::string& p) -> std::string {
+            if (p == target)
+                return "target";
+            if (p.find("/.quillon-") != std::string::npos)
+                return "scratch";
+            const std::string folder = target.substr(0, target.rfind('/') + 1);
+            if (p == folder || p + "/" == folder)
+                return "folder";
+            return p;
+        };
+        out += name + " " + who(c.path);
+        if (!c.other.empty())
+            out += " > " + who(c.other);
+        out += "\n";
+    }
+    return out;
+}
+
+// Every system call of the file layer passes its hook point, with its path,
+// so the order of a replacement can be seen and each call made to fail.
+TEST(FileHooks, EveryCallOfAReplacementPassesTheHookInOrder) {
+    TempDir dir;
+    const std::string target = dir.File("list.qln");
+    WriteBytes(target, "old");
+    FileCallLog log;
+    platform::ReplaceFile(target, "new bytes");
+    // The target is locked before anything else and stays locked until its
+    // replacement is in place; debris of earlier writers is looked for under
+    // the lock; the new copy is flushed and closed before the rename, and the
+    // folder flushed after it.
+    EXPECT_EQ(Kinds(log.Calls(), target), "open target\n"
+                                          "lock target\n"
+                                          "list folder folder\n"
+                                          "create scratch\n"
+                                          "lock scratch\n"
+                                          "write scratch\n"
+                                          "flush scratch\n"
+                                          "close scratch\n"
+                                          "rename scratch > target\n"
+                                          "open folder\n"
+                                          "flush folder folder\n"
+                                          "close folder\n"
+                                          "close target\n");
+    for (const LoggedCall& c : log.Calls())
+        EXPECT_EQ(c.scratch, c.path.find("/.quillon-") != std::string::npos) << c.path;
+    EXPECT_EQ(ReadBytes(target), "new bytes");
+}
+
+TEST(FileHooks, OpensReadsAndWritesFailAsTheSystemWould) {
+    TempDir dir;
+    const std::string path = dir.File("list.qln");
+    WriteBytes(path, "0123456789");
+    struct Case {
+        Call failing;
+        int err;
+        std::function<void()> run;
+    } cases[] = {
+        {Call::Open, EACCES, [&] { platform::OpenFile(path, platform::OpenFile::Mode::Read); }},
+        {Call::Read, EIO,
+         [&] {
+             char b[4];
+             platform::OpenFile(path, platform::OpenFile::Mode::Read).ReadAt(2, b, 4);
+         }},
+        {Call::Write, ENOSPC,
+         [&] { platform::OpenFile(path, platform::OpenFile::Mode::ReadWrite).WriteAt(0, "x", 1); }},
+        {Call::Create, EMFILE, [&] { platform::ReplaceFile(path, "new"); }},
+        // The close of a new copy is checked before it takes the target's place.
+        {Call::Close, EIO, [&] { platform::ReplaceFile(path, "new"); }},
+        {Call::Remove, EBUSY,
+         [&] {
+             if (!platform::DeleteFile(path))
+                 throw platform::FileError("not deleted");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testsupport::CallName(c.failing));
+        testsupport::FileFault fault(
+            [&](const testsupport::FileCall& call) { return call.call == c.failing ? c.err : 0; });
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::FileError& e) {
+            if (c.failing != Call::Remove) {
+                EXPECT_NE(std::string(e.what()).find(std::strerror(c.err)), std::string::npos)
+                    << e.what();
+            }
+        }
+        EXPECT_EQ(ReadBytes(path), "0123456789");
+        EXPECT_EQ(dir.Entries(), Names{"list.qln"});
+    }
+}
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file that a replacement refuses stays as it was, and no scratch copy
+// is left beside it.
+TEST(FileReplacementTargets, LinksAreFollowedAndOtherNamesRefused) {
+    TempDir dir;
+    fs::create_directory(dir.File("real"));
+    const std::string real = dir.File("real/list.qln");
+    WriteBytes(real, "old");
+    fs::create_symlink(real, dir.File("link.qln"));
+
+    platform::ReplaceFile(dir.File("link.qln"), "new");
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.qln")));
+    EXPECT_EQ(ReadBytes(real), "new");
+    EXPECT_EQ(dir.Entries(), (Names{"link.qln", "real"}));
+    EXPECT_EQ(fs::directory_iterator(dir.File("real"))->path().filename(), "list.qln");
+
+    // A second name of the same file would keep the old bytes after a
+    // rename: refused, nothing changed.
+    fs::create_hard_link(real, dir.File("hard.qln"));
+    try {
+        platform::ReplaceFile(dir.File("hard.qln"), "newer");
+        ADD_FAILURE() << "a file of two names was replaced";
+    } catch (const platform::FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("2 names"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadBytes(real), "new");
+    EXPECT_EQ(dir.Entries(), (Names{"hard.qln", "link.qln", "real"}));
+}
+
+TEST(FileReplacementTargets, WhatIsNoFileIsNeverReplacedAndSaysWhatItIs) {
+    TempDir dir;
+    fs::create_directory(dir.File("folder"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    fs::create_symlink(dir.File("missing"), dir.File("dangling"));
+    fs::create_symlink("/dev/null", dir.File("device"));
+    struct Case {
+        const char* name;
+        const char* is;
+    } cases[] = {
+        {"folder", "it is a folder"},
+        {"fifo", "it is a FIFO"},
+        {"dangling", "it is a symbolic link that names no file"},
+        {"device", "it is a device"},
+    };
+    const Names before = dir.Entries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        EXPECT_EQ(platform::WhatIsAt(path), std::string(c.is).substr(6));
+        // Replaced, read, created anew: each refuses and says what is there.
+        const std::function<void()> operations[] = {
+            [&] { platform::ReplaceFile(path, "x"); },
+            [&] { platform::ReadWholeFile(path); },
+            [&] { platform::OpenFile(path, platform::OpenFile::Mode::Change); },
+            [&] { platform::CreateNewFile(path, "x"); },
+        };
+        for (const auto& op : operations) {
+            try {
+                op();
+                ADD_FAILURE() << "no error";
+            } catch (const platform::FileError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.is), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_EQ(dir.Entries(), before);
+    }
+    EXPECT_TRUE(fs::is_directory(dir.File("folder")));
+    EXPECT_TRUE(fs::is_fifo(dir.File("fifo")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("dangling")));
+    EXPECT_EQ(platform::WhatIsAt(dir.File("missing")), "nothing");
+}
+
+// A new file appears only whole: written under a scratch name, flushed, and
+// put in place where nothing of that name is; a failure at any step leaves
+// neither the file nor its scratch copy.
+TEST(CreateNewFile, AppearsOnlyWholeAndNeverReplaces) {
+    TempDir dir;
+    const std::string path = dir.File("b.qln");
+    {
+        FileCallLog log;
+        platform::CreateNewFile(path, "blank");
+        EXPECT_EQ(Kinds(log.Calls(), path), "create scratch\n"
+                                            "lock scratch\n"
+                                            "write scratch\n"
+                                            "flush scratch\n"
+                                            "close scratch\n"
+                                            "link scratch > target\n"
+                                            "open folder\n"
+                                            "flush folder folder\n"
+                                            "close folder\n");
+    }
+    EXPECT_EQ(ReadBytes(path), "blank");
+    EXPECT_THROW(platform::CreateNewFile(path, "other"), platform::FileError);
+    EXPECT_EQ(ReadBytes(path), "blank");
+
+    const std::string fresh = dir.File("c.qln");
+    for (int step = 1;; ++step) {
+        ASSERT_LT(step, 20);
+        testsupport::FailAtStep(step);
+        try {
+            platform::CreateNewFile(fresh, "blank");
+        } catch (const platform::FileError&) {
+            EXPECT_EQ(dir.Entries(), Names{"b.qln"}) << "step " << step;
+            continue;
+        }
+        break;
+    }
+    testsupport::ResetSteps();
+    EXPECT_EQ(ReadBytes(fresh), "blank");
+    EXPECT_EQ(dir.Entries(), (Names{"b.qln", "c.qln"}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "prefs/preffile.h"
 
 #include "platform/files.h"
+#include "support/filefaults.h"
 #include "shared/textfile.h"
 #include "support/limitedmemory.h"
 #include "support/tempdir.h"
@@ -29,7 +30,7 @@ Preferences Scrambled() {
 
 class PrefFile : public ::testing::Test {
 protected:
-    void TearDown() override { platform::faults::ResetSteps(); }
+    void TearDown() override { testsupport::ResetSteps(); }
     TempDir dir;
     std::string path = prefs::PreferencesPath(dir.Path());
 };
@@ -128,7 +129,7 @@ TEST_F(PrefFile, FailedSaveLeavesTheOldFile) {
     int step = 1;
     for (;; ++step) {
         ASSERT_LT(step, 100);
-        platform::faults::FailAtStep(step);
+        testsupport::FailAtStep(step);
         try {
             prefs::SavePreferences(path, Preferences{});
         } catch (const platform::FileError&) {
@@ -139,7 +140,7 @@ TEST_F(PrefFile, FailedSaveLeavesTheOldFile) {
         break;
     }
     EXPECT_GT(step, 1) << "no step failed";
-    platform::faults::ResetSteps();
+    testsupport::ResetSteps();
     EXPECT_EQ(ReadBytes(path), DefaultFile);
 
     // A file its owner may not write is read but not replaced.

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "prefs/shortcuts.h"
 #include "shared/codepage.h"
+#include "support/filefaults.h"
 #include "support/process.h"
 #include "support/recordingdesktop.h"
 #include "support/tempdir.h"
@@ -131,12 +132,12 @@ TEST(CreateShortcut, AFailureAtAnyStepLeavesNeitherFileNorScratch) {
     int step = 1;
     for (;; ++step) {
         ASSERT_LT(step, 100) << "never succeeds";
-        platform::faults::FailAtStep(step);
+        testsupport::FailAtStep(step);
         if (prefs::CreateShortcut(link, target))
             break;
         EXPECT_EQ(dir.Entries(), Names{}) << "step " << step;
     }
-    platform::faults::ResetSteps();
+    testsupport::ResetSteps();
     // The shell link and the entry, each written, flushed and renamed.
     EXPECT_EQ(step, 7);
     EXPECT_EQ(dir.Entries(), (Names{"ViradEved Systray.desktop", "ViradEved Systray.lnk"}));

@@ -6,6 +6,7 @@
 #include "store/listcheck.h"
 #include "store/listcopy.h"
 #include "storefixture.h"
+#include "support/filefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -139,15 +140,15 @@ TEST(ListSafety, AFailureAtAnyStepLeavesTheOldFile) {
         const std::string old = f.Bytes();
         int failures = 0;
         for (int step = 1;; ++step) {
-            platform::faults::FailAtStep(step);
+            testsupport::FailAtStep(step);
             try {
                 c.change(f.store);
-                platform::faults::ResetSteps();
+                testsupport::ResetSteps();
                 break;
             } catch (const platform::FileError&) {
                 ++failures;
             }
-            platform::faults::ResetSteps();
+            testsupport::ResetSteps();
             ASSERT_EQ(f.Bytes(), old) << c.what << " step " << step;
             ASSERT_EQ(f.dir.Entries(), std::vector<std::string>{"list.qln"}) << c.what;
         }

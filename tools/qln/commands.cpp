@@ -10,6 +10,7 @@
 #include "store/listcheck.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
+#include "store/recordscanner.h"
 
 #include <charconv>
 #include <cstdio>
@@ -21,8 +22,8 @@ namespace {
 
 // The rows of the program's name list at its designed size.
 constexpr int32_t VisibleRows = 18;
-// Records read by one call when a whole list is read.
-constexpr int64_t ChunkRecords = 8192;
+// Output gathered before one write to standard output.
+constexpr std::size_t OutputBytes = 1u << 20;
 
 const char* const FieldNames[store::FieldCount] = {"name",    "type",    "phone", "fax",
                                                    "address", "website", "email", "notes"};
@@ -55,16 +56,75 @@ std::string ToBytes(const std::string& utf8, const std::string& what) {
     return *bytes;
 }
 
+namespace {
+
+bool changeMade = false;
+
+// The path as messages name it (main escapes what they hold).
+std::string Shown(const std::string& file) {
+    return shared::CodePageToUtf8(file);
+}
+
+// Refuses a path that names no regular file, saying what it names.
+void RequireListFile(const std::string& file) {
+    if (platform::FileExists(file))
+        return;
+    const std::string is = platform::WhatIsAt(file);
+    if (is == "nothing")
+        throw Refusal(Shown(file) + ": no such list file");
+    throw Refusal(Shown(file) + ": it is " + is + ", not a list file");
+}
+
+} // namespace
+
+void MarkChanged() {
+    changeMade = true;
+}
+
+bool ChangeMade() {
+    return changeMade;
+}
+
+std::string Printable(const std::string& utf8) {
+    std::string out;
+    for (std::size_t k = 0; k < utf8.size(); ++k) {
+        const auto c = static_cast<unsigned char>(utf8[k]);
+        char hex[8];
+        if (c < 0x20 || c == 0x7F) {
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else if (c == 0xC2 && k + 1 < utf8.size() &&
+                   static_cast<unsigned char>(utf8[k + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[k + 1]) <= 0x9F) {
+            // A C1 control, which terminals take as the start of a sequence.
+            std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned char>(utf8[++k]));
+            out += hex;
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += utf8[k];
+        }
+    }
+    return out;
+}
+
 int32_t CountListings(const std::string& file) {
-    if (!platform::FileExists(file))
-        throw Refusal(shared::CodePageToUtf8(file) + ": no such list file");
-    uint64_t size = platform::FileSize(file);
+    RequireListFile(file);
+    platform::OpenFile f(file, platform::OpenFile::Mode::Read);
+    uint64_t size = f.Size();
     if (size < static_cast<uint64_t>(store::HeadSize))
-        throw Refusal(shared::CodePageToUtf8(file) + ": not a list file (shorter than " +
+        throw Refusal(Shown(file) + ": not a list file (shorter than " +
                       std::to_string(store::HeadSize) + " bytes)");
+    // The program never reads these bytes, but a file that does not begin
+    // as every list does is no list.
+    std::string header(static_cast<std::size_t>(store::HeaderSize), '\0');
+    f.ReadAt(0, header.data(), header.size());
+    if (header != store::BlankFileImage().substr(0, header.size()))
+        throw Refusal(Shown(file) + ": not a list file (its first " +
+                      std::to_string(store::HeaderSize) + " bytes are not a list's head)");
     int64_t count = store::RecordCount(static_cast<int64_t>(size));
     if (count >= std::numeric_limits<int32_t>::max())
-        throw Refusal(shared::CodePageToUtf8(file) + ": too many listings");
+        throw Refusal(Shown(file) + ": too many listings");
     return static_cast<int32_t>(count);
 }
 
@@ -74,9 +134,15 @@ void WriteOut(const std::string& bytes) {
 }
 
 void NewList(const std::string& file) {
-    if (platform::FileExists(file))
-        throw Refusal(shared::CodePageToUtf8(file) + ": file already exists");
+    const std::string is = platform::WhatIsAt(file);
+    if (is == "a file")
+        throw Refusal(Shown(file) + ": file already exists");
+    if (is != "nothing")
+        throw Refusal(Shown(file) + ": it is " + is + "; a new list needs a free name");
+    // Written whole under a scratch name, then put in place only where
+    // nothing of that name is.
     platform::CreateNewFile(file, store::BlankFileImage());
+    MarkChanged();
 }
 
 int32_t AddListing(const std::string& file, const std::vector<std::string>& values) {
@@ -89,8 +155,13 @@ int32_t AddListing(const std::string& file, const std::vector<std::string>& valu
                               static_cast<std::size_t>(store::Fields[store::Name].width))))
         throw Refusal("the name is empty");
     OpenStore list(file);
+    // qln keeps no view of the list: the insertion takes every record the
+    // file holds under its lock.
+    list.store.FollowFile(true);
     int32_t at = list.store.InsertListing(store::BuildPlainRecord(fields, 1));
+    MarkChanged();
     list.state.ListingCount += 1;
+    // The new copy carries its index: this reads and writes nothing.
     list.store.ReindexList(file, VisibleRows);
     return at;
 }
@@ -110,43 +181,41 @@ void DeleteListing(const std::string& file, const std::string& n) {
     if (i < 0)
         throw Refusal("record number " + n + " is negative");
     list.store.DeleteListing(static_cast<int32_t>(i));
+    MarkChanged();
     list.state.ListingCount -= 1;
+    // The new copy carries its index: this reads and writes nothing.
     list.store.ReindexList(file, VisibleRows);
 }
 
 void ExportList(const std::string& file) {
     int32_t count = CountListings(file);
     platform::OpenFile src(file, platform::OpenFile::Mode::Read);
-    std::string chunk;
+    store::ReadStats stats;
     std::string out = CsvRow(CsvColumns);
     std::vector<std::string> row(store::FieldCount);
-    for (int64_t at = 0; at < count; at += ChunkRecords) {
-        int64_t n = std::min<int64_t>(ChunkRecords, count - at);
-        chunk.resize(static_cast<std::size_t>(n * store::RecordSize));
-        src.ReadAt(static_cast<uint64_t>(store::RecordOffset(at)), chunk.data(), chunk.size());
-        for (int64_t r = 0; r < n; ++r) {
-            std::string plain =
-                store::DecodeRecord(chunk.substr(static_cast<std::size_t>(r * store::RecordSize),
-                                                 static_cast<std::size_t>(store::RecordSize)));
-            store::ListingFields fields = store::FieldsOf(plain);
+    store::RecordScanner(src, stats)
+        .EachFields(0, count, store::AllFields, [&](const store::RecordFields& fields) {
             for (int f = 0; f < store::FieldCount; ++f)
-                row[f] = shared::CodePageToUtf8(fields.values[f]);
+                row[f] = shared::CodePageToUtf8(fields.text[f]);
             out += CsvRow(row);
-        }
-        WriteOut(out);
-        out.clear();
-    }
+            if (out.size() >= OutputBytes) {
+                WriteOut(out);
+                out.clear();
+            }
+            return true;
+        });
     WriteOut(out);
     if (std::fflush(stdout) != 0)
         throw Refusal("cannot write to standard output");
 }
 
 std::size_t CheckListFile(const std::string& file) {
-    if (!platform::FileExists(file))
-        throw Refusal(shared::CodePageToUtf8(file) + ": no such list file");
+    RequireListFile(file);
     std::vector<std::string> problems = store::CheckList(file);
+    // The names of a list may hold any byte: none reaches the terminal as a
+    // control character.
     for (const std::string& p : problems)
-        WriteOut(shared::CodePageToUtf8(p) + "\n");
+        WriteOut(Printable(shared::CodePageToUtf8(p)) + "\n");
     return problems.size();
 }
 

@@ -30,5 +30,12 @@ std::string ToBytes(const std::string& utf8, const std::string& what);
 int32_t CountListings(const std::string& file);
 // All of bytes to standard output.
 void WriteOut(const std::string& bytes);
+// A UTF-8 text with its control characters (C0, DEL and C1) and backslashes
+// escaped, for messages that show texts from files or arguments.
+std::string Printable(const std::string& utf8);
+// Set once a command's change is in its file: from then on no failure may
+// say that nothing changed.
+void MarkChanged();
+bool ChangeMade();
 
 } // namespace qln

@@ -13,6 +13,8 @@
 #include "shared/strings.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
+#include "store/nameorder.h"
+#include "store/recordscanner.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +26,6 @@ namespace qln {
 
 namespace {
 
-constexpr int64_t ChunkRecords = 16384;
 constexpr std::size_t FlushBytes = 8u << 20;
 
 // Byte-by-byte comparison, a leading part sorting first.
@@ -37,19 +38,6 @@ std::size_t TrimmedLength(const char* s, std::size_t n) {
     while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32)
         --n;
     return n;
-}
-
-// The mask of every byte of a record's fields, in record order.
-const std::array<char, store::MarkerOffset>& MaskPattern() {
-    static const std::array<char, store::MarkerOffset> pattern = [] {
-        std::array<char, store::MarkerOffset> p{};
-        for (int f = 0; f < store::FieldCount; ++f)
-            for (int k = 0; k < store::Fields[f].width; ++k)
-                p[static_cast<std::size_t>(store::Fields[f].offset + k)] =
-                    static_cast<char>(store::FieldMask(static_cast<store::Field>(f)));
-        return p;
-    }();
-    return pattern;
 }
 
 // UTF-8 and every code page agree on these texts.
@@ -127,9 +115,7 @@ public:
         unsigned char first = static_cast<unsigned char>(rec[0]);
         rec[store::MarkerOffset] = 1;
         rec[store::MarkerOffset + 1] = 0;
-        const std::array<char, store::MarkerOffset>& masks = MaskPattern();
-        for (int k = 0; k < store::MarkerOffset; ++k)
-            rec[k] ^= masks[static_cast<std::size_t>(k)];
+        store::ScrambleRecordInto(rec, rec);
         return first;
     }
 
@@ -198,6 +184,13 @@ NewRows ParseRows(const std::string& csv) {
         }
         if (values[store::Name].empty())
             throw Refusal(where() + ": the name is empty");
+        // An add compares a control byte inside a name with the spaces of
+        // stored names, which sorts it apart from the name order a merge
+        // follows.
+        for (char c : values[store::Name])
+            if (static_cast<unsigned char>(c) < 32)
+                throw Refusal(where() + ": the name holds a control character; add such a row "
+                                        "with qln add");
         rows.Add(values);
     }
     return rows;
@@ -206,18 +199,19 @@ NewRows ParseRows(const std::string& csv) {
 } // namespace
 
 void ImportCsv(const std::string& file, const std::string& csv) {
-    int32_t count = CountListings(file);
+    CountListings(file);
     NewRows rows = ParseRows(csv);
-    if (static_cast<int64_t>(count) + static_cast<int64_t>(rows.Size()) >=
-        std::numeric_limits<int32_t>::max())
-        throw Refusal("too many listings");
     if (rows.Size() == 0)
         return; // adding nothing leaves the file as it is
     rows.Sort();
 
-    platform::OpenFile src(file, platform::OpenFile::Mode::Read);
+    // From here on the list is read and replaced under its writer lock.
+    platform::OpenFile src(file, platform::OpenFile::Mode::Change);
     uint64_t size = src.Size();
-    platform::FileReplacement out(file);
+    const int64_t count = store::RecordCount(static_cast<int64_t>(size));
+    if (count + static_cast<int64_t>(rows.Size()) >= std::numeric_limits<int32_t>::max())
+        throw Refusal("too many listings");
+    platform::FileReplacement out(src);
     std::string head(static_cast<std::size_t>(store::HeadSize), '\0');
     src.ReadAt(0, head.data(), head.size());
     out.Write(head);
@@ -225,7 +219,7 @@ void ImportCsv(const std::string& file, const std::string& csv) {
     std::vector<uint8_t> firstBytes;
     firstBytes.reserve(static_cast<std::size_t>(count) + rows.Size());
     std::string buffer;
-    buffer.reserve(FlushBytes + static_cast<std::size_t>(ChunkRecords * store::RecordSize));
+    buffer.reserve(FlushBytes + static_cast<std::size_t>(store::RecordSize));
     std::size_t next = 0;
     auto flush = [&](bool always) {
         if (always || buffer.size() >= FlushBytes) {
@@ -234,45 +228,48 @@ void ImportCsv(const std::string& file, const std::string& csv) {
         }
     };
 
-    const char nameMask = static_cast<char>(store::FieldMask(store::Name));
-    const int nameWidth = store::Fields[store::Name].width;
-    std::string chunk;
-    char name[64];
-    char prev[64];
-    std::size_t prevLength = 0;
-    for (int64_t at = 0; at < count; at += ChunkRecords) {
-        int64_t n = std::min<int64_t>(ChunkRecords, count - at);
-        chunk.resize(static_cast<std::size_t>(n * store::RecordSize));
-        src.ReadAt(static_cast<uint64_t>(store::RecordOffset(at)), chunk.data(), chunk.size());
-        for (int64_t r = 0; r < n; ++r) {
-            const char* rec = chunk.data() + r * store::RecordSize;
-            for (int k = 0; k < nameWidth; ++k)
-                name[k] = rec[k] ^ nameMask;
-            std::size_t lead = LeadingTrim(name, static_cast<std::size_t>(nameWidth));
-            // An add compares only as many bytes of a stored name as its own
-            // name has, so a name that begins with a space sorts apart from
-            // its trimmed text there; the merge cannot follow that.
-            if (lead > 0 && lead < static_cast<std::size_t>(nameWidth))
-                throw Refusal(shared::CodePageToUtf8(file) + ": the name of record " +
-                              std::to_string(at + r) +
-                              " begins with a space; add the rows one by one");
-            const char* key = name + lead;
-            std::size_t keyLength = TrimmedLength(key, static_cast<std::size_t>(nameWidth) - lead);
-            if (at + r > 0 && CompareKeys(key, keyLength, prev, prevLength) < 0)
-                throw Refusal(shared::CodePageToUtf8(file) + ": not in name order (record " +
-                              std::to_string(at + r) + " sorts before record " +
-                              std::to_string(at + r - 1) + "); see qln check");
-            std::memcpy(prev, key, keyLength);
-            prevLength = keyLength;
-            while (next < rows.Size() &&
-                   CompareKeys(rows.Key(next), rows.KeyLength(next), key, keyLength) <= 0) {
-                firstBytes.push_back(rows.AppendRecord(next++, buffer));
-            }
-            firstBytes.push_back(static_cast<uint8_t>(name[0]));
-            buffer.append(rec, static_cast<std::size_t>(store::RecordSize));
-            flush(false);
-        }
-    }
+    const std::size_t nameWidth = static_cast<std::size_t>(store::Fields[store::Name].width);
+    std::string prev(nameWidth, ' ');
+    store::ReadStats stats;
+    store::RecordScanner(src, stats)
+        .EachRecord(
+            0, count, store::FieldBit(store::Name), static_cast<std::size_t>(store::RecordSize),
+            [&](const store::RecordFields& r) {
+                const std::string_view key = r.text[store::Name];
+                const char* name = r.plain + store::Fields[store::Name].offset;
+                // An add compares only as many bytes of a stored name as its own
+                // name has, so a name that begins with a space sorts apart from
+                // its trimmed text there; the merge cannot follow that.
+                if (!key.empty() && key.data() != name)
+                    throw Refusal(shared::CodePageToUtf8(file) + ": the name of record " +
+                                  std::to_string(r.record) +
+                                  " begins with a space; add the rows one by one");
+                if (r.record > 0) {
+                    if (!store::MayFollow(prev.data(), name))
+                        throw Refusal(shared::CodePageToUtf8(file) +
+                                      ": not in name order (record " + std::to_string(r.record) +
+                                      " sorts before record " + std::to_string(r.record - 1) +
+                                      "); see qln check");
+                    // Adds can leave a name below the one before it when a
+                    // control byte inside it decided; a merge in name order
+                    // cannot follow that.
+                    const std::string_view before = store::TrimmedView(prev.data(), nameWidth);
+                    if (CompareKeys(key.data(), key.size(), before.data(), before.size()) < 0)
+                        throw Refusal(shared::CodePageToUtf8(file) + ": record " +
+                                      std::to_string(r.record) + " sorts before record " +
+                                      std::to_string(r.record - 1) +
+                                      " by a control character in a name; add the rows one by one");
+                }
+                prev.assign(name, nameWidth);
+                while (next < rows.Size() && CompareKeys(rows.Key(next), rows.KeyLength(next),
+                                                         key.data(), key.size()) <= 0) {
+                    firstBytes.push_back(rows.AppendRecord(next++, buffer));
+                }
+                firstBytes.push_back(static_cast<uint8_t>(name[0]));
+                buffer.append(r.stored, static_cast<std::size_t>(store::RecordSize));
+                flush(false);
+                return true;
+            });
     while (next < rows.Size()) {
         firstBytes.push_back(rows.AppendRecord(next++, buffer));
         flush(false);
@@ -286,6 +283,7 @@ void ImportCsv(const std::string& file, const std::string& csv) {
     std::string index = store::EncodeLetterIndex(store::BuildLetterIndex(firstBytes));
     out.WriteAt(static_cast<uint64_t>(store::IndexOffset), index.data(), index.size());
     out.Commit();
+    MarkChanged();
 }
 
 } // namespace qln

@@ -153,11 +153,13 @@ int main(int argc, char** argv) {
             throw qln::Refusal("cannot write to standard output");
         return status;
     } catch (const qln::Refusal& e) {
-        std::fprintf(stderr, "qln: %s\n", e.what());
+        std::fprintf(stderr, "qln: %s\n", qln::Printable(e.what()).c_str());
     } catch (const platform::FileError& e) {
-        std::fprintf(stderr, "qln: %s\n", shared::CodePageToUtf8(e.what()).c_str());
+        std::fprintf(stderr, "qln: %s\n", qln::Printable(shared::CodePageToUtf8(e.what())).c_str());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "qln: %s\n", e.what());
+        std::fprintf(stderr, "qln: %s\n", qln::Printable(e.what()).c_str());
     }
-    return 2;
+    // 2 says that nothing changed; a failure after the change was made, such
+    // as its output, says 3.
+    return qln::ChangeMade() ? 3 : 2;
 }

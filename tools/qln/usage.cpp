@@ -158,7 +158,8 @@ std::string HelpText() {
             "locales. A character the code page cannot hold is refused.\n"
             "Exit status: 0 when the command did its work; 1 when check found a\n"
             "problem; 2 on bad input, with one \"qln: ...\" line on standard error and\n"
-            "the list file left as it was.\n"
+            "the list file left as it was; 3 when the change was made but its output\n"
+            "could not be written.\n"
             "\n"
             "\"qln help COMMAND\" tells more about one command; \"man qln\" tells all.\n";
     return text;
