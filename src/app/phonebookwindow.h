@@ -170,6 +170,10 @@ private:
     // After a failed change: the count and the letter index taken again
     // from the list file, and the browser brought back in line with it.
     void ResyncWithFile();
+    // Empties the name list while a command changes the list.
+    void EmptyNameList();
+    // The count of the list file after the store's last change.
+    int32_t CountAfterChange() const;
     void RestoreAfterFailure(int32_t countBefore);
     // Puts a new listing in the first row of the window, or the window at the
     // end of the list, and its name into the name edit.

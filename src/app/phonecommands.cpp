@@ -30,6 +30,19 @@ QString Text(const char* latin1) {
 
 } // namespace
 
+void PhoneBookWindow::EmptyNameList() {
+    ResidentList->clear();
+    // The rows last read are no longer shown: the next fill reads them,
+    // also when the count comes out as before (another program added as
+    // many listings as this command removed).
+    State.FilledCount = -1;
+}
+
+int32_t PhoneBookWindow::CountAfterChange() const {
+    return static_cast<int32_t>(
+        std::min<int64_t>(Store.ChangedCount(), std::numeric_limits<int32_t>::max()));
+}
+
 void PhoneBookWindow::ResyncWithFile() {
     shared::BrowserState& s = State;
     const std::string& path = CurrentListFile();
@@ -100,10 +113,12 @@ void PhoneBookWindow::addbtnClick() {
                 return;
 
             const std::string record = store::BuildPlainRecord(*fields, 1);
-            ResidentList->clear();
+            EmptyNameList();
             busy.emplace(busypanel, Text(shared::msg::AddingBusy));
             s.CurrentIndex = Store.InsertListing(record);
-            s.ListingCount = s.ListingCount + 1;
+            // One more than before, unless another program changed the list
+            // meanwhile: the count is the file's.
+            s.ListingCount = CountAfterChange();
             Store.ReindexList(CurrentListFile(), ListVisibleRows());
             SetCountHint();
             busy->End();
@@ -145,11 +160,16 @@ void PhoneBookWindow::editbtnClick() {
             const std::string record = store::BuildPlainRecord(*edited, 2);
             // The name as the dialog holds it, not trimmed.
             if (oldName != edited->values[store::Name]) {
-                ResidentList->clear();
+                EmptyNameList();
                 busy.emplace(busypanel, Text(shared::msg::EditingBusy));
                 // One replacement of the file: if it fails the old listing is
                 // still there, untouched.
                 s.CurrentIndex = Store.ReplaceListing(s.CurrentIndex, record);
+                // As before, unless another program changed the list meanwhile.
+                if (CountAfterChange() != s.ListingCount) {
+                    s.ListingCount = CountAfterChange();
+                    SetCountHint();
+                }
                 Store.ReindexList(CurrentListFile(), ListVisibleRows());
                 busy->End();
                 repaint();
@@ -185,10 +205,10 @@ void PhoneBookWindow::deletebtnClick() {
             if (!yes)
                 return;
 
-            ResidentList->clear();
+            EmptyNameList();
             busy.emplace(busypanel, Text(shared::msg::DeletingBusy));
             Store.DeleteListing(s.CurrentIndex);
-            s.ListingCount = s.ListingCount - 1;
+            s.ListingCount = CountAfterChange();
             Store.ReindexList(CurrentListFile(), ListVisibleRows());
             busy->End();
             SetCountHint();

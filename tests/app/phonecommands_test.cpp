@@ -479,6 +479,55 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
     }
 }
 
+// Another program (qln, a second user) adds a listing after the window read
+// the list: each command of the window then takes the count and the letter
+// index from the file it changed, so typing finds the other program's
+// listing too.
+TEST_F(PhoneCommandsTest, AChangeByAnotherProgramMeanwhileIsKept) {
+    enum Command { Add, EditRename, Delete };
+    for (Command command : {Add, EditRename, Delete}) {
+        SCOPED_TRACE(command);
+        PhoneBookWindow& f = Open({"ADAMS", "BAKER", "TAYLOR"});
+        Select(f, 1);
+        {
+            struct : store::StoreMessages {
+                void ShowMessage(const std::string&) override {}
+            } quiet;
+            shared::BrowserState other;
+            other.ListingCount = 3;
+            store::ListingStore elsewhere(other, quiet);
+            elsewhere.CurrentListFile = list;
+            elsewhere.InsertListing(store::BuildPlainRecord(testsupport::Listing("ZED"), 1));
+        }
+        AnswerNextModal([](QDialog* d) {
+            if (qobject_cast<ListingDialog*>(d)) {
+                Child<QLineEdit>(d, "rname")->setText(QStringLiteral("CLARK"));
+                Child<QPushButton>(d, "savebtn")->click();
+            } else {
+                Child<QPushButton>(d, "yesbtn")->click();
+            }
+        });
+        if (command == Add)
+            f.addbtnClick();
+        else if (command == EditRename)
+            f.editbtnClick();
+        else
+            f.deletebtnClick();
+        const std::vector<std::vector<std::string>> expected = {
+            {"ADAMS", "BAKER", "CLARK", "TAYLOR", "ZED"},
+            {"ADAMS", "CLARK", "TAYLOR", "ZED"},
+            {"ADAMS", "TAYLOR", "ZED"}};
+        EXPECT_EQ(NamesOf(ReadBytes(list)), expected[command]);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+        ExpectBrowserAgreesWithFile(f);
+        Child<QLineEdit>(&f, "ResidentName")->clear();
+        QTest::keyClicks(Child<QLineEdit>(&f, "ResidentName"), QStringLiteral("Z"));
+        EXPECT_EQ(Child<QLabel>(&f, "detailsrname")->text(), QStringLiteral("ZED"));
+        TearDown();
+        SetUp();
+    }
+}
+
 // While a command works on the list with the busy panel up, it lets the
 // pending window messages run once; no click, key, shortcut, popup, list
 // switch or close box reaches the window then, so no other command can
