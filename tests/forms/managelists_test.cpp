@@ -2,7 +2,11 @@
 // answered as the user would, in a temporary application folder.
 #include "managefixture.h"
 
+#include "support/filefaults.h"
+
 #include <QScrollBar>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -85,15 +89,18 @@ TEST_F(ManageLists, MissingStartupListAndUnreadableListKeepEveryEntry) {
     ::chmod(locked.c_str(), 0);
     WriteCatalogue(
         {{"Gone", app.File("gone.qln")}, {"Locked", locked}, {"Last", WriteList("z.qln", 0)}});
+    // No permission stops the superuser, who runs CI: the opening of the file
+    // fails as it does for the user.
+    testsupport::FileFault denied([&](const testsupport::FileCall& c) {
+        return c.call == testsupport::Call::Open && c.path == locked ? EACCES : 0;
+    });
     Open();
     std::vector<std::string> tree = Tree();
     ASSERT_EQ(tree.size(), 9u);
     EXPECT_EQ(tree[0], "<<Gone (Startup List)>>");
     EXPECT_EQ(tree[8], "  0 Listings");
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"Gone", "Locked", "Last"}));
-    if (::geteuid() != 0) { // the superuser reads every file
-        EXPECT_EQ(tree[5], "  Unknown List Count - File cannot be read!");
-    }
+    EXPECT_EQ(tree[5], "  Unknown List Count - File cannot be read!");
 }
 
 TEST_F(ManageLists, UnreadableCatalogueGivesTheMainWindowBack) {
