@@ -1,0 +1,174 @@
+// The store's changes on a scratch copy of any bytes as a list file: a change
+// that fails leaves the file byte for byte as it was and no scratch file
+// beside it; one that succeeds leaves exactly the file that the format's and
+// the store's rules give (size, the record in its place, the letter index),
+// and the index in memory that the file carries.
+//
+// Input: a head of 16 bytes, the plain record of 382 bytes, then the list
+// file.
+//   0  change: 0 insert, 1 delete, 2 replace, 3 rewrite, 4 reindex
+//   1  flags: 1 wide record number, 2 ReadListing first, 4 ReadListingName
+//      first
+//   2  record number (u32)     6 count parameter (u32)     10 count mode
+#include "support/check.h"
+#include "support/fuzzinput.h"
+#include "support/listmodel.h"
+#include "support/storeharness.h"
+
+#include "shared/constants.h"
+#include "store/listcheck.h"
+#include "store/listformat.h"
+#include "support/tempdir.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using fuzz::FailsWithFileError;
+using fuzz::ListModel;
+using store::RecordOffset;
+using store::RecordSize;
+
+constexpr std::size_t HeadBytes = 16;
+constexpr int32_t VisibleRows = 18;
+
+enum Change { Insert, Delete, Replace, Rewrite, Reindex, Changes };
+
+// The folder of the list: nothing but the list file in it, before and after.
+const testsupport::TempDir& ListFolder() {
+    static const testsupport::TempDir folder;
+    return folder;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    fuzz::FuzzInput in(data, size);
+    const Change change = static_cast<Change>(in.U8() % Changes);
+    const uint8_t flags = in.U8();
+    const uint32_t raw = in.U32();
+    const uint32_t countRaw = in.U32();
+    const uint8_t countMode = in.U8();
+    in.SkipTo(HeadBytes);
+    std::string plain = in.Bytes(static_cast<std::size_t>(RecordSize));
+    plain.resize(static_cast<std::size_t>(RecordSize), ' ');
+    const ListModel before(in.Rest());
+
+    const testsupport::TempDir& folder = ListFolder();
+    const std::string path = folder.File("list");
+    testsupport::WriteBytes(path, before.Image());
+    FUZZ_CHECK(folder.Entries() == std::vector<std::string>{"list"});
+
+    const int64_t count = before.Count();
+    const int32_t i = fuzz::PickRecord(raw, flags & 1, count);
+    fuzz::StoreOn s(path);
+    s.state.ListingCount = fuzz::PickCount(countMode, countRaw, count);
+    const int32_t listingCount = s.state.ListingCount;
+
+    // What was read of record i before the change, which the change then
+    // finds unchanged.
+    bool seen = false;
+    if (flags & 2)
+        seen = !FailsWithFileError([&] { s.store.ReadListing(i); }) && listingCount > i;
+    else if (flags & 4)
+        seen = !FailsWithFileError([&] { s.store.ReadListingName(i); });
+
+    const std::size_t shownBefore = s.messages.shown.size();
+    const int64_t opensBefore = s.store.Stats().opens;
+    int64_t place = -1;
+    bool refusedByMessage = false;
+    const bool failed = FailsWithFileError([&] {
+        switch (change) {
+        case Insert:
+            place = s.store.InsertListing(plain);
+            break;
+        case Delete:
+            FUZZ_CHECK(s.store.DeleteListing(i));
+            break;
+        case Replace:
+            place = s.store.ReplaceListing(i, plain);
+            break;
+        case Rewrite:
+            s.store.RewriteListing(i, plain);
+            refusedByMessage = listingCount <= i;
+            break;
+        default:
+            s.store.ReindexList(path, VisibleRows);
+            break;
+        }
+    });
+    if (refusedByMessage) {
+        FUZZ_CHECK(s.messages.shown.size() == shownBefore + 1);
+        FUZZ_CHECK(s.messages.shown.back() == shared::msg::InvalidRecordChange);
+    } else {
+        FUZZ_CHECK(s.messages.shown.size() == shownBefore);
+    }
+
+    // When the change may be made, and the file it leaves.
+    const bool inRecords = i >= 0 && i < count;
+    bool allowed = before.HasHead();
+    ListModel after = before;
+    switch (change) {
+    case Insert:
+        allowed = allowed && listingCount <= count;
+        if (allowed) {
+            after = before.Inserted(plain);
+            FUZZ_CHECK(place == before.InsertPlace(plain));
+        }
+        break;
+    case Delete:
+        allowed = allowed && inRecords;
+        if (allowed)
+            after = before.Deleted(i);
+        break;
+    case Replace:
+        allowed = allowed && inRecords && std::max(0, listingCount - 1) <= count - 1;
+        if (allowed) {
+            const ListModel deleted = before.Deleted(i);
+            after = deleted.Inserted(plain);
+            FUZZ_CHECK(place == deleted.InsertPlace(plain));
+        }
+        break;
+    case Rewrite:
+        // A rewrite keeps the record's name: the record must still be the one
+        // read, or hold the name of the new record when none was read.
+        allowed = !refusedByMessage && i >= 0 && RecordOffset(i) + RecordSize <= before.Size() &&
+                  (seen || before.Name(i) == fuzz::Trimmed(plain.substr(0, 40)));
+        if (allowed)
+            after = before.Rewritten(i, plain);
+        break;
+    default:
+        if (allowed) {
+            after = before.Reindexed();
+            FUZZ_CHECK(s.state.VisibleRows == VisibleRows);
+        }
+        break;
+    }
+
+    const std::string bytes = testsupport::ReadBytes(path);
+    FUZZ_CHECK(folder.Entries() == std::vector<std::string>{"list"});
+    FUZZ_CHECK(failed == (!allowed && !refusedByMessage));
+    if (!allowed) {
+        FUZZ_CHECK(bytes == before.Image());
+        return 0;
+    }
+    FUZZ_CHECK(bytes.size() == after.Image().size());
+    FUZZ_CHECK(bytes == after.Image());
+
+    if (change == Insert || change == Delete || change == Replace) {
+        // The new copy carried its index: the store holds it, and the reindex
+        // that follows reads and writes nothing.
+        FUZZ_CHECK(s.store.Index == after.IndexOfRecords());
+        FUZZ_CHECK(s.store.ChangedCount() == after.Count());
+        const int64_t opens = s.store.Stats().opens;
+        FUZZ_CHECK(!FailsWithFileError([&] { s.store.ReindexList(path, VisibleRows); }));
+        FUZZ_CHECK(s.store.Stats().opens == opens);
+        FUZZ_CHECK(testsupport::ReadBytes(path) == bytes);
+        // A list that passes the check still passes it after an insertion.
+        if (change == Insert && before.Sound())
+            FUZZ_CHECK(store::CheckList(path).empty());
+    }
+    FUZZ_CHECK(s.store.Stats().opens > opensBefore);
+    return 0;
+}
