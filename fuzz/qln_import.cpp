@@ -1,0 +1,119 @@
+// qln import against repeated adds, with the tool's own code called as a
+// library: an import that succeeds gives the same file, byte for byte, as
+// adding its rows one by one (each value trimmed, as a read of the field
+// trims it); one that is refused leaves the list as it was. Every list built
+// by adds passes the check.
+//
+// Input: a byte choosing the code page (0 Windows-1252, 1 Windows-1251,
+// 2 Windows-932, other values 1252), then the names of the listings the list
+// holds first, each ended by a 0 byte, the last by two; then the CSV text.
+// Without two 0 bytes in a row the list starts blank and all of it is CSV.
+#include "support/check.h"
+#include "support/listmodel.h"
+
+#include "commands.h"
+#include "csv.h"
+#include "refusal.h"
+
+#include "platform/files.h"
+#include "shared/codepage.h"
+#include "store/listcheck.h"
+#include "store/listformat.h"
+#include "support/tempdir.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Listings added before the import, at most.
+constexpr std::size_t MaxFirstNames = 32;
+
+int CodePageOf(uint8_t selector) {
+    switch (selector) {
+    case 1:
+        return 1251;
+    case 2:
+        return 932;
+    default:
+        return 1252;
+    }
+}
+
+void UseCodePageOnce(int number) {
+    static int inForce = 0;
+    if (number == inForce)
+        return;
+    FUZZ_CHECK(shared::UseCodePage(number));
+    inForce = number;
+}
+
+// True when qln refuses the command, which then changes nothing.
+template <class F> bool Refused(F&& f) {
+    try {
+        f();
+        return false;
+    } catch (const qln::Refusal&) {
+        return true;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    UseCodePageOnce(CodePageOf(data[0]));
+    const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::vector<std::string> firstNames;
+    std::string csv = input;
+    const std::size_t end = input.find(std::string("\0\0", 2));
+    if (end != std::string::npos) {
+        csv = input.substr(end + 2);
+        for (std::size_t at = 0; at <= end && firstNames.size() < MaxFirstNames;) {
+            const std::size_t stop = input.find('\0', at);
+            firstNames.push_back(input.substr(at, stop - at));
+            at = stop + 1;
+        }
+    }
+
+    static const testsupport::TempDir folder;
+    const std::string base = folder.File("base");
+    const std::string imported = folder.File("imported");
+    const std::string added = folder.File("added");
+    const std::string csvPath = folder.File("rows.csv");
+
+    // The list to start from, built by adds; a name that qln refuses is left
+    // out.
+    testsupport::WriteBytes(base, store::BlankFileImage());
+    for (const std::string& name : firstNames)
+        Refused([&] { qln::AddListing(base, {name}); });
+    const std::string start = testsupport::ReadBytes(base);
+    FUZZ_CHECK(store::CheckList(base).empty());
+
+    testsupport::WriteBytes(imported, start);
+    testsupport::WriteBytes(csvPath, csv);
+    const std::vector<std::string> files = folder.Entries();
+    if (Refused([&] { qln::ImportCsv(imported, csvPath); })) {
+        FUZZ_CHECK(testsupport::ReadBytes(imported) == start);
+        FUZZ_CHECK(folder.Entries() == files);
+        return 0;
+    }
+    FUZZ_CHECK(folder.Entries() == files);
+
+    // The same rows added one by one, each accepted since the import took
+    // them all.
+    testsupport::WriteBytes(added, start);
+    qln::CsvReader reader(csv);
+    std::vector<std::string> row;
+    FUZZ_CHECK(reader.Next(row));
+    while (reader.Next(row)) {
+        for (std::string& value : row)
+            value = fuzz::Trimmed(value);
+        FUZZ_CHECK(!Refused([&] { qln::AddListing(added, row); }));
+    }
+    FUZZ_CHECK(testsupport::ReadBytes(imported) == testsupport::ReadBytes(added));
+    FUZZ_CHECK(store::CheckList(added).empty());
+    return 0;
+}
