@@ -8,8 +8,10 @@
 // file.
 //   0  change: 0 insert, 1 delete, 2 replace, 3 rewrite, 4 reindex
 //   1  flags: 1 wide record number, 2 ReadListing first, 4 ReadListingName
-//      first
+//      first, 8 the store follows the file (as qln's does), 16 another
+//      writer deletes a record between the read and the change
 //   2  record number (u32)     6 count parameter (u32)     10 count mode
+//   11 the record the other writer deletes (u32)
 #include "support/check.h"
 #include "support/fuzzinput.h"
 #include "support/listmodel.h"
@@ -50,29 +52,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint32_t raw = in.U32();
     const uint32_t countRaw = in.U32();
     const uint8_t countMode = in.U8();
+    const uint32_t otherRaw = in.U32();
     in.SkipTo(HeadBytes);
     std::string plain = in.Bytes(static_cast<std::size_t>(RecordSize));
     plain.resize(static_cast<std::size_t>(RecordSize), ' ');
-    const ListModel before(in.Rest());
+    const ListModel read(in.Rest());
 
     const testsupport::TempDir& folder = ListFolder();
     const std::string path = folder.File("list");
-    testsupport::WriteBytes(path, before.Image());
+    testsupport::WriteBytes(path, read.Image());
     FUZZ_CHECK(folder.Entries() == std::vector<std::string>{"list"});
 
-    const int64_t count = before.Count();
-    const int32_t i = fuzz::PickRecord(raw, flags & 1, count);
+    const int32_t i = fuzz::PickRecord(raw, flags & 1, read.Count());
     fuzz::StoreOn s(path);
-    s.state.ListingCount = fuzz::PickCount(countMode, countRaw, count);
+    s.store.FollowFile(flags & 8);
+    s.state.ListingCount = fuzz::PickCount(countMode, countRaw, read.Count());
     const int32_t listingCount = s.state.ListingCount;
 
-    // What was read of record i before the change, which the change then
-    // finds unchanged.
-    bool seen = false;
-    if (flags & 2)
-        seen = !FailsWithFileError([&] { s.store.ReadListing(i); }) && listingCount > i;
-    else if (flags & 4)
-        seen = !FailsWithFileError([&] { s.store.ReadListingName(i); });
+    // What was read of record i before the change: its first seenBytes.
+    std::size_t seenBytes = 0;
+    if ((flags & 2) && !FailsWithFileError([&] { s.store.ReadListing(i); }) && listingCount > i)
+        seenBytes = static_cast<std::size_t>(RecordSize);
+    else if ((flags & 4) && !FailsWithFileError([&] { s.store.ReadListingName(i); }))
+        seenBytes = 40;
+    // The file as the change finds it, maybe changed by another writer since.
+    ListModel before = read;
+    if ((flags & 16) && read.Count() > 0) {
+        before = read.Deleted(static_cast<int64_t>(otherRaw % static_cast<uint64_t>(read.Count())));
+        testsupport::WriteBytes(path, before.Image());
+    }
+    const int64_t count = before.Count();
+    const bool seen = seenBytes > 0;
+    // The record read is still there as it was read.
+    const bool unchanged =
+        !seen || (before.Stored(i).size() >= seenBytes &&
+                  before.Stored(i).compare(0, seenBytes, read.Stored(i), 0, seenBytes) == 0);
 
     const std::size_t shownBefore = s.messages.shown.size();
     const int64_t opensBefore = s.store.Stats().opens;
@@ -111,19 +125,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     ListModel after = before;
     switch (change) {
     case Insert:
-        allowed = allowed && listingCount <= count;
+        allowed = allowed && (listingCount <= count || (flags & 8));
         if (allowed) {
             after = before.Inserted(plain);
             FUZZ_CHECK(place == before.InsertPlace(plain));
         }
         break;
     case Delete:
-        allowed = allowed && inRecords;
+        allowed = allowed && inRecords && unchanged;
         if (allowed)
             after = before.Deleted(i);
         break;
     case Replace:
-        allowed = allowed && inRecords && std::max(0, listingCount - 1) <= count - 1;
+        allowed = allowed && inRecords && unchanged &&
+                  (std::max(0, listingCount - 1) <= count - 1 || (flags & 8));
         if (allowed) {
             const ListModel deleted = before.Deleted(i);
             after = deleted.Inserted(plain);
@@ -134,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         // A rewrite keeps the record's name: the record must still be the one
         // read, or hold the name of the new record when none was read.
         allowed = !refusedByMessage && i >= 0 && RecordOffset(i) + RecordSize <= before.Size() &&
-                  (seen || before.Name(i) == fuzz::Trimmed(plain.substr(0, 40)));
+                  (seen ? unchanged : before.Name(i) == fuzz::Trimmed(plain.substr(0, 40)));
         if (allowed)
             after = before.Rewritten(i, plain);
         break;
@@ -165,8 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(!FailsWithFileError([&] { s.store.ReindexList(path, VisibleRows); }));
         FUZZ_CHECK(s.store.Stats().opens == opens);
         FUZZ_CHECK(testsupport::ReadBytes(path) == bytes);
-        // A list that passes the check still passes it after an insertion.
-        if (change == Insert && before.Sound())
+        // A list that passes the check still passes it after the change.
+        if (before.Sound())
             FUZZ_CHECK(store::CheckList(path).empty());
     }
     FUZZ_CHECK(s.store.Stats().opens > opensBefore);
