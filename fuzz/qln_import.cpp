@@ -2,11 +2,12 @@
 // library: an import that succeeds gives the same file, byte for byte, as
 // adding its rows one by one (each value trimmed, as a read of the field
 // trims it); one that is refused leaves the list as it was. Every list built
-// by adds passes the check.
+// by adds and deletes passes the check.
 //
 // Input: a byte choosing the code page (0 Windows-1252, 1 Windows-1251,
-// 2 Windows-932, other values 1252), then the names of the listings the list
-// holds first, each ended by a 0 byte, the last by two; then the CSV text.
+// 2 Windows-932, other values 1252), then the changes that make the list to
+// start from, each ended by a 0 byte, the last by two: a name to add, or the
+// byte 0x7F and a listing number as typed to delete it; then the CSV text.
 // Without two 0 bytes in a row the list starts blank and all of it is CSV.
 #include "support/check.h"
 #include "support/listmodel.h"
@@ -27,8 +28,9 @@
 
 namespace {
 
-// Listings added before the import, at most.
-constexpr std::size_t MaxFirstNames = 32;
+// Changes made before the import, at most.
+constexpr std::size_t MaxFirstChanges = 32;
+constexpr char DeleteMark = '\x7F';
 
 int CodePageOf(uint8_t selector) {
     switch (selector) {
@@ -66,14 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     UseCodePageOnce(CodePageOf(data[0]));
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    std::vector<std::string> firstNames;
+    std::vector<std::string> firstChanges;
     std::string csv = input;
     const std::size_t end = input.find(std::string("\0\0", 2));
     if (end != std::string::npos) {
         csv = input.substr(end + 2);
-        for (std::size_t at = 0; at <= end && firstNames.size() < MaxFirstNames;) {
+        for (std::size_t at = 0; at <= end && firstChanges.size() < MaxFirstChanges;) {
             const std::size_t stop = input.find('\0', at);
-            firstNames.push_back(input.substr(at, stop - at));
+            firstChanges.push_back(input.substr(at, stop - at));
             at = stop + 1;
         }
     }
@@ -84,11 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string added = folder.File("added");
     const std::string csvPath = folder.File("rows.csv");
 
-    // The list to start from, built by adds; a name that qln refuses is left
-    // out.
+    // The list to start from, built by adds and deletes; what qln refuses is
+    // left out.
     testsupport::WriteBytes(base, store::BlankFileImage());
-    for (const std::string& name : firstNames)
-        Refused([&] { qln::AddListing(base, {name}); });
+    for (const std::string& change : firstChanges) {
+        if (!change.empty() && change[0] == DeleteMark)
+            Refused([&] { qln::DeleteListing(base, change.substr(1)); });
+        else
+            Refused([&] { qln::AddListing(base, {change}); });
+    }
     const std::string start = testsupport::ReadBytes(base);
     FUZZ_CHECK(store::CheckList(base).empty());
 

@@ -85,10 +85,12 @@ done
 for l in several spaced controls; do
   cp "$tmp/$l.csv" "$corpus/csv_read/$l"
 done
-# qln_import: the code page, the names of the list to start from, then CSV.
+# qln_import: the code page, the adds and deletes (0x7F and a number) that
+# make the list to start from, then CSV.
 { printf '\x00'; cat "$tmp/several.csv"; } >"$corpus/qln_import/several-into-blank"
 { printf '\x00SMITH\x00ZED\x00ADAMS\x00\x00'; cat "$tmp/several.csv"; } >"$corpus/qln_import/several-into-list"
 { printf '\x00AB  Z\x00AB\x01C\x00\x00'; cat "$tmp/deleted.csv"; } >"$corpus/qln_import/into-controls"
+{ printf '\x00SMITH\x00BAKER\x00ADAMS\x00\x7f1\x00\x00'; cat "$tmp/spaced.csv"; } >"$corpus/qln_import/after-delete"
 { printf '\x00'; cat "$tmp/one.csv"; } >"$corpus/qln_import/one"
 # In Windows-932, where a cut to the name's width keeps whole characters.
 locale=ja_JP.UTF-8

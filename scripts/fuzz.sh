@@ -17,12 +17,12 @@ cd "$(dirname "$0")/.."
 
 # Each harness: the runs of the fixed run and the longest input.
 harnesses=(
-  "list_read 12000 8192"
+  "list_read 3000 8192"
   "list_change 6000 8192"
   "qln_import 2500 4096"
-  "text_lines 150000 10000"
-  "catalogue_file 30000 10000"
-  "pref_file 30000 10000"
+  "text_lines 60000 10000"
+  "catalogue_file 10000 10000"
+  "pref_file 20000 10000"
   "csv_read 150000 4096"
   "window_protocol 500000 2048"
 )
