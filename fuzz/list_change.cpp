@@ -9,9 +9,12 @@
 //   0  change: 0 insert, 1 delete, 2 replace, 3 rewrite, 4 reindex
 //   1  flags: 1 wide record number, 2 ReadListing first, 4 ReadListingName
 //      first, 8 the store follows the file (as qln's does), 16 another
-//      writer deletes a record between the read and the change
+//      writer deletes a record between the read and the change, 32 a call of
+//      the file layer fails, each call of the change in turn
 //   2  record number (u32)     6 count parameter (u32)     10 count mode
 //   11 the record the other writer deletes (u32)
+//   15 the error of the failing call: EIO (ENOSPC for a write), EACCES,
+//      EINTR, ENOENT
 #include "support/check.h"
 #include "support/fuzzinput.h"
 #include "support/listmodel.h"
@@ -20,9 +23,12 @@
 #include "shared/constants.h"
 #include "store/listcheck.h"
 #include "store/listformat.h"
+#include "support/filefaults.h"
 #include "support/tempdir.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -34,6 +40,8 @@ using store::RecordSize;
 
 constexpr std::size_t HeadBytes = 16;
 constexpr int32_t VisibleRows = 18;
+// The calls of one change that fail in turn, at most.
+constexpr int MaxCalls = 400;
 
 enum Change { Insert, Delete, Replace, Rewrite, Reindex, Changes };
 
@@ -43,30 +51,41 @@ const testsupport::TempDir& ListFolder() {
     return folder;
 }
 
-} // namespace
+// What an input asks for.
+struct Input {
+    Change change;
+    uint8_t flags;
+    uint32_t raw;
+    uint32_t countRaw;
+    uint8_t countMode;
+    uint32_t otherRaw;
+    int failure;
+    std::string plain;
+    ListModel read;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzz::FuzzInput in(data, size);
-    const Change change = static_cast<Change>(in.U8() % Changes);
-    const uint8_t flags = in.U8();
-    const uint32_t raw = in.U32();
-    const uint32_t countRaw = in.U32();
-    const uint8_t countMode = in.U8();
-    const uint32_t otherRaw = in.U32();
-    in.SkipTo(HeadBytes);
-    std::string plain = in.Bytes(static_cast<std::size_t>(RecordSize));
-    plain.resize(static_cast<std::size_t>(RecordSize), ' ');
-    const ListModel read(in.Rest());
+// The errors a failing call gives, the first as ENOSPC where it writes.
+constexpr int Failures[] = {EIO, EACCES, EINTR, ENOENT};
+
+// One run of the change on a fresh copy of the list; the failAt-th call of
+// the file layer fails when it is not 0. Returns whether that call was
+// made (and failed).
+bool RunChange(const Input& p, int failAt) {
+    const Change change = p.change;
+    const uint8_t flags = p.flags;
+    const int failure = p.failure;
+    const std::string& plain = p.plain;
+    const ListModel& read = p.read;
 
     const testsupport::TempDir& folder = ListFolder();
     const std::string path = folder.File("list");
     testsupport::WriteBytes(path, read.Image());
     FUZZ_CHECK(folder.Entries() == std::vector<std::string>{"list"});
 
-    const int32_t i = fuzz::PickRecord(raw, flags & 1, read.Count());
+    const int32_t i = fuzz::PickRecord(p.raw, flags & 1, read.Count());
     fuzz::StoreOn s(path);
     s.store.FollowFile(flags & 8);
-    s.state.ListingCount = fuzz::PickCount(countMode, countRaw, read.Count());
+    s.state.ListingCount = fuzz::PickCount(p.countMode, p.countRaw, read.Count());
     const int32_t listingCount = s.state.ListingCount;
 
     // What was read of record i before the change: its first seenBytes.
@@ -78,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The file as the change finds it, maybe changed by another writer since.
     ListModel before = read;
     if ((flags & 16) && read.Count() > 0) {
-        before = read.Deleted(static_cast<int64_t>(otherRaw % static_cast<uint64_t>(read.Count())));
+        before =
+            read.Deleted(static_cast<int64_t>(p.otherRaw % static_cast<uint64_t>(read.Count())));
         testsupport::WriteBytes(path, before.Image());
     }
     const int64_t count = before.Count();
@@ -92,6 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int64_t opensBefore = s.store.Stats().opens;
     int64_t place = -1;
     bool refusedByMessage = false;
+    // One call of the change fails as the system would fail it.
+    std::optional<testsupport::FileFault> fault;
+    bool faulted = false;
+    if (failAt > 0) {
+        fault.emplace([&, calls = 0](const testsupport::FileCall& call) mutable {
+            if (++calls != failAt)
+                return 0;
+            faulted = true;
+            return call.call == testsupport::Call::Write && failure == EIO ? ENOSPC : failure;
+        });
+    }
     const bool failed = FailsWithFileError([&] {
         switch (change) {
         case Insert:
@@ -112,6 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             break;
         }
     });
+    fault.reset();
+    if (faulted && failed) {
+        // A change that a failed call stopped did nothing.
+        FUZZ_CHECK(testsupport::ReadBytes(path) == before.Image());
+        FUZZ_CHECK(folder.Entries() == std::vector<std::string>{"list"});
+        return faulted;
+    }
     if (refusedByMessage) {
         FUZZ_CHECK(s.messages.shown.size() == shownBefore + 1);
         FUZZ_CHECK(s.messages.shown.back() == shared::msg::InvalidRecordChange);
@@ -166,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(failed == (!allowed && !refusedByMessage));
     if (!allowed) {
         FUZZ_CHECK(bytes == before.Image());
-        return 0;
+        return faulted;
     }
     FUZZ_CHECK(bytes.size() == after.Image().size());
     FUZZ_CHECK(bytes == after.Image());
@@ -185,5 +223,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             FUZZ_CHECK(store::CheckList(path).empty());
     }
     FUZZ_CHECK(s.store.Stats().opens > opensBefore);
+    return faulted;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    fuzz::FuzzInput in(data, size);
+    const Change change = static_cast<Change>(in.U8() % Changes);
+    const uint8_t flags = in.U8();
+    const uint32_t raw = in.U32();
+    const uint32_t countRaw = in.U32();
+    const uint8_t countMode = in.U8();
+    const uint32_t otherRaw = in.U32();
+    const int failure = Failures[in.U8() % 4];
+    in.SkipTo(HeadBytes);
+    std::string plain = in.Bytes(static_cast<std::size_t>(RecordSize));
+    plain.resize(static_cast<std::size_t>(RecordSize), ' ');
+    const ListModel read(in.Rest());
+
+    const Input input{change, flags, raw, countRaw, countMode, otherRaw, failure, plain, read};
+    if (!(flags & 32)) {
+        RunChange(input, 0);
+        return 0;
+    }
+    // Every call of the change fails in turn, until the change makes fewer.
+    for (int failAt = 1; failAt <= MaxCalls && RunChange(input, failAt); ++failAt) {
+    }
     return 0;
 }

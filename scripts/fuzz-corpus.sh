@@ -61,8 +61,8 @@ done
 
 # list_change: the head (change, flags, record, count, count mode), the plain
 # record, then the list.
-change_head() { # CHANGE FLAGS RECORD COUNT-MODE
-  printf "\\x$1\\x$2\\x$3\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x$4\\x00\\x00\\x00\\x00\\x00"
+change_head() { # CHANGE FLAGS RECORD COUNT-MODE [FAILING-CALL]
+  printf "\\x$1\\x$2\\x$3\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x$4\\x00\\x00\\x00\\x00\\x${5:-00}"
 }
 "$seed" plain "$tmp/smith.plain" "SMITH" "PLUMBER" "555-0199"
 "$seed" plain "$tmp/first.plain" "AARON"
@@ -77,6 +77,13 @@ for l in several spaced controls deleted; do
 done
 { change_head 00 00 00 00; cat "$tmp/first.plain" "$tmp/blank.list"; } >"$corpus/list_change/blank-insert"
 { change_head 01 00 00 02; cat "$tmp/first.plain" "$tmp/tail.list"; } >"$corpus/list_change/tail-delete"
+# With each call of the file layer failing in turn (flag 32), with EIO and
+# with EINTR.
+{ change_head 00 20 00 00; cat "$tmp/smith.plain" "$tmp/several.list"; } >"$corpus/list_change/several-insert-fail"
+{ change_head 01 24 02 00 02; cat "$tmp/first.plain" "$tmp/several.list"; } >"$corpus/list_change/several-delete-fail"
+{ change_head 02 20 01 00; cat "$tmp/control.plain" "$tmp/controls.list"; } >"$corpus/list_change/controls-replace-fail"
+{ change_head 03 22 03 00; cat "$tmp/baker.plain" "$tmp/several.list"; } >"$corpus/list_change/several-rewrite-fail"
+{ change_head 04 20 00 00; cat "$tmp/first.plain" "$tmp/several.list"; } >"$corpus/list_change/several-reindex-fail"
 
 # CSV by qln export.
 for l in "${lists[@]}"; do
