@@ -40,10 +40,12 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 
 void ShowAskedTitleBarButtons(QWidget* window) {
 #ifdef QUILLON_X11
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window || !window->isWindow())
+    if (!window || !window->isWindow() || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    xcb_connection_t* c = x11->connection();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
     const Qt::WindowFlags f = window->windowFlags();
     const bool fixed = window->minimumSize() == window->maximumSize();
     MotifHints hints{};
