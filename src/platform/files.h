@@ -31,6 +31,8 @@ bool DeleteFile(const std::string& path);
 // scratch name and then put in place only where nothing of that name is; fails
 // (FileError) when something of that name exists or it cannot be created.
 void CreateNewFile(const std::string& path, const std::string& content);
+// True when a new file can be made in the folder (tried, then removed).
+bool CanCreateFilesIn(const std::string& folder);
 // What is at a path, as messages name it: "a file", "a folder", "a FIFO",
 // "a device", "a socket", "a symbolic link that names no file" or "nothing".
 std::string WhatIsAt(const std::string& path);
