@@ -638,6 +638,15 @@ void FileReplacement::CopyFrom(const OpenFile& source, uint64_t offset, uint64_t
     }
 }
 
+void FileReplacement::MakeExecutable() {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        Fail("Cannot write file", target_, errno);
+    // Whoever may read it may start it.
+    const mode_t mode = st.st_mode & 07777;
+    ::fchmod(fd_, mode | ((mode & 0444) >> 2));
+}
+
 void FileReplacement::Commit() {
     const char* what = newOnly_ ? "Cannot create file" : "Cannot write file";
     if (SysFsync(fd_, scratch_, true) != 0)
@@ -667,9 +676,11 @@ void FileReplacement::Commit() {
     }
 }
 
-void ReplaceFile(const std::string& target, const std::string& bytes) {
+void ReplaceFile(const std::string& target, const std::string& bytes, bool executable) {
     FileReplacement r(target);
     r.Write(bytes);
+    if (executable)
+        r.MakeExecutable();
     r.Commit();
 }
 

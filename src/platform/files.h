@@ -119,6 +119,8 @@ public:
     // Appends n bytes of source from offset, inside the kernel where it can.
     void CopyFrom(const OpenFile& source, uint64_t offset, uint64_t n);
     uint64_t Written() const { return written_; }
+    // The new copy may be started as a program by whoever may read it.
+    void MakeExecutable();
     void Commit();
 
 private:
@@ -137,8 +139,9 @@ private:
     bool committed_ = false;
 };
 
-// Replaces the target with exactly these bytes, through a FileReplacement.
-void ReplaceFile(const std::string& target, const std::string& bytes);
+// Replaces the target with exactly these bytes, through a FileReplacement;
+// executable: the new file may be started as a program.
+void ReplaceFile(const std::string& target, const std::string& bytes, bool executable = false);
 // Copies the source file over the target through a FileReplacement: the
 // target is replaced only by a complete copy. A read-only target is replaced
 // too; when the copy fails it is left as it was, read-only flag included.
