@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "support/filefaults.h"
+#include "support/powerloss.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,6 @@ using durability::Writer;
 using testsupport::Call;
 using testsupport::LoggedCall;
 
-std::string Canonical(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::path(path), ec);
-    return ec ? path : p.string();
-}
-
 // The calls as their kinds and who they concern, for messages.
 struct Calls {
     std::vector<LoggedCall> calls;
@@ -38,11 +31,13 @@ struct Calls {
     // The name of a path directly in the folder, or "" when it lies elsewhere.
     std::string NameOf(const std::string& path) const {
         fs::path p(path);
-        if (!p.has_filename() || Canonical(p.parent_path().string()) != folder)
+        if (!p.has_filename() || testsupport::CanonicalPath(p.parent_path().string()) != folder)
             return "";
         return p.filename().string();
     }
-    bool IsFolder(const std::string& path) const { return Canonical(path) == folder; }
+    bool IsFolder(const std::string& path) const {
+        return testsupport::CanonicalPath(path) == folder;
+    }
     bool Is(const LoggedCall& c, Call kind, const std::string& name) const {
         return c.call == kind && NameOf(c.path) == name;
     }
@@ -225,7 +220,7 @@ TEST(WriterCalls, EveryReplacementIsWrittenFlushedClosedRenamedThenItsFolderFlus
         testsupport::TempDir dir;
         testsupport::PutFolder(dir.Path(), w.before);
         Calls log;
-        log.folder = Canonical(dir.Path());
+        log.folder = testsupport::CanonicalPath(dir.Path());
         {
             testsupport::FileCallLog recorded;
             w.change(dir.Path());

@@ -14,16 +14,6 @@ namespace testsupport {
 
 namespace {
 
-// A path without its trailing "/", every link and "." resolved as far as it
-// exists.
-std::string Canonical(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::path(path), ec);
-    return ec ? path : p.string();
-}
-
 // The bytes a file holds after a power failure when the page cache wrote
 // back its pages before offset cut and none after: the flushed bytes there.
 std::string WrittenBackTo(const std::string& bytes, const std::string& flushed, std::size_t cut) {
@@ -36,7 +26,7 @@ std::string WrittenBackTo(const std::string& bytes, const std::string& flushed, 
 } // namespace
 
 PowerLoss::PowerLoss(const std::string& folder, int64_t cutAt)
-    : folder_(Canonical(folder)), cutAt_(cutAt),
+    : folder_(CanonicalPath(folder)), cutAt_(cutAt),
       fault_([this](const FileCall& call) { return Observe(call); }) {
     for (const auto& [name, bytes] : ReadFolder(folder)) {
         files_.push_back({bytes, bytes});
@@ -52,14 +42,14 @@ std::optional<std::string> PowerLoss::NameIn(const std::string& path) const {
     const std::string parent = p.parent_path().string();
     auto it = canonical_.find(parent);
     if (it == canonical_.end())
-        it = canonical_.emplace(parent, Canonical(parent)).first;
+        it = canonical_.emplace(parent, CanonicalPath(parent)).first;
     if (it->second != folder_)
         return std::nullopt;
     return p.filename().string();
 }
 
 bool PowerLoss::IsFolder(const std::string& path) const {
-    return Canonical(path) == folder_;
+    return CanonicalPath(path) == folder_;
 }
 
 int PowerLoss::FileOf(const std::string& path, const char* what) {
@@ -219,6 +209,14 @@ std::vector<FolderImage> PowerLoss::Disks() const {
         }
     }
     return std::vector<FolderImage>(disks.begin(), disks.end());
+}
+
+std::string CanonicalPath(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::path(path), ec);
+    return ec ? path : p.string();
 }
 
 FolderImage ReadFolder(const std::string& folder) {

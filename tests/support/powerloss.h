@@ -82,6 +82,10 @@ private:
     FileFault fault_;
 };
 
+// A path as the system resolves it: without a trailing "/", with every link,
+// "." and ".." resolved as far as it exists.
+std::string CanonicalPath(std::string path);
+
 // The regular files directly in a folder.
 FolderImage ReadFolder(const std::string& folder);
 // Makes the folder hold exactly the files of the image.
