@@ -520,6 +520,11 @@ void OpenFile::WriteAt(uint64_t offset, const void* data, std::size_t n) {
     WriteAll(fd_, static_cast<const char*>(data), n, offset, path_, os_, false);
 }
 
+void OpenFile::Flush() {
+    if (SysFsync(fd_, os_, false) != 0)
+        Fail("Cannot write file", path_, errno);
+}
+
 FileReplacement::FileReplacement(const std::string& target) : target_(target) {
     const std::string os = Os(target);
     struct stat st;

@@ -69,6 +69,8 @@ public:
     // Reads up to n bytes at offset; returns how many were read.
     std::size_t ReadSomeAt(uint64_t offset, void* data, std::size_t n) const;
     void WriteAt(uint64_t offset, const void* data, std::size_t n);
+    // Puts what was written on the disk before it returns.
+    void Flush();
     int Descriptor() const { return fd_; }
     const std::string& Path() const { return path_; }
 

@@ -194,9 +194,11 @@ std::vector<std::string> ReplacementProblems(const Calls& log, const std::string
 std::vector<std::string> InPlaceProblems(const Calls& log, const std::string& target) {
     std::vector<std::string> problems;
     auto problem = [&](const std::string& p) { problems.push_back(target + ": " + p); };
-    std::size_t locked = log.calls.size(), writes = 0;
+    std::size_t locked = log.calls.size(), writes = 0, lastWrite = 0, flushed = 0;
     for (std::size_t k = 0; k < log.calls.size(); ++k) {
         const LoggedCall& c = log.calls[k];
+        if (log.Is(c, Call::Flush, target) && writes > 0)
+            flushed = k;
         if (c.call == Call::Create || c.call == Call::Rename || c.call == Call::Link ||
             c.call == Call::Remove || c.call == Call::Copy)
             problem(std::string("a ") + testsupport::CallName(c.call) + " at call " +
@@ -205,12 +207,16 @@ std::vector<std::string> InPlaceProblems(const Calls& log, const std::string& ta
             locked = k;
         if (log.Is(c, Call::Write, target)) {
             ++writes;
+            lastWrite = k;
             if (k < locked)
                 problem("written before its writer lock is taken");
         }
     }
     if (writes != 1)
         problem(std::to_string(writes) + " writes, not one");
+    // On the disk before the change is reported done.
+    else if (flushed < lastWrite)
+        problem("not flushed after its write");
     return problems;
 }
 
