@@ -73,8 +73,7 @@ bool Find(const uint8_t* hay, int width, const std::string& needle, bool checkSt
 
 } // namespace
 
-RecordMatcher::RecordMatcher(store::FieldSet inUse, const CriterionTexts& texts,
-                             LetterCase letters)
+RecordMatcher::RecordMatcher(store::FieldSet inUse, const CriterionTexts& texts, LetterCase letters)
     : letters_(letters) {
     for (int f = 0; f < store::FieldCount; ++f) {
         if (!(inUse & store::FieldBit(static_cast<store::Field>(f))))
@@ -99,8 +98,8 @@ RecordMatcher::RecordMatcher(store::FieldSet inUse, const CriterionTexts& texts,
                 c = static_cast<char>(static_cast<uint8_t>(c) ^ n.mask);
         needles_.push_back(std::move(n));
     }
-    // The longest criterion fails most often: it is tried first. The outcome
-    // is the same in any order.
+    // At first the longest criterion is taken to fail most often. The
+    // outcome is the same in any order.
     std::stable_sort(needles_.begin(), needles_.end(), [](const Needle& a, const Needle& b) {
         return a.bytes.size() > b.bytes.size();
     });
@@ -116,12 +115,24 @@ bool RecordMatcher::Occurs(const Needle& n, const char* stored) const {
     return Find(plain, n.width, n.bytes, n.checkStart, n.checkEnd, 0);
 }
 
-bool RecordMatcher::Matches(const char* stored) const {
+bool RecordMatcher::Matches(const char* stored) {
     if (never_)
         return false;
-    for (const Needle& n : needles_)
-        if (!Occurs(n, stored))
+    // Every so many records the criteria that failed most go first, and the
+    // counts start again at half.
+    constexpr uint32_t Reorder = 512;
+    if (++tested_ == Reorder && needles_.size() > 1) {
+        tested_ = 0;
+        std::stable_sort(needles_.begin(), needles_.end(),
+                         [](const Needle& a, const Needle& b) { return a.fails > b.fails; });
+        for (Needle& n : needles_)
+            n.fails /= 2;
+    }
+    for (Needle& n : needles_)
+        if (!Occurs(n, stored)) {
+            ++n.fails;
             return false;
+        }
     return true;
 }
 

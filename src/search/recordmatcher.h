@@ -31,8 +31,10 @@ public:
     RecordMatcher(store::FieldSet inUse, const CriterionTexts& texts, LetterCase letters);
 
     // True when every criterion in use occurs in its field of the stored
-    // record (at least Prefix() bytes of it).
-    bool Matches(const char* stored) const;
+    // record (at least Prefix() bytes of it). The criterion that failed
+    // most often lately is tried first, so a matcher keeps counts: each
+    // thread tests with a copy of its own.
+    bool Matches(const char* stored);
 
     // The bytes of a record that the test reads.
     std::size_t Prefix() const { return prefix_; }
@@ -50,10 +52,12 @@ private:
         // may be found only inside the trimmed field.
         bool checkStart = false;
         bool checkEnd = false;
+        uint32_t fails = 0; // lately
     };
     bool Occurs(const Needle& n, const char* stored) const;
 
     std::vector<Needle> needles_;
+    uint32_t tested_ = 0; // records since the order was last set
     LetterCase letters_;
     bool never_ = false; // a criterion longer than its field
     std::size_t prefix_ = 0;

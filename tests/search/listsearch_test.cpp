@@ -52,8 +52,8 @@ SearchQuery Query(std::vector<std::pair<store::Field, std::string>> criteria,
     return q;
 }
 
-Found Search(const std::string& path, int64_t count, const SearchQuery& q, SearchOptions options = {},
-          SearchHooks hooks = {}) {
+Found Search(const std::string& path, int64_t count, const SearchQuery& q,
+             SearchOptions options = {}, SearchHooks hooks = {}) {
     Found out;
     hooks.found = [&](const Match& m) {
         out.records.push_back(m.record);
@@ -192,9 +192,9 @@ TEST(ListSearch, ProgressUpdatesComeAtEveryMultipleOfTheStep) {
         int64_t step;
         int64_t updates;
     } cases[] = {
-        {39, false, 1, 39},  {40, false, 1, 40},  {79, false, 1, 79}, {100, false, 2, 50},
-        {20, true, 1, 20},   {60, true, 2, 30},   {100, true, 2, 50}, {140, true, 4, 35},
-        {1, false, 1, 1},    {0, false, 1, 0},
+        {39, false, 1, 39}, {40, false, 1, 40}, {79, false, 1, 79}, {100, false, 2, 50},
+        {20, true, 1, 20},  {60, true, 2, 30},  {100, true, 2, 50}, {140, true, 4, 35},
+        {1, false, 1, 1},   {0, false, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
@@ -217,8 +217,8 @@ TEST(ListSearch, ProgressUpdatesComeAtEveryMultipleOfTheStep) {
                 seen.ks.push_back(k);
                 return true;
             };
-            SearchOutcome o = SearchList(dir.File("l.qln"), c.count,
-                                         Query({{store::Name, "N"}}), options, hooks);
+            SearchOutcome o =
+                SearchList(dir.File("l.qln"), c.count, Query({{store::Name, "N"}}), options, hooks);
             ASSERT_EQ(o.progressUpdates, c.updates);
             ASSERT_EQ(static_cast<int64_t>(seen.ks.size()), c.updates);
             for (int64_t k = 0; k < c.updates; ++k) {
