@@ -158,7 +158,7 @@ Peer& PeerOf(int64_t n) {
 }
 
 const char* NameOf(Which w) {
-    return w == Which::Advanced ? "Advanced Search, name+address+notes" : "Reverse Look-up";
+    return w == Which::Advanced ? "Advanced Search, 3 criteria" : "Reverse Look-up";
 }
 
 // The search against one sequential read of the file and against SQLite,
@@ -184,7 +184,8 @@ void BM_Search(benchmark::State& st, int64_t n, Which w) {
     st.counters["sqlite_ms"] = sqlite * 1e3;
     const std::string size = SizeText(n) + " listings";
     Record(std::string(NameOf(w)) + " / read", size, cost, read, w == Which::Advanced ? 1.5 : 1.2);
-    Record(std::string(NameOf(w)) + " / SQLite LIKE", size, cost, sqlite, 1.0);
+    Record(std::string(NameOf(w)) + (w == Which::Advanced ? " / SQLite LIKE" : " / SQLite GLOB"),
+           size, cost, sqlite, 1.0);
 }
 
 void BM_SearchMemory(benchmark::State& st, int64_t n) {
