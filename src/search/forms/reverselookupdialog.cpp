@@ -24,8 +24,8 @@ ReverseLookupDialog::ReverseLookupDialog(platform::Desktop& desktop, QWidget* pa
     rphone = ui::Named(new QLineEdit(Panel1), "rphone");
     rphone->setGeometry(96, 8, 147, 21);
     rphone->setMaxLength(20);
-    searchbtn = ui::Named(new QPushButton(QStringLiteral("&Search"), Panel1), "searchbtn");
-    searchbtn->setGeometry(248, 6, 47, 23);
+    searchbtn = Button(Panel1, "searchbtn", QStringLiteral("&Search"), 248, 6, 47, 23,
+                       [this] { searchbtnClick(); });
 
     Panel2 = ui::Named(ui::LoweredPanel(this, 2, 37, 299, 150), "Panel2");
     Label2 = ui::Named(ui::CaptionLabel(Panel2, QStringLiteral("Results"), 125, 4), "Label2");
@@ -33,17 +33,8 @@ ReverseLookupDialog::ReverseLookupDialog(platform::Desktop& desktop, QWidget* pa
     Label2->adjustSize();
     BuildResults(Panel2, 4, 22, 289, 121);
 
-    closebtn = ui::Named(new QPushButton(QStringLiteral("&Close"), this), "closebtn");
-    closebtn->setGeometry(114, 189, 75, 22);
-    // Neither is a default button: Enter reaches the phone field.
-    for (QPushButton* b : {searchbtn, closebtn}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    connect(searchbtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded(desktop_, [this] { searchbtnClick(); }); });
-    connect(closebtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded(desktop_, [this] { closebtnClick(); }); });
+    closebtn = Button(this, "closebtn", QStringLiteral("&Close"), 114, 189, 75, 22,
+                      [this] { closebtnClick(); });
 
     setTabOrder(rphone, searchbtn);
     setTabOrder(searchbtn, resultlist);

@@ -31,44 +31,49 @@ SearchDialog::SearchDialog(platform::Desktop& desktop, QWidget* parent)
     Panel1 = ui::Named(ui::LoweredPanel(this, 1, 1, 263, 262), "Panel1");
     Panel2 = ui::Named(ui::LoweredPanel(this, 263, 1, 263, 262), "Panel2");
 
-    // Each caption is as wide as its text and ends just before its field.
-    auto caption = [this](const char* text, int top) {
-        QLabel* l = ui::CaptionLabel(Panel1, QString::fromLatin1(text), 0, top + 4);
-        l->move(std::max(2, 48 - l->width()), top + 4);
+    // The criteria as the layout table gives them; each caption is as wide
+    // as its text and ends just before its field, which is 207 pixels wide at
+    // x = 50.
+    enum Kind { UpperCase, AsTyped, Memo };
+    struct Criterion {
+        const char* name;
+        const char* caption;
+        int top, height, longest;
+        Kind kind;
     };
-    auto place = [](QWidget* w, const char* name, int top, int height) {
-        w->setObjectName(QString::fromLatin1(name));
-        w->setGeometry(50, top, 207, height);
+    static const Criterion criteria[store::FieldCount] = {
+        {"rname", "Name:", 8, 21, 40, UpperCase},    {"rtype", "Type:", 31, 21, 40, UpperCase},
+        {"rphone", "Phone:", 54, 21, 20, AsTyped},   {"rfax", "Fax:", 78, 21, 20, AsTyped},
+        {"raddress", "Address:", 102, 45, 70, Memo}, {"rsite", "Website:", 150, 21, 40, AsTyped},
+        {"remail", "E-Mail:", 174, 21, 40, AsTyped}, {"rnotes", "Notes:", 197, 59, 100, Memo},
     };
-    auto edit = [](QWidget* parent, int maxLength) {
-        auto* e = new QLineEdit(parent);
-        e->setMaxLength(maxLength);
-        return e;
-    };
-    caption("Name:", 8);
-    rname = new ui::UpperCaseEdit(Panel1, 40);
-    place(rname, "rname", 8, 21);
-    caption("Type:", 31);
-    rtype = new ui::UpperCaseEdit(Panel1, 40);
-    place(rtype, "rtype", 31, 21);
-    caption("Phone:", 54);
-    rphone = edit(Panel1, 20);
-    place(rphone, "rphone", 54, 21);
-    caption("Fax:", 78);
-    rfax = edit(Panel1, 20);
-    place(rfax, "rfax", 78, 21);
-    caption("Address:", 102);
-    raddress = new ui::LimitedMemo(Panel1, 70);
-    place(raddress, "raddress", 102, 45);
-    caption("Website:", 150);
-    rsite = edit(Panel1, 40);
-    place(rsite, "rsite", 150, 21);
-    caption("E-Mail:", 174);
-    remail = edit(Panel1, 40);
-    place(remail, "remail", 174, 21);
-    caption("Notes:", 197);
-    rnotes = new ui::LimitedMemo(Panel1, 100);
-    place(rnotes, "rnotes", 197, 59);
+    QWidget* controls[store::FieldCount];
+    for (int f = 0; f < store::FieldCount; ++f) {
+        const Criterion& c = criteria[f];
+        QLabel* label = ui::CaptionLabel(Panel1, QString::fromLatin1(c.caption), 0, c.top + 4);
+        label->move(std::max(2, 48 - label->width()), c.top + 4);
+        QWidget* w = nullptr;
+        if (c.kind == Memo) {
+            w = new ui::LimitedMemo(Panel1, c.longest);
+        } else if (c.kind == UpperCase) {
+            w = new ui::UpperCaseEdit(Panel1, c.longest);
+        } else {
+            auto* e = new QLineEdit(Panel1);
+            e->setMaxLength(c.longest);
+            w = e;
+        }
+        w->setObjectName(QString::fromLatin1(c.name));
+        w->setGeometry(50, c.top, 207, c.height);
+        controls[f] = w;
+    }
+    rname = static_cast<QLineEdit*>(controls[store::Name]);
+    rtype = static_cast<QLineEdit*>(controls[store::Type]);
+    rphone = static_cast<QLineEdit*>(controls[store::Phone]);
+    rfax = static_cast<QLineEdit*>(controls[store::Fax]);
+    raddress = static_cast<ui::LimitedMemo*>(controls[store::Address]);
+    rsite = static_cast<QLineEdit*>(controls[store::Website]);
+    remail = static_cast<QLineEdit*>(controls[store::Email]);
+    rnotes = static_cast<ui::LimitedMemo*>(controls[store::Notes]);
 
     resultslabel = ui::CaptionLabel(Panel2, QStringLiteral("Search Results"), 0, 2);
     resultslabel->setFont(ui::PixelFont(QStringLiteral("Times New Roman"), 13));
@@ -76,19 +81,10 @@ SearchDialog::SearchDialog(platform::Desktop& desktop, QWidget* parent)
     resultslabel->move((Panel2->width() - resultslabel->width()) / 2, 2);
     BuildResults(Panel2, 5, 18, 252, 238);
 
-    searchbtn = ui::Named(new QPushButton(QStringLiteral("&Search"), this), "searchbtn");
-    searchbtn->setGeometry(186, 266, 75, 21);
-    closebtn = ui::Named(new QPushButton(QStringLiteral("&Close"), this), "closebtn");
-    closebtn->setGeometry(266, 266, 75, 21);
-    // Neither is a default button: Enter in a field presses nothing.
-    for (QPushButton* b : {searchbtn, closebtn}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    connect(searchbtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded(desktop_, [this] { searchbtnClick(); }); });
-    connect(closebtn, &QPushButton::clicked, this,
-            [this] { ui::Guarded(desktop_, [this] { closebtnClick(); }); });
+    searchbtn = Button(this, "searchbtn", QStringLiteral("&Search"), 186, 266, 75, 21,
+                       [this] { searchbtnClick(); });
+    closebtn = Button(this, "closebtn", QStringLiteral("&Close"), 266, 266, 75, 21,
+                      [this] { closebtnClick(); });
 
     QWidget* order[] = {rname,  rtype,  rphone,     rfax,      raddress, rsite,
                         remail, rnotes, resultlist, searchbtn, closebtn};

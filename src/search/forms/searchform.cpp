@@ -60,6 +60,17 @@ SearchForm::SearchForm(platform::Desktop& desktop, QWidget* parent, const QStrin
             [this] { ui::Guarded(desktop_, [this] { cancelsearchbtnClick(); }); });
 }
 
+QPushButton* SearchForm::Button(QWidget* parent, const char* name, const QString& caption, int left,
+                                int top, int width, int height, std::function<void()> handler) {
+    auto* b = ui::Named(new QPushButton(caption, parent), name);
+    b->setGeometry(left, top, width, height);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    connect(b, &QPushButton::clicked, this,
+            [this, handler = std::move(handler)] { ui::Guarded(desktop_, handler); });
+    return b;
+}
+
 void SearchForm::BuildResults(QWidget* panel, int left, int top, int width, int height) {
     resultlist = ui::Named(new QListWidget(panel), "resultlist");
     resultlist->setSelectionMode(QAbstractItemView::SingleSelection);

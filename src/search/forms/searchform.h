@@ -38,6 +38,11 @@ protected:
     SearchForm(platform::Desktop& desktop, QWidget* parent, const QString& caption, int clientWidth,
                int clientHeight);
 
+    // A button at its place that is neither a default nor a cancel button
+    // (Enter in a field presses nothing); its click runs the handler under
+    // the general error report.
+    QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int left,
+                        int top, int width, int height, std::function<void()> handler);
     // The result list at its place; its double-click chooses a result.
     void BuildResults(QWidget* panel, int left, int top, int width, int height);
 
