@@ -36,19 +36,14 @@ namespace {
 
 using testsupport::Child;
 
-store::ListingFields Fields(std::vector<std::string> values) {
-    store::ListingFields f;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        f.values[i] = values[i];
-    return f;
-}
+using testsupport::ListingOf;
 
 // Listings N10000, N10001, ... whose phone numbers all hold 5.
 std::vector<store::ListingFields> Numbered(int n) {
     std::vector<store::ListingFields> listings;
     for (int i = 0; i < n; ++i)
         listings.push_back(
-            Fields({"N" + std::to_string(10000 + i), "", "555-" + std::to_string(i)}));
+            ListingOf({"N" + std::to_string(10000 + i), "", "555-" + std::to_string(i)}));
     return listings;
 }
 
@@ -170,11 +165,12 @@ protected:
 };
 
 TEST_F(SearchDialogsTest, AdvancedSearchFindsWhatEveryCriterionHolds) {
-    Write({Fields({"BLACKSMITH ANN", "DOCTOR", "(123) 555-1234", "", "1 Main St\r\nTown",
-                   "www.SHOP.com"}),
-           Fields({"SMITH", "PLUMBER", "555-9876", "", "2 Main St Town", "shop.example"}),
-           Fields({"SMITH JOHN", "DOCTOR", "(555) 123-4567", "", "Main St\r\nTown", "Shop"}),
-           Fields({"ZED", "", "", "", "", "caf\xE9"}), Fields({"ZOE", "", "", "", "", "CAF\xC9"})});
+    Write({ListingOf({"BLACKSMITH ANN", "DOCTOR", "(123) 555-1234", "", "1 Main St\r\nTown",
+                      "www.SHOP.com"}),
+           ListingOf({"SMITH", "PLUMBER", "555-9876", "", "2 Main St Town", "shop.example"}),
+           ListingOf({"SMITH JOHN", "DOCTOR", "(555) 123-4567", "", "Main St\r\nTown", "Shop"}),
+           ListingOf({"ZED", "", "", "", "", "caf\xE9"}),
+           ListingOf({"ZOE", "", "", "", "", "CAF\xC9"})});
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, QString>> typed; // control, text
@@ -380,9 +376,10 @@ TEST_F(SearchDialogsTest, CloseEmptiesEveryCriterionButWebsiteAndEMail) {
 enum class Start { Tab, Click, AltS, Enter };
 
 TEST_F(SearchDialogsTest, TypedNumbersAreFormattedOnTheWaysTheyLeaveTheField) {
-    Write({Fields({"FORMATTED", "", "(123) 456-7890", "(123) 456-7890"}),
-           Fields({"PLAIN", "", "1234567890", "1234567890"}), Fields({"SEVEN", "", "123-4567"}),
-           Fields({"LONG", "", "(800) 123-4567"}), Fields({"SEVENPLAIN", "", "1234567"})});
+    Write({ListingOf({"FORMATTED", "", "(123) 456-7890", "(123) 456-7890"}),
+           ListingOf({"PLAIN", "", "1234567890", "1234567890"}),
+           ListingOf({"SEVEN", "", "123-4567"}), ListingOf({"LONG", "", "(800) 123-4567"}),
+           ListingOf({"SEVENPLAIN", "", "1234567"})});
     struct Case {
         bool reverse;
         const char* field;

@@ -15,12 +15,7 @@ namespace {
 
 using testsupport::RunProgram;
 
-store::ListingFields Fields(std::vector<std::string> values) {
-    store::ListingFields f;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        f.values[i] = values[i];
-    return f;
-}
+using testsupport::ListingOf;
 
 const char* const Header = "record,name,type,phone,fax,address,website,email,notes\r\n";
 
@@ -30,11 +25,11 @@ TEST(QlnSearch, PrintsTheMatchesWithTheirNumbers) {
     testsupport::WriteBytes(
         list,
         testsupport::ListingsImage(
-            {Fields({"BLACKSMITH ANN", "DOCTOR", "(123) 555-1234", "555-0000", "1 Main St\r\nTown",
-                     "www.SHOP.com", "", "likes \"tea\", milk"}),
-             Fields({"SMITH", "PLUMBER", "555-9876", "", "2 Main St Town", "shop.example"}),
-             Fields({"SMITH JOHN", "DOCTOR", "(555) 123-4567", "", "Main St\r\nTown", "Shop"}),
-             Fields({"\xC9TIENNE", "", "ABC-DEFG", "", "", "caf\xE9"})}));
+            {ListingOf({"BLACKSMITH ANN", "DOCTOR", "(123) 555-1234", "555-0000",
+                        "1 Main St\r\nTown", "www.SHOP.com", "", "likes \"tea\", milk"}),
+             ListingOf({"SMITH", "PLUMBER", "555-9876", "", "2 Main St Town", "shop.example"}),
+             ListingOf({"SMITH JOHN", "DOCTOR", "(555) 123-4567", "", "Main St\r\nTown", "Shop"}),
+             ListingOf({"\xC9TIENNE", "", "ABC-DEFG", "", "", "caf\xE9"})}));
     const std::string ann = "0,BLACKSMITH ANN,DOCTOR,(123) 555-1234,555-0000,\"1 Main St\r\nTown\","
                             "www.SHOP.com,,\"likes \"\"tea\"\", milk\"\r\n";
     const std::string smith = "1,SMITH,PLUMBER,555-9876,,2 Main St Town,shop.example,,\r\n";

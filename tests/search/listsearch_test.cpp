@@ -34,12 +34,7 @@ struct ListFile {
     }
 };
 
-store::ListingFields Fields(std::vector<std::string> values) {
-    store::ListingFields f;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        f.values[i] = values[i];
-    return f;
-}
+using testsupport::ListingOf;
 
 SearchQuery Query(std::vector<std::pair<store::Field, std::string>> criteria,
                   LetterCase letters = LetterCase::Ignored) {
@@ -90,12 +85,13 @@ std::vector<int64_t> Reference(const std::vector<store::ListingFields>& listings
 
 TEST(ListSearch, MatchesAsTheFieldsHoldTheCriteria) {
     const std::vector<store::ListingFields> listings = {
-        Fields({"BLACKSMITH ANN", "DOCTOR", "(123) 555-1234", "555-0000", "1 Main St\r\nTown",
-                "www.SHOP.com", "ann@shop.example", "likes tea"}),
-        Fields({"SMITH", "PLUMBER", "555-9876", "", "2 Main St Town", "shop.example", "", ""}),
-        Fields({"SMITH JOHN", "DOCTOR", "(555) 123-4567", "", "Main St\r\nTown", "Shop", "", ""}),
-        Fields({"\xC9TIENNE", "", "123-4567", "", "", "caf\xE9", "", "  padded"}),
-        Fields({"ZED", "", "ABC-DEFG", "", "", "CAF\xC9", "", "x\r\ny"}),
+        ListingOf({"BLACKSMITH ANN", "DOCTOR", "(123) 555-1234", "555-0000", "1 Main St\r\nTown",
+                   "www.SHOP.com", "ann@shop.example", "likes tea"}),
+        ListingOf({"SMITH", "PLUMBER", "555-9876", "", "2 Main St Town", "shop.example", "", ""}),
+        ListingOf(
+            {"SMITH JOHN", "DOCTOR", "(555) 123-4567", "", "Main St\r\nTown", "Shop", "", ""}),
+        ListingOf({"\xC9TIENNE", "", "123-4567", "", "", "caf\xE9", "", "  padded"}),
+        ListingOf({"ZED", "", "ABC-DEFG", "", "", "CAF\xC9", "", "x\r\ny"}),
     };
     ListFile list(listings);
     using F = store::Field;
@@ -240,7 +236,8 @@ TEST(ListSearch, ProgressTextFillsFortyCellsThenGoesOn) {
 std::vector<store::ListingFields> Numbered(int n) {
     std::vector<store::ListingFields> listings;
     for (int i = 0; i < n; ++i)
-        listings.push_back(Fields({"N" + std::to_string(10000 + i), "", "", "", "", "", "", "x"}));
+        listings.push_back(
+            ListingOf({"N" + std::to_string(10000 + i), "", "", "", "", "", "", "x"}));
     return listings;
 }
 
