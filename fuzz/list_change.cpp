@@ -144,12 +144,6 @@ bool RunChange(const Input& p, int failAt) {
         }
     });
     fault.reset();
-    if (faulted && failed) {
-        // A change that a failed call stopped did nothing.
-        FUZZ_CHECK(testsupport::ReadBytes(path) == before.Image());
-        FUZZ_CHECK(folder.Entries() == std::vector<std::string>{"list"});
-        return faulted;
-    }
     if (refusedByMessage) {
         FUZZ_CHECK(s.messages.shown.size() == shownBefore + 1);
         FUZZ_CHECK(s.messages.shown.back() == shared::msg::InvalidRecordChange);
@@ -166,7 +160,7 @@ bool RunChange(const Input& p, int failAt) {
         allowed = allowed && (listingCount <= count || (flags & 8));
         if (allowed) {
             after = before.Inserted(plain);
-            FUZZ_CHECK(place == before.InsertPlace(plain));
+            FUZZ_CHECK(failed || place == before.InsertPlace(plain));
         }
         break;
     case Delete:
@@ -180,7 +174,7 @@ bool RunChange(const Input& p, int failAt) {
         if (allowed) {
             const ListModel deleted = before.Deleted(i);
             after = deleted.Inserted(plain);
-            FUZZ_CHECK(place == deleted.InsertPlace(plain));
+            FUZZ_CHECK(failed || place == deleted.InsertPlace(plain));
         }
         break;
     case Rewrite:
@@ -201,6 +195,13 @@ bool RunChange(const Input& p, int failAt) {
 
     const std::string bytes = testsupport::ReadBytes(path);
     FUZZ_CHECK(folder.Entries() == std::vector<std::string>{"list"});
+    if (faulted && failed) {
+        // A replacement that a failed call stopped did nothing. A write in
+        // place whose flush failed is reported so, written or not.
+        const bool inPlace = change == Rewrite || change == Reindex;
+        FUZZ_CHECK(bytes == before.Image() || (inPlace && allowed && bytes == after.Image()));
+        return faulted;
+    }
     FUZZ_CHECK(failed == (!allowed && !refusedByMessage));
     if (!allowed) {
         FUZZ_CHECK(bytes == before.Image());
