@@ -5,7 +5,9 @@
 // by adds and deletes passes the check.
 //
 // Input: a byte choosing the code page (0 Windows-1252, 1 Windows-1251,
-// 2 Windows-932, other values 1252), then the changes that make the list to
+// 2 Windows-932, other values 1252; with 0x80 added, each call of the file
+// layer that the import makes fails in turn, which leaves the list as it
+// was and no scratch file), then the changes that make the list to
 // start from, each ended by a 0 byte, the last by two: a name to add, or the
 // byte 0x7F and a listing number as typed to delete it; then the CSV text.
 // Without two 0 bytes in a row the list starts blank and all of it is CSV.
@@ -20,8 +22,10 @@
 #include "shared/codepage.h"
 #include "store/listcheck.h"
 #include "store/listformat.h"
+#include "support/filefaults.h"
 #include "support/tempdir.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +35,8 @@ namespace {
 // Changes made before the import, at most.
 constexpr std::size_t MaxFirstChanges = 32;
 constexpr char DeleteMark = '\x7F';
+// The calls of one import that fail in turn, at most.
+constexpr int MaxCalls = 400;
 
 int CodePageOf(uint8_t selector) {
     switch (selector) {
@@ -66,7 +72,8 @@ template <class F> bool Refused(F&& f) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    UseCodePageOnce(CodePageOf(data[0]));
+    UseCodePageOnce(CodePageOf(data[0] & 0x7F));
+    const bool failEachCall = data[0] & 0x80;
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::vector<std::string> firstChanges;
     std::string csv = input;
@@ -101,12 +108,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     testsupport::WriteBytes(imported, start);
     testsupport::WriteBytes(csvPath, csv);
     const std::vector<std::string> files = folder.Entries();
+    // The lists of imports that went through although a call failed.
+    std::vector<std::string> despiteFailure;
+    for (int failAt = 1; failEachCall && failAt <= MaxCalls; ++failAt) {
+        bool faulted = false;
+        bool failed = false;
+        {
+            testsupport::FileFault fault([&, calls = 0](const testsupport::FileCall&) mutable {
+                if (++calls != failAt)
+                    return 0;
+                faulted = true;
+                return EIO;
+            });
+            try {
+                qln::ImportCsv(imported, csvPath);
+            } catch (const qln::Refusal&) {
+                failed = true;
+            } catch (const platform::FileError&) {
+                failed = true;
+            }
+        }
+        FUZZ_CHECK(folder.Entries() == files);
+        const std::string bytes = testsupport::ReadBytes(imported);
+        testsupport::WriteBytes(imported, start);
+        if (!faulted)
+            break;
+        if (failed)
+            FUZZ_CHECK(bytes == start);
+        else
+            despiteFailure.push_back(bytes);
+    }
     if (Refused([&] { qln::ImportCsv(imported, csvPath); })) {
         FUZZ_CHECK(testsupport::ReadBytes(imported) == start);
         FUZZ_CHECK(folder.Entries() == files);
+        FUZZ_CHECK(despiteFailure.empty());
         return 0;
     }
     FUZZ_CHECK(folder.Entries() == files);
+    for (const std::string& list : despiteFailure)
+        FUZZ_CHECK(list == testsupport::ReadBytes(imported));
 
     // The same rows added one by one, each accepted since the import took
     // them all.

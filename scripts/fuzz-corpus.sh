@@ -99,6 +99,8 @@ done
 { printf '\x00AB  Z\x00AB\x01C\x00\x00'; cat "$tmp/deleted.csv"; } >"$corpus/qln_import/into-controls"
 { printf '\x00SMITH\x00BAKER\x00ADAMS\x00\x7f1\x00\x00'; cat "$tmp/spaced.csv"; } >"$corpus/qln_import/after-delete"
 { printf '\x00'; cat "$tmp/one.csv"; } >"$corpus/qln_import/one"
+# Each call of the import failing in turn.
+{ printf '\x80SMITH\x00ZED\x00\x00'; cat "$tmp/several.csv"; } >"$corpus/qln_import/several-fail"
 # In Windows-932, where a cut to the name's width keeps whole characters.
 locale=ja_JP.UTF-8
 list kanji "A日日日日日日日日日日日日日日日日日日日日" "日本"
