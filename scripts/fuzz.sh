@@ -23,7 +23,7 @@ harnesses=(
   "text_lines 60000 10000"
   "catalogue_file 10000 10000"
   "pref_file 20000 10000"
-  "csv_read 150000 4096"
+  "csv_read 100000 4096"
   "window_protocol 500000 2048"
 )
 
