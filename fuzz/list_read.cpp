@@ -13,7 +13,10 @@
 #include "support/listmodel.h"
 #include "support/storeharness.h"
 
+#include "commands.h"
+
 #include "platform/files.h"
+#include "shared/codepage.h"
 #include "shared/constants.h"
 #include "store/listcheck.h"
 #include "store/listformat.h"
@@ -32,11 +35,28 @@ using store::RecordSize;
 
 constexpr std::size_t HeadBytes = 24;
 
+// A text as qln shows it on a terminal holds no control character: no C0
+// byte, no DEL and no C1 control (0xC2 0x80..0x9F in UTF-8).
+bool Printable(const std::string& utf8) {
+    for (std::size_t k = 0; k < utf8.size(); ++k) {
+        const auto c = static_cast<unsigned char>(utf8[k]);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+        if (c == 0xC2 && k + 1 < utf8.size() &&
+            (static_cast<unsigned char>(utf8[k + 1]) & 0xE0) == 0x80)
+            return false;
+    }
+    return true;
+}
+
 void CheckTheCheck(const std::string& path, const ListModel& list) {
     const std::vector<std::string> problems = store::CheckList(path);
     FUZZ_CHECK(problems.empty() == list.Sound());
     if (!list.HasHead())
         FUZZ_CHECK(problems.size() == 1);
+    // qln check prints each problem so.
+    for (const std::string& p : problems)
+        FUZZ_CHECK(Printable(qln::Printable(shared::CodePageToUtf8(p))));
 }
 
 void CheckIndexReads(const std::string& path, const ListModel& list, int32_t listingCount) {

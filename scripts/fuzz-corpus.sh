@@ -2,7 +2,8 @@
 # Writes the seed corpora of the fuzzers, fuzz/corpus/<harness>/, anew with
 # the project's own tools: lists by qln new, add and delete, CSV by qln
 # export, the catalogue, preferences, plain records and window-list
-# messages by the program's writers (build-fuzz/bin/quillon_fuzz_seed).
+# messages by the program's writers (build-fuzz/bin/quillon_fuzz_seed). The
+# inputs named found-* (each once showed a fault) stay as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/fuzz.sh --build >/dev/null
@@ -16,7 +17,8 @@ export LC_ALL=C.UTF-8
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 corpus=fuzz/corpus
-rm -rf "$corpus"
+# Everything but the inputs that once showed a fault is written anew.
+find "$corpus" -type f ! -name 'found-*' -delete 2>/dev/null || true
 for h in list_read list_change qln_import text_lines catalogue_file pref_file csv_read \
          window_protocol; do
   mkdir -p "$corpus/$h"

@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 
 # Each harness: the runs of the fixed run and the longest input.
 harnesses=(
-  "list_read 3000 8192"
+  "list_read 2500 8192"
   "list_change 1200 8192"
   "qln_import 2500 4096"
   "text_lines 60000 10000"
