@@ -113,11 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (int failAt = 1; failEachCall && failAt <= MaxCalls; ++failAt) {
         bool faulted = false;
         bool failed = false;
+        // A removal of a scratch copy failed: the copy stays until the next
+        // change of the list removes it, which the next round shows.
+        bool removalFailed = false;
         {
-            testsupport::FileFault fault([&, calls = 0](const testsupport::FileCall&) mutable {
+            testsupport::FileFault fault([&, calls = 0](const testsupport::FileCall& call) mutable {
                 if (++calls != failAt)
                     return 0;
                 faulted = true;
+                removalFailed = call.call == testsupport::Call::Remove;
                 return EIO;
             });
             try {
@@ -128,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 failed = true;
             }
         }
-        FUZZ_CHECK(folder.Entries() == files);
+        if (!removalFailed)
+            FUZZ_CHECK(folder.Entries() == files);
         const std::string bytes = testsupport::ReadBytes(imported);
         testsupport::WriteBytes(imported, start);
         if (!faulted)
