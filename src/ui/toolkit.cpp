@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 #include "shared/codepage.h"
 #include "shared/strings.h"
+#include "shared/uppercase.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,10 +20,6 @@
 namespace ui {
 
 namespace {
-
-bool InCodePage(QChar c) {
-    return shared::Utf8ToCodePage(QString(c).toStdString()).has_value();
-}
 
 // Takes out of an edit's text what it must not hold, typed or pasted: line
 // breaks (and the end-of-file byte) where a line of a text file is edited,
@@ -44,11 +41,8 @@ public:
                     --pos;
                 continue;
             }
-            if (upper_) {
-                QChar up = c.toUpper();
-                if (up != c && InCodePage(up))
-                    c = up;
-            }
+            if (upper_)
+                c = QChar(static_cast<char16_t>(shared::CapitalInCodePage(c.unicode())));
             out += c;
         }
         input = out;
