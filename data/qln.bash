@@ -10,6 +10,7 @@ _qln_commands=(
     "delete list -"
     "export list"
     "import list file"
+    "print list file"
     "check list"
     "help command"
 )
@@ -17,7 +18,10 @@ _qln_commands=(
 # The options of a command besides --help, which every command takes:
 # "--name" for a switch, "--name=" for one that takes a value, and
 # "--name=a|b" for one that takes one of these values.
-declare -A _qln_options=()
+declare -A _qln_options=(
+    [export]="--vcard"
+    [print]="--columns=1|2|3|4|5|6 --paper=a4|letter"
+)
 
 _qln_names() {
     local entry
