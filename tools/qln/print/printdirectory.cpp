@@ -208,20 +208,28 @@ private:
         return SideMargin * Dots + column_ * (columnWidth_ + Gutter * Dots);
     }
 
-    // The lines of a listing and their height, for the room it needs.
+    // The lines of a listing and their height, for the room it needs. A name
+    // too long to stand beside its number takes the column's width, its
+    // later lines indented, and the number follows on its last line, or on
+    // a line of its own where it does not fit there.
     void Layout(const Listing& l) {
         phoneWidth_ = l.phone.isEmpty() ? 0 : number_.metrics.horizontalAdvance(l.phone);
-        const double room =
-            l.phone.isEmpty() ? columnWidth_
-                              : std::max(columnWidth_ / 3, columnWidth_ - phoneWidth_ -
-                                                               (MinLeader + 2 * LeaderGap) * Dots);
-        const double restRoom = std::max(columnWidth_ / 3, room - Indent * Dots);
-        nameLines_ = Wrap(l.name, name_.metrics, room, restRoom);
+        const double beside = phoneWidth_ + (MinLeader + 2 * LeaderGap) * Dots;
+        const double indented = columnWidth_ - Indent * Dots;
+        nameLines_ = Wrap(l.name, name_.metrics,
+                          l.phone.isEmpty() ? columnWidth_ : columnWidth_ - beside, indented);
+        if (nameLines_.size() > 1 || l.phone.isEmpty())
+            nameLines_ = Wrap(l.name, name_.metrics, columnWidth_, indented);
+        numberLine_ = false;
+        if (!l.phone.isEmpty()) {
+            const double last = name_.metrics.horizontalAdvance(nameLines_.back()) +
+                                (nameLines_.size() > 1 ? Indent * Dots : 0);
+            numberLine_ = last + beside > columnWidth_;
+        }
         detailLines_.clear();
         if (!l.detail.isEmpty())
-            detailLines_ = Wrap(l.detail, detail_.metrics, columnWidth_ - Indent * Dots,
-                                columnWidth_ - Indent * Dots);
-        entryHeight_ = nameLines_.size() * name_.metrics.lineSpacing() +
+            detailLines_ = Wrap(l.detail, detail_.metrics, indented, indented);
+        entryHeight_ = (nameLines_.size() + (numberLine_ ? 1 : 0)) * name_.metrics.lineSpacing() +
                        detailLines_.size() * detail_.metrics.lineSpacing() + EntryGap * Dots;
     }
 
@@ -251,6 +259,10 @@ private:
             end = x + name_.metrics.horizontalAdvance(nameLines_[k]);
         }
         if (!l.phone.isEmpty()) {
+            if (numberLine_) {
+                baseline += name_.metrics.lineSpacing();
+                end = left + Indent * Dots;
+            }
             const double numberLeft = right - phoneWidth_;
             painter_.setFont(number_.font);
             painter_.drawText(QPointF(numberLeft, baseline), l.phone);
@@ -341,6 +353,7 @@ private:
 
     // The listing being placed.
     QStringList nameLines_, detailLines_;
+    bool numberLine_ = false; // the number on a line of its own
     double phoneWidth_ = 0;
     double entryHeight_ = 0;
 };
