@@ -85,6 +85,33 @@ std::vector<std::string_view> SplitUnescaped(std::string_view s, char separator)
     return parts;
 }
 
+// The parts of s between the separators that no backslash escapes, into
+// parts (reused from card to card).
+void SplitUnescapedInto(std::string_view s, char separator, std::vector<std::string_view>& parts) {
+    parts.clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\') {
+            ++i;
+        } else if (s[i] == separator) {
+            parts.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(s.substr(start));
+}
+
+// Appends a text, trimmed, after the separator where out holds text already;
+// nothing for a blank text.
+void AppendJoined(std::string& out, std::string_view text, std::string_view separator) {
+    text = Trimmed(text);
+    if (text.empty())
+        return;
+    if (!out.empty())
+        out += separator;
+    out += text;
+}
+
 // The non-empty texts joined by a separator.
 std::string Joined(const std::vector<std::string>& texts, std::string_view separator) {
     std::string out;
@@ -197,6 +224,23 @@ bool IsOtherKind(std::string_view type) {
         if (EqualsNoCase(type, kind))
             return true;
     return false;
+}
+
+// The properties a listing is made of.
+enum class Property { Version, Fn, N, Org, Tel, Adr, Label, Url, Email, Note, Categories, Other };
+
+Property PropertyOf(std::string_view name) {
+    static const std::pair<std::string_view, Property> names[] = {
+        {"FN", Property::Fn},          {"N", Property::N},
+        {"TEL", Property::Tel},        {"ADR", Property::Adr},
+        {"EMAIL", Property::Email},    {"URL", Property::Url},
+        {"NOTE", Property::Note},      {"ORG", Property::Org},
+        {"LABEL", Property::Label},    {"CATEGORIES", Property::Categories},
+        {"VERSION", Property::Version}};
+    for (const auto& [text, property] : names)
+        if (EqualsNoCase(name, text))
+            return property;
+    return Property::Other;
 }
 
 // The texts a card gives, each from the first property of its kind that is
@@ -351,11 +395,12 @@ private:
     }
 
     // The kinds the TYPE parameters (and bare values) give, one by one.
-    template <class Visit> void EachType(Visit&& visit) const {
+    template <class Visit> void EachType(Visit&& visit) {
         for (const Param& p : params_) {
             if (!p.name.empty() && !EqualsNoCase(p.name, "TYPE"))
                 continue;
-            for (std::string_view t : SplitUnescaped(Unquoted(p.value), ','))
+            SplitUnescapedInto(Unquoted(p.value), ',', types_);
+            for (std::string_view t : types_)
                 visit(Trimmed(t));
         }
     }
@@ -458,10 +503,21 @@ private:
     }
 
     void Set(Slot slot, std::string&& text) {
-        if (Trimmed(text).empty())
-            return;
         slots_[slot] = std::move(text);
-        slotLines_[slot] = lineStart_;
+        Mark(slot);
+    }
+    // The text of a value, its escapes undone.
+    void SetUnescaped(Slot slot, std::string_view escaped) {
+        slots_[slot].clear();
+        AppendUnescaped(escaped, slots_[slot]);
+        Mark(slot);
+    }
+    // A slot holds its text once the text is not blank.
+    void Mark(Slot slot) {
+        if (Trimmed(slots_[slot]).empty())
+            slots_[slot].clear();
+        else
+            slotLines_[slot] = lineStart_;
     }
     bool Has(Slot slot) const { return slotLines_[slot] != 0; }
 
@@ -493,11 +549,24 @@ private:
     // Post box, extended address and street each on a line, then the
     // locality, region and postal code ("Springfield, IL 62701"), then the
     // country.
-    std::string AddressFromAdr(std::string_view value) {
-        std::vector<std::string> c = Components(value, false);
-        c.resize(7);
-        const std::string place = Joined({Joined({c[3], c[4]}, ", "), c[5]}, " ");
-        return Joined({c[0], c[1], c[2], place, c[6]}, "\n");
+    void SetAddressFromAdr(std::string_view value) {
+        SplitUnescapedInto(value, ';', pieces_);
+        for (std::size_t k = 0; k < parts_.size(); ++k) {
+            parts_[k].clear();
+            if (k < pieces_.size())
+                AppendUnescaped(pieces_[k], parts_[k]);
+        }
+        scratch_.clear();
+        AppendJoined(scratch_, parts_[3], ", ");
+        AppendJoined(scratch_, parts_[4], ", ");
+        AppendJoined(scratch_, parts_[5], " ");
+        std::string& address = slots_[Adr];
+        address.clear();
+        for (std::string_view line :
+             {std::string_view(parts_[0]), std::string_view(parts_[1]), std::string_view(parts_[2]),
+              std::string_view(scratch_), std::string_view(parts_[6])})
+            AppendJoined(address, line, "\n");
+        Mark(Adr);
     }
 
     // A LABEL parameter of vCard 4.0, with the caret escapes of RFC 6868.
@@ -531,17 +600,19 @@ private:
         const bool asFax = fax && !Has(Fax);
         if (!asPhone && !asFax)
             return;
-        std::string number = Unescaped(DecodedValue());
-        std::string_view v = Trimmed(number);
+        scratch_.clear();
+        AppendUnescaped(DecodedValue(), scratch_);
+        std::string_view v = Trimmed(scratch_);
         if (StartsNoCase(v, "tel:")) {
             v.remove_prefix(4);
             v = v.substr(0, v.find(';'));
         }
-        const std::string text(v);
-        if (asPhone)
-            Set(Phone, std::string(text));
-        if (asFax)
-            Set(Fax, std::string(text));
+        for (Slot slot : {Phone, Fax}) {
+            if (slot == Phone ? !asPhone : !asFax)
+                continue;
+            slots_[slot].assign(v.data(), v.size());
+            Mark(slot);
+        }
     }
 
     void TakeProperty(NewRows& rows) {
@@ -557,50 +628,69 @@ private:
         }
         if (depth_ > 1)
             return;
-        const std::string_view name = name_;
-        if (EqualsNoCase(name, "VERSION")) {
+        switch (PropertyOf(name_)) {
+        case Property::Version: {
             const std::string_view v = Trimmed(value_);
             if (v != "2.1" && v != "3.0" && v != "4.0")
                 Fail(lineStart_,
                      "the version \"" + std::string(v.substr(0, 20)) + "\" is not 2.1, 3.0 or 4.0");
             v21_ = v == "2.1";
-        } else if (EqualsNoCase(name, "FN")) {
+            break;
+        }
+        case Property::Fn:
             if (!Has(Fn))
-                Set(Fn, Unescaped(DecodedValue()));
-        } else if (EqualsNoCase(name, "N")) {
+                SetUnescaped(Fn, DecodedValue());
+            break;
+        case Property::N:
             if (!Has(N))
                 Set(N, NameFromN(DecodedValue()));
-        } else if (EqualsNoCase(name, "ORG")) {
+            break;
+        case Property::Org:
             if (!Has(Org))
                 Set(Org, Joined(Components(DecodedValue(), false), ", "));
-        } else if (EqualsNoCase(name, "TEL")) {
+            break;
+        case Property::Tel:
             TakeTel();
-        } else if (EqualsNoCase(name, "ADR")) {
+            break;
+        case Property::Adr:
             if (!Has(Adr)) {
                 const std::string_view label = ParamValue("LABEL");
                 if (!label.empty() && !Has(Label))
                     Set(Label, CaretDecoded(label));
-                Set(Adr, AddressFromAdr(DecodedValue()));
+                SetAddressFromAdr(DecodedValue());
             }
-        } else if (EqualsNoCase(name, "LABEL")) {
+            break;
+        case Property::Label:
             if (!Has(Label))
-                Set(Label, Unescaped(DecodedValue()));
-        } else if (EqualsNoCase(name, "URL")) {
+                SetUnescaped(Label, DecodedValue());
+            break;
+        case Property::Url:
             if (!Has(Url))
-                Set(Url, Unescaped(DecodedValue()));
-        } else if (EqualsNoCase(name, "EMAIL")) {
+                SetUnescaped(Url, DecodedValue());
+            break;
+        case Property::Email:
             if (!Has(Email))
-                Set(Email, Unescaped(DecodedValue()));
-        } else if (EqualsNoCase(name, "NOTE")) {
+                SetUnescaped(Email, DecodedValue());
+            break;
+        case Property::Note:
             if (!Has(Note))
-                Set(Note, Unescaped(DecodedValue()));
-        } else if (EqualsNoCase(name, "CATEGORIES")) {
+                SetUnescaped(Note, DecodedValue());
+            break;
+        case Property::Categories:
             if (!Has(Categories)) {
-                std::vector<std::string> values;
-                for (std::string_view v : SplitUnescaped(DecodedValue(), ','))
-                    values.push_back(Unescaped(v));
-                Set(Categories, Joined(values, ", "));
+                SplitUnescapedInto(DecodedValue(), ',', pieces_);
+                std::string& type = slots_[Categories];
+                type.clear();
+                for (std::string_view v : pieces_) {
+                    scratch_.clear();
+                    AppendUnescaped(v, scratch_);
+                    AppendJoined(type, scratch_, ", ");
+                }
+                Mark(Categories);
             }
+            break;
+        case Property::Other:
+            break;
         }
         if (v21_ && IsBase64())
             SkipBase64Lines();
@@ -614,8 +704,10 @@ private:
         const Slot from[store::FieldCount] = {nameSlot,    Categories, Phone, Fax,
                                               addressSlot, Url,        Email, Note};
         for (int f = 0; f < store::FieldCount; ++f) {
-            fields_[f] = f == store::Name ? shared::UpperCaseAsTyped(slots_[from[f]])
-                                          : std::move(slots_[from[f]]);
+            if (f == store::Name)
+                fields_[f] = shared::UpperCaseAsTyped(slots_[from[f]]);
+            else
+                fields_[f].swap(slots_[from[f]]); // each keeps its room for the next card
             NormaliseLineEnds(fields_[f], f == store::Address || f == store::Notes);
             values_[f] = fields_[f];
         }
@@ -641,6 +733,11 @@ private:
     std::string_view value_;
     std::string raw_;
     std::string decoded_;
+    // Room reused from value to value.
+    std::string scratch_;
+    std::vector<std::string_view> pieces_;
+    std::vector<std::string_view> types_;
+    std::array<std::string, 7> parts_;
 
     // The card being read.
     int depth_ = 0;
