@@ -78,15 +78,39 @@ void WriteList(const std::string& path, int64_t n) {
     out.Commit();
 }
 
-void WriteCsv(const std::string& path, int64_t n) {
+// The listings of the import files: row i of n, the same in every format.
+struct ImportRow {
+    std::string name;
+    std::string phone;
+    std::string street;
+};
+
+ImportRow NextImportRow(std::mt19937_64& rng, int64_t i) {
+    ImportRow r;
+    r.name = RandomLetters(rng, 4 + static_cast<int>(rng() % 12)) + " " +
+             RandomLetters(rng, 3 + static_cast<int>(rng() % 8));
+    r.phone = "555-" + std::to_string(1000000 + i).substr(1);
+    r.street = std::to_string(i % 900 + 1) + " Long Road";
+    return r;
+}
+
+enum class ImportFormat { Csv, Vcard };
+
+void WriteImportFile(const std::string& path, int64_t n, ImportFormat format) {
     std::mt19937_64 rng(static_cast<uint64_t>(n) * 104729u + 3);
     platform::FileReplacement out(path);
-    std::string buffer = "name,type,phone,fax,address,website,email,notes\r\n";
+    std::string buffer =
+        format == ImportFormat::Csv ? "name,type,phone,fax,address,website,email,notes\r\n" : "";
     for (int64_t i = 0; i < n; ++i) {
-        buffer += RandomLetters(rng, 4 + static_cast<int>(rng() % 12)) + " " +
-                  RandomLetters(rng, 3 + static_cast<int>(rng() % 8)) + ",RESIDENT,555-" +
-                  std::to_string(1000000 + i).substr(1) + ",,\"" + std::to_string(i % 900 + 1) +
-                  " Long Road\r\nSpringfield\",,,imported\r\n";
+        const ImportRow r = NextImportRow(rng, i);
+        if (format == ImportFormat::Csv)
+            buffer += r.name + ",RESIDENT," + r.phone + ",,\"" + r.street +
+                      "\r\nSpringfield\",,,imported\r\n";
+        else // as qln export --vcard writes the same listing
+            buffer += "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:" + r.name +
+                      "\r\nTEL;TYPE=voice:" + r.phone + "\r\nADR;LABEL=\"" + r.street +
+                      "^nSpringfield\":;;" + r.street +
+                      "\\nSpringfield;;;;\r\nNOTE:imported\r\nCATEGORIES:RESIDENT\r\nEND:VCARD\r\n";
         if (buffer.size() >= WriteChunk) {
             out.Write(buffer);
             buffer.clear();
@@ -163,7 +187,17 @@ const std::string& ImportCsv(int64_t n) {
     if (it != files.end())
         return it->second;
     std::string path = Folder() + "rows-" + std::to_string(n) + ".csv";
-    WriteCsv(path, n);
+    WriteImportFile(path, n, ImportFormat::Csv);
+    return files.emplace(n, path).first->second;
+}
+
+const std::string& ImportVcards(int64_t n) {
+    static std::map<int64_t, std::string> files;
+    auto it = files.find(n);
+    if (it != files.end())
+        return it->second;
+    std::string path = Folder() + "cards-" + std::to_string(n) + ".vcf";
+    WriteImportFile(path, n, ImportFormat::Vcard);
     return files.emplace(n, path).first->second;
 }
 

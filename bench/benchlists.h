@@ -30,6 +30,8 @@ const std::string& PristineList(int64_t n);
 std::string WorkingCopy(int64_t n);
 // A CSV of n rows in no particular order, made once per run.
 const std::string& ImportCsv(int64_t n);
+// The same listings as vCards, as qln export --vcard writes them.
+const std::string& ImportVcards(int64_t n);
 
 // The bounds: a plain copy of a file into a new file in the same folder,
 // flushed and renamed as a list replacement is; one sequential read of a

@@ -7,11 +7,13 @@
 namespace bench {
 void RegisterAll();
 void RegisterTextFiles();
+void RegisterQln();
 } // namespace bench
 
 int main(int argc, char** argv) {
     return bench::RunAndReport(argc, argv, "quillon_bench", [] {
         bench::RegisterAll();
         bench::RegisterTextFiles();
+        bench::RegisterQln();
     });
 }
