@@ -404,6 +404,14 @@ TEST(QlnPrint, WritesThePdfWholeOrLeavesWhatWasThere) {
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"d.pdf", "l.qln", "short.qln"}))
         << "no scratch file";
 
+    // The count that cannot be written comes after the PDF is in place.
+    WriteBytes(pdf, "an older file");
+    o = testsupport::RunProgram(
+        {"sh", "-c", "exec \"$0\" print \"$1\" \"$2\" > /dev/full", QLN_PATH, list, pdf}, Western);
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_NE(o.err.find("qln: cannot write to standard output"), std::string::npos) << o.err;
+    EXPECT_EQ(ReadBytes(pdf).substr(0, 5), "%PDF-");
+
     // A blank list prints one page that holds only its number.
     WriteBytes(list, store::BlankFileImage());
     o = Qln({"print", list, pdf});

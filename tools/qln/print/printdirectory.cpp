@@ -397,6 +397,9 @@ int PrintDirectory(const std::string& file, const std::string& pdf, const PrintO
     device.Finish();
     device.close();
     out.Commit();
+    // The PDF is there: a failure from here on (its count to standard
+    // output) may not say that nothing was written.
+    MarkChanged();
     return pages;
 }
 
