@@ -7,6 +7,7 @@
 namespace bench {
 void RegisterAll();
 void RegisterTextFiles();
+void RegisterSearch();
 void RegisterQln();
 } // namespace bench
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     return bench::RunAndReport(argc, argv, "quillon_bench", [] {
         bench::RegisterAll();
         bench::RegisterTextFiles();
+        bench::RegisterSearch();
         bench::RegisterQln();
     });
 }

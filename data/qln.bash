@@ -10,6 +10,8 @@ _qln_commands=(
     "delete list -"
     "export list"
     "import list file"
+    "search list"
+    "reverse list -"
     "print list file"
     "check list"
     "help command"
@@ -19,6 +21,7 @@ _qln_commands=(
 # "--name" for a switch, "--name=" for one that takes a value, and
 # "--name=a|b" for one that takes one of these values.
 declare -A _qln_options=(
+    [search]="--name= --type= --phone= --fax= --address= --website= --email= --notes="
     [export]="--vcard"
     [print]="--columns=1|2|3|4|5|6 --paper=a4|letter"
 )

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "store/listformat.h"
+#include "ui/limitedmemo.h"
 
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -20,22 +21,7 @@ namespace platform {
 class Desktop;
 }
 
-// A word-wrapped multi-line box that takes at most maxLength characters, a
-// line break counting as the two characters CR LF it becomes in the record.
-class LimitedMemo : public QPlainTextEdit {
-    Q_OBJECT
-public:
-    LimitedMemo(QWidget* parent, int maxLength);
-    int MaxLength() const { return maxLength_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void insertFromMimeData(const QMimeData* source) override;
-
-private:
-    int Room() const;
-    int maxLength_;
-};
+using ui::LimitedMemo;
 
 class ListingDialog : public QDialog {
     Q_OBJECT
@@ -51,7 +37,7 @@ public:
     // The auto-convert setting, read each time a phone or fax field is left.
     std::function<bool()> AutoConvert = [] { return true; };
 
-    // The text of one field as Windows-1252 bytes, exactly as the dialog
+    // The text of one field as bytes of the code page, exactly as the dialog
     // holds it (not trimmed); a line break of a memo is CR LF.
     std::string Text(store::Field f) const;
     void SetText(store::Field f, const std::string& bytes);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -261,7 +262,11 @@ std::string RandomLetters(std::size_t n) {
 // holds locked: each writer locks its scratch copy for as long as it lives,
 // and the caller holds the target's writer lock, so no writer of the target
 // is between creating its copy and locking it.
-void RemoveDebris(const std::string& folder, const std::string& tag) {
+// minAge: only scratch copies last changed at least that long ago (a writer
+// of a new file holds no lock of its target: a copy it made a moment ago may
+// not be locked yet).
+void RemoveDebris(const std::string& folder, const std::string& tag,
+                  std::chrono::seconds minAge = std::chrono::seconds(0)) {
     DIR* dir = SysListFolder(folder);
     if (!dir)
         return;
@@ -280,9 +285,12 @@ void RemoveDebris(const std::string& folder, const std::string& tag) {
         if (fd < 0)
             continue;
         struct stat held, named;
+        const auto age = [&](const struct stat& st) {
+            return std::chrono::seconds(std::time(nullptr) - st.st_mtime);
+        };
         if (SysLock(fd, path, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
             ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino && S_ISREG(named.st_mode))
+            held.st_ino == named.st_ino && S_ISREG(named.st_mode) && age(held) >= minAge)
             SysUnlink(path);
         SysClose(fd, path);
     }
@@ -367,6 +375,25 @@ void CreateNewFile(const std::string& path, const std::string& content) {
     FileReplacement r(path, FileReplacement::NewOnly{});
     r.Write(content);
     r.Commit();
+}
+
+bool CanCreateFilesIn(const std::string& folder) {
+    // A file is made and removed again: the permission bits alone do not
+    // tell (the superuser ignores them; a folder may be mounted read-only).
+    const std::string stem =
+        Os(folder.empty() ? std::string("./") : folder) + ScratchPrefix + "probe-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = stem + RandomLetters(RandomLength);
+        const int fd = SysOpen(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            SysClose(fd, name);
+            SysUnlink(name);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -493,6 +520,11 @@ void OpenFile::WriteAt(uint64_t offset, const void* data, std::size_t n) {
     WriteAll(fd_, static_cast<const char*>(data), n, offset, path_, os_, false);
 }
 
+void OpenFile::Flush() {
+    if (SysFsync(fd_, os_, false) != 0)
+        Fail("Cannot write file", path_, errno);
+}
+
 FileReplacement::FileReplacement(const std::string& target) : target_(target) {
     const std::string os = Os(target);
     struct stat st;
@@ -549,6 +581,9 @@ void FileReplacement::Begin(const OpenFile* target) {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
+        // A new file: copies a killed writer of the same name left behind,
+        // old enough that no live writer is still about to lock them.
+        RemoveDebris(FolderOfOs(targetOs_), TagOf(targetOs_), std::chrono::seconds(60));
     }
     CreateScratch(mode);
 }
@@ -619,6 +654,15 @@ void FileReplacement::CopyFrom(const OpenFile& source, uint64_t offset, uint64_t
     }
 }
 
+void FileReplacement::MakeExecutable() {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        Fail("Cannot write file", target_, errno);
+    // Whoever may read it may start it.
+    const mode_t mode = st.st_mode & 07777;
+    ::fchmod(fd_, mode | ((mode & 0444) >> 2));
+}
+
 void FileReplacement::Commit() {
     const char* what = newOnly_ ? "Cannot create file" : "Cannot write file";
     if (SysFsync(fd_, scratch_, true) != 0)
@@ -648,9 +692,11 @@ void FileReplacement::Commit() {
     }
 }
 
-void ReplaceFile(const std::string& target, const std::string& bytes) {
+void ReplaceFile(const std::string& target, const std::string& bytes, bool executable) {
     FileReplacement r(target);
     r.Write(bytes);
+    if (executable)
+        r.MakeExecutable();
     r.Commit();
 }
 

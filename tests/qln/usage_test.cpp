@@ -80,8 +80,9 @@ TEST(QlnUsage, HelpAndVersionPrintToStandardOutputAndSucceed) {
         EXPECT_EQ(o.status, 0) << same[0];
         EXPECT_EQ(o.out, help.out) << same[0];
     }
-    EXPECT_EQ(HelpCommands(), (std::vector<std::string>{"new", "add", "delete", "export", "import",
-                                                        "print", "check", "help"}));
+    EXPECT_EQ(HelpCommands(),
+              (std::vector<std::string>{"new", "add", "delete", "export", "import", "search",
+                                        "reverse", "print", "check", "help"}));
 
     // Each command's usage begins with the synopsis the list shows for it,
     // however it is asked for, and changes nothing.
@@ -126,11 +127,11 @@ TEST(QlnUsage, MistakesSayWhatWasExpectedAndChangeNothing) {
     const Case cases[] = {
         {{"--frob"},
          {"qln: unknown option \"--frob\"", "expected --help, --version or a command",
-          "new, add, delete, export, import, print, check, help"}},
+          "new, add, delete, export, import, search, reverse, print, check, help"}},
         {{"-x", "{list}"}, {"qln: unknown option \"-x\""}},
         {{"frob"},
          {"qln: unknown command \"frob\"",
-          "expected one of new, add, delete, export, import, print, check, help"}},
+          "expected one of new, add, delete, export, import, search, reverse, print, check, help"}},
         {{"help", "frob"}, {"qln: unknown command \"frob\"", "expected one of new, add"}},
         {{"help", "add", "new"}, {"qln: wrong number of arguments for help; expected [COMMAND]"}},
         {{"export"}, {"qln: wrong number of arguments for export; expected FILE"}},

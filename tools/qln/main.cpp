@@ -136,6 +136,10 @@ int Run(const Invocation& inv) {
         const int pages = qln::PrintDirectory(file, qln::ToBytes(args[1], "the PDF file name"),
                                               PrintOptionsOf(inv));
         qln::WriteOut(std::to_string(pages) + (pages == 1 ? " page\n" : " pages\n"));
+    } else if (command == "search") {
+        qln::SearchListings(file, inv.options);
+    } else if (command == "reverse") {
+        qln::ReverseLookup(file, args[1]);
     } else {
         if (qln::CheckListFile(file) > 0)
             return 1;
