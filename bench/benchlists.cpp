@@ -181,24 +181,28 @@ std::string WorkingCopy(int64_t n) {
     return path;
 }
 
-const std::string& ImportCsv(int64_t n) {
-    static std::map<int64_t, std::string> files;
-    auto it = files.find(n);
+namespace {
+
+// The import file of n listings in a format, made once per run.
+const std::string& ImportFile(int64_t n, ImportFormat format) {
+    static std::map<std::pair<int64_t, ImportFormat>, std::string> files;
+    auto it = files.find({n, format});
     if (it != files.end())
         return it->second;
-    std::string path = Folder() + "rows-" + std::to_string(n) + ".csv";
-    WriteImportFile(path, n, ImportFormat::Csv);
-    return files.emplace(n, path).first->second;
+    std::string path = Folder() + (format == ImportFormat::Csv ? "rows-" : "cards-") +
+                       std::to_string(n) + (format == ImportFormat::Csv ? ".csv" : ".vcf");
+    WriteImportFile(path, n, format);
+    return files.emplace(std::make_pair(n, format), path).first->second;
+}
+
+} // namespace
+
+const std::string& ImportCsv(int64_t n) {
+    return ImportFile(n, ImportFormat::Csv);
 }
 
 const std::string& ImportVcards(int64_t n) {
-    static std::map<int64_t, std::string> files;
-    auto it = files.find(n);
-    if (it != files.end())
-        return it->second;
-    std::string path = Folder() + "cards-" + std::to_string(n) + ".vcf";
-    WriteImportFile(path, n, ImportFormat::Vcard);
-    return files.emplace(n, path).first->second;
+    return ImportFile(n, ImportFormat::Vcard);
 }
 
 void PlainCopy(const std::string& path) {

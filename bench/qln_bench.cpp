@@ -3,6 +3,7 @@
 // the same run, and the print of the large list against that of the small
 // one (pages a second, and the peak memory of the process).
 #include "benchlists.h"
+#include "qlnrun.h"
 #include "results.h"
 
 #include "platform/files.h"
@@ -10,55 +11,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace bench {
 
 namespace {
 
-struct Run {
-    double seconds = 0;
-    long peakKiB = 0; // the peak resident memory of the process
-    std::string out;  // its standard output
-};
-
-// Runs qln with these arguments to its end, its standard output into a file.
-Run RunQln(const std::vector<std::string>& args) {
-    std::vector<std::string> copies = args;
-    std::string program = QLN_PATH;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string outPath = Folder() + "qln-out.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    Run run;
-    pid_t pid = 0;
-    run.seconds = Seconds([&] {
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("qln cannot be started");
-        int status = 0;
-        struct rusage usage {};
-        if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0)
-            throw std::runtime_error("qln " + args.at(0) + " failed");
-        run.peakKiB = usage.ru_maxrss;
-    });
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = platform::ReadWholeFile(outPath);
-    platform::DeleteFile(outPath);
+// Runs qln to its end; a failure ends the benchmark.
+QlnRun Run(const std::vector<std::string>& args) {
+    QlnRun run = RunQln(args);
+    if (run.status != 0)
+        throw std::runtime_error("qln " + args.at(0) + " failed");
     return run;
 }
 
@@ -71,7 +35,7 @@ void BM_QlnImportVcards(benchmark::State& st, int64_t rows) {
         for (bool vcard : {true, false}) {
             platform::DeleteFile(list);
             platform::CreateNewFile(list, store::BlankFileImage());
-            const double t = RunQln({"import", list, vcard ? cards : csv}).seconds;
+            const double t = Run({"import", list, vcard ? cards : csv}).seconds;
             (vcard ? fromCards : fromCsv).push_back(t);
         }
         st.SetIterationTime(fromCards.back());
@@ -94,7 +58,7 @@ Printing Print(int64_t n, int times) {
     const std::string pdf = Folder() + "directory.pdf";
     std::vector<double> rates, peaks;
     for (int i = 0; i < times; ++i) {
-        const Run run = RunQln({"print", PristineList(n), pdf});
+        const QlnRun run = Run({"print", PristineList(n), pdf});
         const long pages = std::strtol(run.out.c_str(), nullptr, 10);
         if (pages <= 0)
             throw std::runtime_error("qln print said no pages");

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -446,6 +447,47 @@ std::string CodePageToUtf8(std::string_view bytes) {
 
 std::optional<std::string> Utf8ToCodePage(std::string_view utf8) {
     return Current().FromUtf8(utf8);
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        uint32_t cp = 0;
+        if (!NextCodePoint(text, i, cp))
+            return false;
+    }
+    return true;
+}
+
+CharsetText CharsetToUtf8(std::string_view charset, std::string_view bytes, std::string& out) {
+    if (charset.empty() || charset.size() > 40)
+        return CharsetText::UnknownCharset;
+    std::string name;
+    for (char c : charset) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == ':' || c == '-'))
+            return CharsetText::UnknownCharset;
+        name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII") {
+        if (!IsUtf8(bytes))
+            return CharsetText::NotInCharset;
+        out.append(bytes.data(), bytes.size());
+        return CharsetText::Converted;
+    }
+    // One conversion a set, opened at its first use and kept.
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<Iconv>> conversions;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<Iconv>& conversion = conversions[name];
+    if (!conversion)
+        conversion = std::make_unique<Iconv>("UTF-8", name.c_str());
+    if (!conversion->Ok())
+        return CharsetText::UnknownCharset;
+    return conversion->ConvertAll(bytes, out) ? CharsetText::Converted : CharsetText::NotInCharset;
 }
 
 } // namespace shared

@@ -1,9 +1,9 @@
 #include "vcardin.h"
 
-#include "charset.h"
 #include "csv.h"
 #include "refusal.h"
 
+#include "shared/codepage.h"
 #include "shared/uppercase.h"
 
 #include <cstring>
@@ -69,22 +69,6 @@ std::string Unescaped(std::string_view s) {
     return out;
 }
 
-// The parts of s between the separators that no backslash escapes.
-std::vector<std::string_view> SplitUnescaped(std::string_view s, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\') {
-            ++i;
-        } else if (s[i] == separator) {
-            parts.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    parts.push_back(s.substr(start));
-    return parts;
-}
-
 // The parts of s between the separators that no backslash escapes, into
 // parts (reused from card to card).
 void SplitUnescapedInto(std::string_view s, char separator, std::vector<std::string_view>& parts) {
@@ -110,6 +94,13 @@ void AppendJoined(std::string& out, std::string_view text, std::string_view sepa
     if (!out.empty())
         out += separator;
     out += text;
+}
+
+// The same, as a list of its own.
+std::vector<std::string_view> SplitUnescaped(std::string_view s, char separator) {
+    std::vector<std::string_view> parts;
+    SplitUnescapedInto(s, separator, parts);
+    return parts;
 }
 
 // The non-empty texts joined by a separator.
@@ -467,24 +458,25 @@ private:
         }
         const std::string_view charset = ParamValue("CHARSET");
         if (!charset.empty()) {
-            switch (CharsetToUtf8(charset, raw, decoded_)) {
-            case CharsetResult::Converted:
+            switch (shared::CharsetToUtf8(charset, raw, decoded_)) {
+            case shared::CharsetText::Converted:
                 return decoded_;
-            case CharsetResult::UnknownCharset:
+            case shared::CharsetText::UnknownCharset:
                 Fail(lineStart_, "the character set \"" + std::string(charset.substr(0, 40)) +
                                      "\" is not known");
-            case CharsetResult::BadBytes:
+            case shared::CharsetText::NotInCharset:
                 Fail(lineStart_,
                      "the value is not text in its character set " + std::string(charset));
             }
         }
-        if (IsUtf8(raw)) {
+        if (shared::IsUtf8(raw)) {
             decoded_.assign(raw.data(), raw.size());
             return decoded_;
         }
         // A card of 2.1 without CHARSET is in the writer's own code page,
         // which on the desktops that write them is mostly Windows-1252.
-        if (v21_ && CharsetToUtf8("WINDOWS-1252", raw, decoded_) == CharsetResult::Converted)
+        if (v21_ &&
+            shared::CharsetToUtf8("WINDOWS-1252", raw, decoded_) == shared::CharsetText::Converted)
             return decoded_;
         Fail(lineStart_, "the value is not UTF-8; a CHARSET parameter must name its character set");
     }
