@@ -460,6 +460,17 @@ OpenFile::~OpenFile() {
     Close();
 }
 
+uint64_t OpenFile::BlockSize() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        Fail("Cannot read file", path_, errno);
+    const uint64_t size = static_cast<uint64_t>(st.st_blksize);
+    // A file system that names no sensible unit is taken in pages.
+    if (size < 4096 || size > (uint64_t{1} << 24) || (size & (size - 1)) != 0)
+        return 4096;
+    return size;
+}
+
 uint64_t OpenFile::Size() const {
     struct stat st;
     if (::fstat(fd_, &st) != 0)
@@ -587,17 +598,21 @@ void FileReplacement::WriteAt(uint64_t offset, const void* data, std::size_t n) 
 }
 
 void FileReplacement::CopyFrom(const OpenFile& source, uint64_t offset, uint64_t n) {
+    CopyAt(source, offset, written_, n);
+}
+
+void FileReplacement::CopyAt(const OpenFile& source, uint64_t offset, uint64_t at, uint64_t n) {
     bool inKernel = true;
-    std::vector<char> buffer;
     while (n > 0) {
         std::size_t chunk = static_cast<std::size_t>(std::min<uint64_t>(n, 1u << 30));
         if (inKernel) {
-            ssize_t c = SysCopy(source.Descriptor(), offset, source.os_, fd_, written_, scratch_,
-                                chunk, true);
+            ssize_t c =
+                SysCopy(source.Descriptor(), offset, source.os_, fd_, at, scratch_, chunk, true);
             if (c > 0) {
                 offset += static_cast<uint64_t>(c);
-                written_ += static_cast<uint64_t>(c);
+                at += static_cast<uint64_t>(c);
                 n -= static_cast<uint64_t>(c);
+                written_ = std::max(written_, at);
                 continue;
             }
             if (c == 0)
@@ -606,16 +621,19 @@ void FileReplacement::CopyFrom(const OpenFile& source, uint64_t offset, uint64_t
                 continue;
             if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
                 Fail("Cannot write file", target_, errno);
+            // Not offered for these files: the rest of this copy is read and
+            // written.
             inKernel = false;
         }
-        if (buffer.empty())
-            buffer.resize(1u << 20);
-        std::size_t part = static_cast<std::size_t>(std::min<uint64_t>(n, buffer.size()));
-        source.ReadAt(offset, buffer.data(), part);
-        WriteAll(fd_, buffer.data(), part, written_, target_, scratch_, true);
+        if (buffer_.empty())
+            buffer_.resize(1u << 20);
+        std::size_t part = static_cast<std::size_t>(std::min<uint64_t>(n, buffer_.size()));
+        source.ReadAt(offset, buffer_.data(), part);
+        WriteAll(fd_, buffer_.data(), part, at, target_, scratch_, true);
         offset += part;
-        written_ += part;
+        at += part;
         n -= part;
+        written_ = std::max(written_, at);
     }
 }
 

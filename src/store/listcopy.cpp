@@ -1,14 +1,80 @@
 #include "store/listcopy.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace store {
+
+namespace {
+
+KeptRecords keptRecords = KeptRecords::Blocks;
+
+// Below this many bytes of whole blocks, reading and writing them costs less
+// than the reads that show the old index sound.
+constexpr uint64_t LeastShared = uint64_t{1} << 20;
+
+// The part of [begin, end) that goes through the kernel: whole blocks of the
+// source's file system (or every byte when the tests ask so); empty when the
+// records are copied or the part is too short to be worth it.
+std::pair<uint64_t, uint64_t> SharedPart(const platform::OpenFile& source, uint64_t begin,
+                                         uint64_t end) {
+    if (keptRecords == KeptRecords::Copied || end <= begin)
+        return {begin, begin};
+    if (keptRecords == KeptRecords::Bytes)
+        return {begin, end};
+    const uint64_t unit = source.BlockSize();
+    const uint64_t a = (begin + unit - 1) / unit * unit;
+    const uint64_t z = end / unit * unit;
+    if (z <= a || z - a < LeastShared)
+        return {begin, begin};
+    return {a, z};
+}
+
+// Bytes [begin, end) of source read and written at the same offsets of out.
+void CopyThrough(const platform::OpenFile& source, platform::FileReplacement& out,
+                 std::vector<char>& buffer, uint64_t begin, uint64_t end, ReadStats& stats) {
+    constexpr uint64_t most = uint64_t{1} << 20;
+    while (begin < end) {
+        const std::size_t n = static_cast<std::size_t>(std::min(end - begin, most));
+        if (buffer.size() < n)
+            buffer.resize(n);
+        source.ReadAt(begin, buffer.data(), n);
+        stats.bytes += static_cast<int64_t>(n);
+        out.WriteAt(begin, buffer.data(), n);
+        begin += n;
+    }
+}
+
+} // namespace
+
+KeptRecords SetKeptRecords(KeptRecords how) {
+    KeptRecords before = keptRecords;
+    keptRecords = how;
+    return before;
+}
+
+void CopyKeepingOffsets(const platform::OpenFile& source, platform::FileReplacement& out,
+                        uint64_t end, ReadStats& stats) {
+    std::vector<char> buffer;
+    const auto [a, z] = SharedPart(source, 0, end);
+    CopyThrough(source, out, buffer, 0, a, stats);
+    if (z > a)
+        out.CopyAt(source, a, a, z - a);
+    CopyThrough(source, out, buffer, z, end, stats);
+}
 
 ListCopy::ListCopy(const platform::OpenFile& source, RecordScanner& scanner,
                    platform::FileReplacement& out, ReadStats& stats)
     : source_(source), scanner_(scanner), out_(out), stats_(stats) {}
 
 void ListCopy::Records(int64_t from, int64_t to, int64_t at) {
+    if (from == at && Keep(from, to))
+        return;
+    Pass(from, to, at);
+}
+
+void ListCopy::Pass(int64_t from, int64_t to, int64_t at) {
+    // Read in large blocks, so their first bytes are learnt on the way.
     scanner_.Forward(from, to, static_cast<std::size_t>(RecordSize), [&](const RecordBlock& b) {
         const char* record = b.bytes;
         for (int64_t r = 0, n = b.count; r < n; ++r, record += RecordSize)
@@ -16,6 +82,82 @@ void ListCopy::Records(int64_t from, int64_t to, int64_t at) {
         Write(b.bytes, b.count, at + (b.first - from));
         return true;
     });
+}
+
+bool ListCopy::Keep(int64_t from, int64_t to) {
+    // A range outside the records is the scanner's to refuse.
+    if (from < 0 || from >= to || to > scanner_.Count())
+        return false;
+    const uint64_t begin = static_cast<uint64_t>(RecordOffset(from));
+    const uint64_t end = static_cast<uint64_t>(RecordOffset(to));
+    const auto [a, z] = SharedPart(source_, begin, end);
+    if (z <= a)
+        return false;
+    LearnKept(from, to);
+    CopyBytes(begin, a);
+    out_.CopyAt(source_, a, a, z - a);
+    CopyBytes(z, end);
+    return true;
+}
+
+void ListCopy::CopyBytes(uint64_t begin, uint64_t end) {
+    CopyThrough(source_, out_, edge_, begin, end, stats_);
+}
+
+void ListCopy::LearnKept(int64_t from, int64_t to) {
+    if (const std::vector<IndexRun>* runs = OldRuns()) {
+        auto run = std::lower_bound(runs->begin(), runs->end(), from,
+                                    [](const IndexRun& r, int64_t i) { return r.last < i; });
+        for (; run != runs->end() && run->first < to; ++run)
+            rule_.FeedRun(run->byte, std::min(run->last + 1, to) - std::max(run->first, from));
+        return;
+    }
+    scanner_.Forward(from, to, 1, [&](const RecordBlock& b) {
+        const char* record = b.bytes;
+        for (int64_t r = 0, n = b.count; r < n; ++r, record += RecordSize)
+            rule_.Feed(FirstNameByte(*record));
+        return true;
+    });
+}
+
+const std::vector<IndexRun>* ListCopy::OldRuns() {
+    if (old_ == Old::Unknown) {
+        old_ = Old::Unsound;
+        const LetterIndex index = DecodeLetterIndex(Head().substr(
+            static_cast<std::size_t>(IndexOffset), static_cast<std::size_t>(IndexSize)));
+        std::optional<std::vector<IndexRun>> runs = RunsOfIndex(index, scanner_.Count());
+        if (runs && Holds(*runs)) {
+            runs_ = std::move(*runs);
+            old_ = Old::Sound;
+        }
+    }
+    return old_ == Old::Sound ? &runs_ : nullptr;
+}
+
+// The cheap check of the old index: the first and the last record of each
+// run it gives begin with its byte.
+bool ListCopy::Holds(const std::vector<IndexRun>& runs) {
+    for (const IndexRun& run : runs)
+        if (FirstByteOf(run.first) != run.byte ||
+            (run.last != run.first && FirstByteOf(run.last) != run.byte))
+            return false;
+    return true;
+}
+
+uint8_t ListCopy::FirstByteOf(int64_t record) {
+    char stored = 0;
+    source_.ReadAt(static_cast<uint64_t>(RecordOffset(record)), &stored, 1);
+    stats_.bytes += 1;
+    return FirstNameByte(stored);
+}
+
+const std::string& ListCopy::Head() {
+    if (head_.empty()) {
+        head_.assign(static_cast<std::size_t>(HeadSize), '\0');
+        source_.ReadAt(0, head_.data(), head_.size());
+        stats_.bytes += HeadSize;
+    }
+    return head_;
 }
 
 void ListCopy::Write(const char* records, int64_t n, int64_t at) {
@@ -38,9 +180,7 @@ void ListCopy::Finish(int64_t newCount) {
         stats_.bytes += static_cast<int64_t>(tail.size());
         out_.WriteAt(static_cast<uint64_t>(RecordOffset(newCount)), tail.data(), tail.size());
     }
-    std::string head(static_cast<std::size_t>(HeadSize), '\0');
-    source_.ReadAt(0, head.data(), head.size());
-    stats_.bytes += HeadSize;
+    std::string head = Head();
     index_ = rule_.Finish();
     head.replace(static_cast<std::size_t>(IndexOffset), static_cast<std::size_t>(IndexSize),
                  EncodeLetterIndex(index_));
