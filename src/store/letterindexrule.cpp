@@ -41,7 +41,7 @@ LetterIndex BuildLetterIndex(const std::vector<uint8_t>& firstBytes) {
 std::optional<std::vector<IndexRun>> RunsOfIndex(const LetterIndex& index, int64_t count) {
     constexpr uint8_t space = ' ';
     std::vector<IndexRun> runs;
-    bool onlyLast = false;
+    bool onlySpaces = false;
     for (int c = 0; c < 256; ++c) {
         const int32_t first = index.first[static_cast<std::size_t>(c)];
         const int32_t last = index.last[static_cast<std::size_t>(c)];
@@ -49,31 +49,30 @@ std::optional<std::vector<IndexRun>> RunsOfIndex(const LetterIndex& index, int64
             continue;
         // Every name begins with a space: the rule closes that run alone.
         if (c == space && first == -1 && last == count - 1) {
-            onlyLast = true;
+            onlySpaces = true;
             continue;
         }
         if (first < 0 || last < first || last >= count)
             return std::nullopt;
         runs.push_back({first, last, static_cast<uint8_t>(c)});
     }
-    if (onlyLast) {
+    if (onlySpaces) {
         if (!runs.empty() || count <= 0)
             return std::nullopt;
         return std::vector<IndexRun>{{0, count - 1, space}};
     }
-    if (count == 0)
-        return runs.empty() ? std::optional<std::vector<IndexRun>>(runs) : std::nullopt;
+    if (runs.empty())
+        return count == 0 ? std::optional<std::vector<IndexRun>>(runs) : std::nullopt;
     std::sort(runs.begin(), runs.end(),
               [](const IndexRun& a, const IndexRun& b) { return a.first < b.first; });
-    // A run that starts at record 0 or after leading spaces never begins
-    // with a space: the rule starts no run there.
-    if (runs.empty() || runs.front().byte == space || runs.back().last != count - 1)
+    // The runs follow each other up to the last record. The first never
+    // begins with a space: the rule starts none at record 0 or right after
+    // the leading spaces, and a later one closes the run before it.
+    if (runs.front().byte == space || runs.back().last != count - 1)
         return std::nullopt;
     for (std::size_t k = 1; k < runs.size(); ++k)
         if (runs[k].first != runs[k - 1].last + 1)
             return std::nullopt;
-    if (runs.front().first > 0)
-        runs.insert(runs.begin(), IndexRun{0, runs.front().first - 1, space});
     return runs;
 }
 

@@ -33,13 +33,15 @@ struct IndexRun {
     uint8_t byte = 0;
 };
 
-// The first bytes of a list of count records, as runs in record order that
-// cover every record once, read from its letter index: possible when the
-// index is what the rule gives for a list in which each byte begins the
-// names of one run of records only (the leading records that begin with a
-// space, which the index leaves out, among them). Nothing when the index
-// cannot be that: the list must then be read. That the records hold what the
-// runs say is for the caller to check.
+// The first bytes of the records of a list of count records that its letter
+// index determines, as runs in record order up to the last record, when the
+// index is what the rule gives for some list of that length. For an index
+// that the rule gave for the list, the records hold exactly what the runs
+// say: each run recorded is the last run of its byte, whole. The records
+// before the first run are left out: the index records nothing of them, or
+// only runs that later runs replaced. Nothing when the index cannot be the
+// rule's for count records. That it is the rule's for this list is for the
+// caller to check.
 std::optional<std::vector<IndexRun>> RunsOfIndex(const LetterIndex& index, int64_t count);
 
 } // namespace store

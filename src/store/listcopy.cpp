@@ -14,10 +14,10 @@ KeptRecords keptRecords = KeptRecords::Blocks;
 constexpr uint64_t LeastShared = uint64_t{1} << 20;
 
 // The part of [begin, end) that goes through the kernel: whole blocks of the
-// source's file system (or every byte when the tests ask so); empty when the
-// records are copied or the part is too short to be worth it.
+// source's file system (or every byte when the tests ask so), at least least
+// bytes of them; empty when the records are copied.
 std::pair<uint64_t, uint64_t> SharedPart(const platform::OpenFile& source, uint64_t begin,
-                                         uint64_t end) {
+                                         uint64_t end, uint64_t least) {
     if (keptRecords == KeptRecords::Copied || end <= begin)
         return {begin, begin};
     if (keptRecords == KeptRecords::Bytes)
@@ -25,7 +25,7 @@ std::pair<uint64_t, uint64_t> SharedPart(const platform::OpenFile& source, uint6
     const uint64_t unit = source.BlockSize();
     const uint64_t a = (begin + unit - 1) / unit * unit;
     const uint64_t z = end / unit * unit;
-    if (z <= a || z - a < LeastShared)
+    if (z <= a || z - a < std::max(least, uint64_t{1}))
         return {begin, begin};
     return {a, z};
 }
@@ -56,7 +56,8 @@ KeptRecords SetKeptRecords(KeptRecords how) {
 void CopyKeepingOffsets(const platform::OpenFile& source, platform::FileReplacement& out,
                         uint64_t end, ReadStats& stats) {
     std::vector<char> buffer;
-    const auto [a, z] = SharedPart(source, 0, end);
+    // Whole blocks cost nothing to share: the caller reads the bytes anyway.
+    const auto [a, z] = SharedPart(source, 0, end, 0);
     CopyThrough(source, out, buffer, 0, a, stats);
     if (z > a)
         out.CopyAt(source, a, a, z - a);
@@ -90,7 +91,8 @@ bool ListCopy::Keep(int64_t from, int64_t to) {
         return false;
     const uint64_t begin = static_cast<uint64_t>(RecordOffset(from));
     const uint64_t end = static_cast<uint64_t>(RecordOffset(to));
-    const auto [a, z] = SharedPart(source_, begin, end);
+    // Once the old index is known sound, a block is worth sharing.
+    const auto [a, z] = SharedPart(source_, begin, end, old_ == Old::Sound ? 0 : LeastShared);
     if (z <= a)
         return false;
     LearnKept(from, to);
@@ -105,19 +107,26 @@ void ListCopy::CopyBytes(uint64_t begin, uint64_t end) {
 }
 
 void ListCopy::LearnKept(int64_t from, int64_t to) {
-    if (const std::vector<IndexRun>* runs = OldRuns()) {
-        auto run = std::lower_bound(runs->begin(), runs->end(), from,
-                                    [](const IndexRun& r, int64_t i) { return r.last < i; });
-        for (; run != runs->end() && run->first < to; ++run)
-            rule_.FeedRun(run->byte, std::min(run->last + 1, to) - std::max(run->first, from));
-        return;
+    const std::vector<IndexRun>* runs = OldRuns();
+    // The records the old index does not determine are read for their first
+    // bytes: all of them when it is not sound.
+    const int64_t described = runs ? (runs->empty() ? to : runs->front().first) : to;
+    if (from < described) {
+        const int64_t end = std::min(to, described);
+        scanner_.Forward(from, end, 1, [&](const RecordBlock& b) {
+            const char* record = b.bytes;
+            for (int64_t r = 0, n = b.count; r < n; ++r, record += RecordSize)
+                rule_.Feed(FirstNameByte(*record));
+            return true;
+        });
+        from = end;
     }
-    scanner_.Forward(from, to, 1, [&](const RecordBlock& b) {
-        const char* record = b.bytes;
-        for (int64_t r = 0, n = b.count; r < n; ++r, record += RecordSize)
-            rule_.Feed(FirstNameByte(*record));
-        return true;
-    });
+    if (!runs || from >= to)
+        return;
+    auto run = std::lower_bound(runs->begin(), runs->end(), from,
+                                [](const IndexRun& r, int64_t i) { return r.last < i; });
+    for (; run != runs->end() && run->first < to; ++run)
+        rule_.FeedRun(run->byte, std::min(run->last + 1, to) - std::max(run->first, from));
 }
 
 const std::vector<IndexRun>* ListCopy::OldRuns() {
@@ -135,20 +144,27 @@ const std::vector<IndexRun>* ListCopy::OldRuns() {
 }
 
 // The cheap check of the old index: the first and the last record of each
-// run it gives begin with its byte.
+// run it gives begin with its byte. One read takes the end of a run and the
+// start of the next.
 bool ListCopy::Holds(const std::vector<IndexRun>& runs) {
-    for (const IndexRun& run : runs)
-        if (FirstByteOf(run.first) != run.byte ||
-            (run.last != run.first && FirstByteOf(run.last) != run.byte))
+    char stored[RecordSize + 1];
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        if (k == 0 && !Reads(runs[k].first, stored, 1, runs[k].byte))
             return false;
+        const bool next = k + 1 < runs.size();
+        if (!Reads(runs[k].last, stored, next ? sizeof stored : 1, runs[k].byte))
+            return false;
+        if (next && FirstNameByte(stored[RecordSize]) != runs[k + 1].byte)
+            return false;
+    }
     return true;
 }
 
-uint8_t ListCopy::FirstByteOf(int64_t record) {
-    char stored = 0;
-    source_.ReadAt(static_cast<uint64_t>(RecordOffset(record)), &stored, 1);
-    stats_.bytes += 1;
-    return FirstNameByte(stored);
+// Reads n bytes at record's offset; true when its name begins with byte.
+bool ListCopy::Reads(int64_t record, char* stored, std::size_t n, uint8_t byte) {
+    source_.ReadAt(static_cast<uint64_t>(RecordOffset(record)), stored, n);
+    stats_.bytes += static_cast<int64_t>(n);
+    return FirstNameByte(stored[0]) == byte;
 }
 
 const std::string& ListCopy::Head() {

@@ -25,8 +25,8 @@ namespace store {
 
 // How a new copy takes the old records that keep their offsets.
 enum class KeptRecords {
-    // Whole blocks of the file system, at least a megabyte of them, through
-    // the kernel. The default.
+    // Whole blocks of the file system through the kernel, at least a
+    // megabyte of them until the old index is known sound. The default.
     Blocks,
     // The same to the byte and however few, so that the shortest lists take
     // that way too (tests).
@@ -62,7 +62,7 @@ private:
     void LearnKept(int64_t from, int64_t to);
     const std::vector<IndexRun>* OldRuns();
     bool Holds(const std::vector<IndexRun>& runs);
-    uint8_t FirstByteOf(int64_t record);
+    bool Reads(int64_t record, char* stored, std::size_t n, uint8_t byte);
     const std::string& Head();
     void Write(const char* records, int64_t n, int64_t at);
 
