@@ -5,12 +5,14 @@ set -euo pipefail
 # The last lines: the checkers of the installed tree (desktop entry, metainfo,
 # manual page, bash completion), the reader of shell links the shortcut
 # tests use, the desktop's opener of addresses, and the window manager and X
-# tools of the tests that drive the program in a real X server.
+# tools of the tests that drive the program in a real X server, and the maker
+# of the XFS image on which the tests and benchmarks of block sharing run.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth fonts-liberation2 clang-format
           desktop-file-utils appstream man-db bash-completion
           liblnk-utils xdg-utils
-          openbox xdotool x11-utils x11-xkb-utils)
+          openbox xdotool x11-utils x11-xkb-utils
+          xfsprogs)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
