@@ -7,7 +7,7 @@ set -euo pipefail
 # tests use, the desktop's opener of addresses, and the window manager and X
 # tools of the tests that drive the program in a real X server, and the maker
 # of the XFS image on which the tests and benchmarks of block sharing run.
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth fonts-liberation2 clang-format
           desktop-file-utils appstream man-db bash-completion
           liblnk-utils xdg-utils

@@ -51,7 +51,7 @@ public:
     // The auto-convert setting, read each time a phone or fax field is left.
     std::function<bool()> AutoConvert = [] { return true; };
 
-    // The text of one field as Windows-1252 bytes, exactly as the dialog
+    // The text of one field as bytes of the code page, exactly as the dialog
     // holds it (not trimmed); a line break of a memo is CR LF.
     std::string Text(store::Field f) const;
     void SetText(store::Field f, const std::string& bytes);

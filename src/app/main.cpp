@@ -2,6 +2,7 @@
 #include "app/program.h"
 #include "app/singleinstance.h"
 #include "platform/desktop/realdesktop.h"
+#include "prefs/shortcuts.h"
 #include "shared/codepage.h"
 #include "shared/constants.h"
 #include "ui/toolkit.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     // The application title; no display name is set, since the window system
     // would append it to every window's caption.
     QApplication::setApplicationName(QString::fromUtf8(shared::ApplicationTitle));
+    // The desktop entry the desktop ties the program's windows to (Wayland
+    // task bars find the name and the icon there).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(prefs::ShortcutIconName));
     ui::InstallButtonKeys();
     platform::RealDesktop desktop;
     // A running copy was brought to the front: this one ends at once.

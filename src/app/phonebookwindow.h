@@ -188,8 +188,9 @@ private:
     void CentreByFrame();
 
     bool shownOnce_ = false;
-    int wheelRest_ = 0;         // wheel angle short of a whole notch
-    std::string lastTypedText_; // the text of the previous non-empty lookup
+    bool appDirWritable_ = true; // a file can be made in AppDir
+    int wheelRest_ = 0;          // wheel angle short of a whole notch
+    std::string lastTypedText_;  // the text of the previous non-empty lookup
 
     // ---- controls, each named as its objectName ----
     QFrame* Panel3 = nullptr; // toolbar column

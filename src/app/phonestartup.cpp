@@ -63,15 +63,25 @@ void PhoneBookWindow::FormCreate() {
     SetHintPause(shared::HintPauseMs);
     if (AppDir.empty())
         AppDir = ExecutableFolder();
+    // The program keeps its catalogue and preferences beside itself: a folder
+    // it cannot write to is said once, before any write fails.
+    const bool first = !shownOnce_;
+    if (first)
+        appDirWritable_ = platform::CanCreateFilesIn(AppDir);
     LoadCatalogue();
 
-    const bool first = !shownOnce_;
     shownOnce_ = true;
     if (first)
         CentreOnScreen(); // by the client area: the frame is not known yet
     show();
     if (first)
         CentreByFrame();
+    if (first && !appDirWritable_)
+        desktop_.ShowMessage("Quillon cannot write in its folder \"" + AppDir +
+                             "\", where it keeps its lists' catalogue ListDefs.dat and its "
+                             "preferences Pref.dat. Changes to them cannot be saved: give "
+                             "yourself the right to write in that folder, or install Quillon "
+                             "in a folder of your own.");
     ResidentName->setFocus();
 
     if (Catalogue.empty()) {
@@ -173,8 +183,16 @@ void PhoneBookWindow::SetListingButtonsEnabled(bool enabled) {
 
 void PhoneBookWindow::LoadCatalogue() {
     std::string path = catalogue::CataloguePath(AppDir);
-    if (!platform::FileExists(path))
+    if (!platform::FileExists(path)) {
+        if (!appDirWritable_) {
+            // Nothing can be made there: no catalogue, no lists.
+            Catalogue.clear();
+            CurrentListPosition = -1;
+            BuildCityPopup();
+            return;
+        }
         platform::CreateNewFile(path, std::string());
+    }
     Catalogue.clear();
     CurrentListPosition = -1;
     Catalogue = catalogue::ReadCatalogue(path);
@@ -229,7 +247,7 @@ void PhoneBookWindow::Timer1Timer() {
     ui::Guarded(desktop_, [this] {
         PreferencesDialog* prefform = dialogs_.preferences;
         try {
-            prefs::LoadPreferences(prefs::PreferencesPath(AppDir), Preferences);
+            prefs::LoadPreferences(prefs::PreferencesPath(AppDir), Preferences, appDirWritable_);
         } catch (...) {
             // What was read before the error stays in force.
             if (prefform)

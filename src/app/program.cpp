@@ -8,10 +8,13 @@
 #include "catalogue/forms/installlistdialog.h"
 #include "catalogue/forms/managelistsdialog.h"
 #include "catalogue/forms/removelistdialog.h"
+#include "platform/windows/titlebar.h"
 #include "prefs/forms/preferencesdialog.h"
 #include "search/forms/reverselookupdialog.h"
 #include "search/forms/searchdialog.h"
 #include "ui/confirmdialog.h"
+
+#include <initializer_list>
 
 std::unique_ptr<PhoneBookWindow> CreateProgramWindows(platform::Desktop& desktop,
                                                       const std::string& appDir) {
@@ -30,6 +33,12 @@ std::unique_ptr<PhoneBookWindow> CreateProgramWindows(platform::Desktop& desktop
     auto* reverse = new ReverseLookupDialog(m);
     auto* about = new AboutDialog(m);
     auto* blank = new BlankListDialog(desktop, manage);
+
+    // The title bars show the buttons each window asks for, and no others.
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{m, preferences, add, edit, confirm, search, manage,
+                                         install, remove, editList, order, reverse, about, blank})
+        platform::windows::ShowAskedTitleBarButtons(window);
 
     manage->SetDialogs({install, remove, editList, order, blank});
     m->SetDialogs({preferences, add, edit, confirm, search, manage, reverse, about});

@@ -369,6 +369,25 @@ void CreateNewFile(const std::string& path, const std::string& content) {
     r.Commit();
 }
 
+bool CanCreateFilesIn(const std::string& folder) {
+    // A file is made and removed again: the permission bits alone do not
+    // tell (the superuser ignores them; a folder may be mounted read-only).
+    const std::string stem =
+        Os(folder.empty() ? std::string("./") : folder) + ScratchPrefix + "probe-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = stem + RandomLetters(RandomLength);
+        const int fd = SysOpen(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            SysClose(fd, name);
+            SysUnlink(name);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     return ::stat(Os(a).c_str(), &sa) == 0 && ::stat(Os(b).c_str(), &sb) == 0 &&
@@ -637,6 +656,15 @@ void FileReplacement::CopyAt(const OpenFile& source, uint64_t offset, uint64_t a
     }
 }
 
+void FileReplacement::MakeExecutable() {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        Fail("Cannot write file", target_, errno);
+    // Whoever may read it may start it.
+    const mode_t mode = st.st_mode & 07777;
+    ::fchmod(fd_, mode | ((mode & 0444) >> 2));
+}
+
 void FileReplacement::Commit() {
     const char* what = newOnly_ ? "Cannot create file" : "Cannot write file";
     if (SysFsync(fd_, scratch_, true) != 0)
@@ -666,9 +694,11 @@ void FileReplacement::Commit() {
     }
 }
 
-void ReplaceFile(const std::string& target, const std::string& bytes) {
+void ReplaceFile(const std::string& target, const std::string& bytes, bool executable) {
     FileReplacement r(target);
     r.Write(bytes);
+    if (executable)
+        r.MakeExecutable();
     r.Commit();
 }
 

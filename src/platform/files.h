@@ -32,6 +32,8 @@ bool DeleteFile(const std::string& path);
 // scratch name and then put in place only where nothing of that name is; fails
 // (FileError) when something of that name exists or it cannot be created.
 void CreateNewFile(const std::string& path, const std::string& content);
+// True when a new file can be made in the folder (tried, then removed).
+bool CanCreateFilesIn(const std::string& folder);
 // What is at a path, as messages name it: "a file", "a folder", "a FIFO",
 // "a device", "a socket", "a symbolic link that names no file" or "nothing".
 std::string WhatIsAt(const std::string& path);
@@ -127,6 +129,8 @@ public:
     // not offer it for these files, the bytes pass through a buffer.
     void CopyAt(const OpenFile& source, uint64_t offset, uint64_t at, uint64_t n);
     uint64_t Written() const { return written_; }
+    // The new copy may be started as a program by whoever may read it.
+    void MakeExecutable();
     void Commit();
 
 private:
@@ -146,8 +150,9 @@ private:
     std::vector<char> buffer_;
 };
 
-// Replaces the target with exactly these bytes, through a FileReplacement.
-void ReplaceFile(const std::string& target, const std::string& bytes);
+// Replaces the target with exactly these bytes, through a FileReplacement;
+// executable: the new file may be started as a program.
+void ReplaceFile(const std::string& target, const std::string& bytes, bool executable = false);
 // Copies the source file over the target through a FileReplacement: the
 // target is replaced only by a complete copy. A read-only target is replaced
 // too; when the copy fails it is left as it was, read-only flag included.

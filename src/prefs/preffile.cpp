@@ -79,10 +79,11 @@ std::string EncodePreferences(const Preferences& p) {
                                   YesNo(p.LocalDial)});
 }
 
-void LoadPreferences(const std::string& path, Preferences& p) {
+void LoadPreferences(const std::string& path, Preferences& p, bool createMissing) {
     SetDefaultPreferences(p);
     if (!platform::FileExists(path)) {
-        SavePreferences(path, p);
+        if (createMissing)
+            SavePreferences(path, p);
         return;
     }
     platform::OpenFile file(path, platform::OpenFile::Mode::Read);

@@ -31,7 +31,9 @@ std::string EncodePreferences(const Preferences& p);
 // created with the defaults. Throws platform::FileError (also for a line
 // longer than shared::MaxTextLineLength); p keeps what was set before the
 // error.
-void LoadPreferences(const std::string& path, Preferences& p);
+// Where nothing can be written (createMissing false), a missing file leaves
+// the defaults in force and is not made.
+void LoadPreferences(const std::string& path, Preferences& p, bool createMissing = true);
 // Replaces the file atomically with the six lines.
 void SavePreferences(const std::string& path, const Preferences& p);
 

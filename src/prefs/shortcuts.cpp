@@ -56,7 +56,9 @@ bool CreateShortcut(const std::string& linkPath, const std::string& target) {
         return false;
     }
     try {
-        platform::ReplaceFile(entryPath, entry);
+        // Desktops start an entry on the desktop only when it may be
+        // started as a program.
+        platform::ReplaceFile(entryPath, entry, true);
     } catch (const platform::FileError&) {
         platform::DeleteFile(linkPath);
         return false;

@@ -7,6 +7,7 @@
 #include "prefs/forms/preferencesdialog.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
+#include "support/filefaults.h"
 #include "support/listimage.h"
 #include "support/recordingdesktop.h"
 #include "support/tempdir.h"
@@ -32,6 +33,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -199,6 +201,55 @@ TEST_F(PhonebookTest, AnUnreadableCatalogueIsReportedAndTheWindowStillShows) {
     EXPECT_TRUE(f->isVisible());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("ListDefs.dat"))) << messages[0].toStdString();
+}
+
+// Started from a folder it cannot write to (a shared or read-only install),
+// the program says so once, naming the folder, and then works with what it
+// finds there: it makes no catalogue and no preferences file, and no write
+// fails later with a message of its own.
+TEST_F(PhonebookTest, AFolderThatCannotBeWrittenIsSaidOnceBeforeAnyWriteFails) {
+    struct Case {
+        const char* what;
+        bool catalogue;
+        std::vector<QString> shown;
+    };
+    const QString said =
+        QString::fromStdString("Quillon cannot write in its folder \"" + dir.Path() +
+                               "\", where it keeps its lists' catalogue ListDefs.dat and its "
+                               "preferences Pref.dat. Changes to them cannot be saved: give "
+                               "yourself the right to write in that folder, or install Quillon "
+                               "in a folder of your own.");
+    const Case cases[] = {
+        {"with its lists", true, {said}},
+        {"without a catalogue", false, {said, QStringLiteral("No lists to load!")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(dir.File("ListDefs.dat").c_str());
+        if (c.catalogue)
+            WriteCatalogue({{"Home", WriteList("home.qln", ListingsImage(Names({"ADAMS"})))}});
+        messages.clear();
+        // Nothing can be made in the folder, whoever runs the test.
+        const std::string folder = dir.Path();
+        testsupport::FileFault readOnly([&](const testsupport::FileCall& call) {
+            const bool inFolder = std::string(call.path).rfind(folder, 0) == 0;
+            return inFolder && (call.call == testsupport::Call::Create ||
+                                call.call == testsupport::Call::Rename ||
+                                call.call == testsupport::Call::Link)
+                       ? EROFS
+                       : 0;
+        });
+        PhoneBookWindow* f = Start();
+        f->Timer1Timer();
+        EXPECT_EQ(messages, c.shown);
+        EXPECT_FALSE(testsupport::Exists(dir.File("Pref.dat")));
+        EXPECT_EQ(testsupport::Exists(dir.File("ListDefs.dat")), c.catalogue);
+        if (c.catalogue) {
+            EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), QStringLiteral("ADAMS"));
+        }
+        EXPECT_EQ(f->Preferences, prefs::Preferences{});
+        windows.reset();
+    }
 }
 
 TEST_F(PhonebookTest, AShortFileIsNoListAndStaysUntouched) {

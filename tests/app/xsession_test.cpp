@@ -164,11 +164,24 @@ TEST(XSession, TheProgramAsTheUserSeesAndDrivesIt) {
         std::istringstream found(x.X({"xdotool", "search", "--name", "^Are you sure\\?$"}));
         return static_cast<bool>(found >> confirm);
     }));
-    x.X({"xdotool", "key", "Return"});
+    // The window manager is told which title bar buttons each window asks
+    // for (move, minimise and close for the main window; moving alone for the
+    // confirmation), not every one.
+    const auto functions = [&](const std::string& w) {
+        const std::vector<int> hints =
+            Numbers(x.X({"xprop", "-id", w, "-f", "_MOTIF_WM_HINTS", "32c", "_MOTIF_WM_HINTS"}));
+        return hints.size() >= 2 ? hints[1] : -1;
+    };
+    EXPECT_EQ(functions(window), 0x4 | 0x8 | 0x20);
+    EXPECT_EQ(functions(confirm), 0x4);
+    // Enter answers Yes once the dialog has the keyboard.
+    x.X({"xdotool", "windowactivate", "--sync", confirm});
+    x.X({"xdotool", "key", "--window", confirm, "Return"});
     EXPECT_TRUE(testsupport::WaitUntil([&] {
         return testsupport::ReadBytes(dir.File("two.qln")).size() ==
                static_cast<std::size_t>(store::HeadSize);
-    })) << "the listing of the second list was not deleted";
+    })) << "the listing of the second list was not deleted; the focus was on "
+        << x.X({"xdotool", "getwindowfocus", "getwindowname"});
     EXPECT_EQ(testsupport::NamesOf(testsupport::ReadBytes(dir.File("one.qln"))),
               std::vector<std::string>{"ADAMS"});
 

@@ -354,8 +354,8 @@ TEST_F(ManageLists, EditAndRemoveNeedASelectedList) {
     EXPECT_EQ(ReadBytes(CatalogueFile()), before);
 }
 
-// The focused node is the selected node: a key that lands on the node that
-// is already current (Home on the first) selects it for the commands.
+// The focused node is the selected node: the tree taking the focus makes no
+// node current, and a key that lands on a node selects it for the commands.
 TEST_F(ManageLists, AKeyThatLandsOnANodeSelectsIt) {
     for (Qt::Key key : {Qt::Key_Home, Qt::Key_Up, Qt::Key_Down}) {
         SCOPED_TRACE(key);
@@ -363,6 +363,8 @@ TEST_F(ManageLists, AKeyThatLandsOnANodeSelectsIt) {
         Open();
         QTreeWidget* tree = Child<QTreeWidget>(manage, "treelist");
         tree->setFocus();
+        // Taking the focus makes no node look focused without selecting it.
+        EXPECT_EQ(tree->currentItem(), nullptr);
         QTest::keyClick(tree, key);
         ASSERT_EQ(tree->selectedItems().size(), 1);
         EXPECT_EQ(tree->selectedItems().constFirst(), tree->currentItem());
@@ -373,7 +375,7 @@ TEST_F(ManageLists, AKeyThatLandsOnANodeSelectsIt) {
         });
         Click(Child<QPushButton>(manage, "removebtn"));
         EXPECT_TRUE(messages.empty());
-        EXPECT_EQ(asked, key == Qt::Key_Down ? "Delete list: B?" : "Delete list: A?");
+        EXPECT_EQ(asked, "Delete list: A?"); // from no node, each key lands on the first
         manage->hide();
     }
 }
@@ -392,6 +394,16 @@ TEST_F(ManageLists, LongTextsScrollInsteadOfBeingCut) {
         tree->fontMetrics().horizontalAdvance(ui::FromBytes(name + " (Startup List)"));
     EXPECT_GE(tree->columnWidth(0), textWidth);
     EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+
+    // Change Order shows it whole as well.
+    AnswerNextModal([&](QDialog* d) {
+        QListWidget* orderlist = Child<QListWidget>(d, "orderlist");
+        QApplication::processEvents();
+        EXPECT_EQ(orderlist->textElideMode(), Qt::ElideNone);
+        EXPECT_GT(orderlist->horizontalScrollBar()->maximum(), 0);
+        Click(Child<QPushButton>(d, "cancelbtn"));
+    });
+    Click(Child<QPushButton>(manage, "orderbtn"));
 }
 
 TEST_F(ManageLists, EditSavesTheEntryInItsPlace) {

@@ -122,6 +122,11 @@ TEST(CreateShortcut, TheLinkAndItsEntryReadBackAsTheTargetInItsFolder) {
             escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
         EXPECT_EQ(EntryLine(entry, "Path"), escaped) << c.what;
         EXPECT_EQ(EntryLine(entry, "Icon"), prefs::ShortcutIconName) << c.what;
+        // A desktop starts an entry on the desktop only when it may be
+        // started as a program.
+        struct stat st;
+        ASSERT_EQ(::stat(entryPath.c_str(), &st), 0);
+        EXPECT_NE(st.st_mode & S_IXUSR, 0u) << c.what;
     }
 }
 

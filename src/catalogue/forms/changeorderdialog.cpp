@@ -63,6 +63,9 @@ ChangeOrderDialog::ChangeOrderDialog(platform::Desktop& desktop, QWidget* parent
     orderlist->setGeometry(4, 5, 254, 147);
     orderlist->setSelectionMode(QAbstractItemView::SingleSelection);
     orderlist->setUniformItemSizes(true);
+    // A long name is shown whole: the list scrolls sideways.
+    orderlist->setTextElideMode(Qt::ElideNone);
+    orderlist->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Panel2 = ui::Named(LoweredPanel(this, 264, 2, 29, 158), "Panel2");
     upbtn = PictureButton(Panel2, true, 3, 3);
     downbtn = PictureButton(Panel2, false, 3, 130);
@@ -99,7 +102,9 @@ void ChangeOrderDialog::FillOrderList() {
         if (i == 0)
             text += catalogue::StartupMark;
         auto* item = new QListWidgetItem(ui::FromBytes(text), orderlist);
-        item->setSizeHint(QSize(0, ItemHeight));
+        // As wide as its text, so a long name scrolls instead of being cut.
+        item->setSizeHint(
+            QSize(orderlist->fontMetrics().horizontalAdvance(item->text()) + 6, ItemHeight));
     }
 }
 

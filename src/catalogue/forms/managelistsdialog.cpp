@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -59,9 +60,9 @@ QPixmap BannerPicture() {
 
 // The tree of lists. Its focused node is always its selected node, as in the
 // tree view of the desktop: a key or a click that lands on a node selects it,
-// and a node that is current without being selected (the tree has just
-// taken the focus) shows no focus, so a list that looks focused is the one
-// the commands act on. Long texts scroll sideways instead of being cut.
+// and taking the focus makes no node current without selecting it, so a list
+// that looks focused is the one the commands act on. Long texts scroll
+// sideways instead of being cut.
 class ListTree : public QTreeWidget {
 public:
     explicit ListTree(QWidget* parent) : QTreeWidget(parent) {
@@ -80,12 +81,10 @@ protected:
         QTreeWidget::mousePressEvent(event);
         SelectCurrent();
     }
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) const override {
-        QStyleOptionViewItem shown = option;
-        if (!selectionModel()->isSelected(index))
-            shown.state &= ~QStyle::State_HasFocus;
-        QTreeWidget::drawRow(painter, shown, index);
+    void focusInEvent(QFocusEvent* event) override {
+        QTreeWidget::focusInEvent(event);
+        if (selectedItems().isEmpty())
+            selectionModel()->clearCurrentIndex();
     }
 
 private:

@@ -176,7 +176,7 @@ void PreferencesDialog::FormActivate() {
     if (!settings_)
         return;
     try {
-        prefs::LoadPreferences(file_, *settings_);
+        prefs::LoadPreferences(file_, *settings_, platform::CanCreateFilesIn(appDir_));
     } catch (...) {
         // What was read before the error stays in force, and is shown.
         ShowSettings();
