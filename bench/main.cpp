@@ -6,12 +6,14 @@
 
 namespace bench {
 void RegisterAll();
+void RegisterSharing();
 void RegisterTextFiles();
 } // namespace bench
 
 int main(int argc, char** argv) {
     return bench::RunAndReport(argc, argv, "quillon_bench", [] {
         bench::RegisterAll();
+        bench::RegisterSharing();
         bench::RegisterTextFiles();
     });
 }

@@ -45,7 +45,19 @@ std::string MiB(double v) {
     return text;
 }
 
+std::vector<std::string>& Notes() {
+    static std::vector<std::string> notes;
+    return notes;
+}
+
 } // namespace
+
+void Note(const std::string& text) {
+    for (const std::string& n : Notes())
+        if (n == text)
+            return;
+    Notes().push_back(text);
+}
 
 void Record(const std::string& operation, const std::string& size, double cost, double bound,
             double limit, Kind kind) {
@@ -95,6 +107,10 @@ bool PrintTable() {
                     (time ? Time(r.cost) : MiB(r.cost)).c_str(),
                     (time ? Time(r.bound) : MiB(r.bound)).c_str(), v, l, pass ? "PASS" : "FAIL");
     }
+    if (!Notes().empty())
+        std::printf("\n");
+    for (const std::string& n : Notes())
+        std::printf("%s\n", n.c_str());
     std::fflush(stdout);
     return all;
 }

@@ -89,7 +89,10 @@ bool ListCopy::Keep(int64_t from, int64_t to) {
     // A range outside the records is the scanner's to refuse.
     if (from < 0 || from >= to || to > scanner_.Count())
         return false;
-    const uint64_t begin = static_cast<uint64_t>(RecordOffset(from));
+    // From the first record on, the head goes with them (Finish writes it
+    // anew): a copy that starts at the file's start is flushed faster than
+    // one behind a written first block.
+    const uint64_t begin = from == 0 ? 0 : static_cast<uint64_t>(RecordOffset(from));
     const uint64_t end = static_cast<uint64_t>(RecordOffset(to));
     // Once the old index is known sound, a block is worth sharing.
     const auto [a, z] = SharedPart(source_, begin, end, old_ == Old::Sound ? 0 : LeastShared);
