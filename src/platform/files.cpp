@@ -82,6 +82,14 @@ ssize_t SysCopy(int from, uint64_t fromOffset, const std::string& fromOs, int to
     return ::copy_file_range(from, &in, to, &out, n, 0);
 }
 
+void SysAdvise(int fd, uint64_t offset, uint64_t n, const std::string& os) {
+    FileCall c{Call::Advise, os};
+    c.offset = offset;
+    c.size = n;
+    if (!Refused(c))
+        ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(n), POSIX_FADV_WILLNEED);
+}
+
 int SysFsync(int fd, const std::string& os, bool scratch) {
     FileCall c{Call::Flush, os};
     c.scratch = scratch;
@@ -517,6 +525,10 @@ std::size_t OpenFile::ReadSomeAt(uint64_t offset, void* data, std::size_t n) con
 void OpenFile::ReadAt(uint64_t offset, void* data, std::size_t n) const {
     if (ReadSomeAt(offset, data, n) != n)
         throw FileError("Read beyond end of file \"" + path_ + "\"");
+}
+
+void OpenFile::WillRead(uint64_t offset, uint64_t n) const {
+    SysAdvise(fd_, offset, n, os_);
 }
 
 void OpenFile::WriteAt(uint64_t offset, const void* data, std::size_t n) {

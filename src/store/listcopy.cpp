@@ -150,6 +150,12 @@ const std::vector<IndexRun>* ListCopy::OldRuns() {
 // run it gives begin with its byte. One read takes the end of a run and the
 // start of the next.
 bool ListCopy::Holds(const std::vector<IndexRun>& runs) {
+    // The records lie far apart, in blocks that a file system sharing them
+    // has seldom read for this file: fetched together, they cost about one
+    // read from the disk.
+    for (const IndexRun& run : runs)
+        source_.WillRead(static_cast<uint64_t>(RecordOffset(run.last)),
+                         static_cast<uint64_t>(RecordSize) + 1);
     char stored[RecordSize + 1];
     for (std::size_t k = 0; k < runs.size(); ++k) {
         if (k == 0 && !Reads(runs[k].first, stored, 1, runs[k].byte))
