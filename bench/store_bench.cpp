@@ -125,12 +125,14 @@ void BM_RebuildLetterIndex(benchmark::State& st, int64_t n) {
     Report(st, "RebuildLetterIndex / read", n, ops, bounds, 1.5);
 }
 
-// Fails the first write of a replacement's new copy, which comes after the
-// insertion scan, through the file layer's hook point.
+// Fails the first write of a replacement's new copy (or its first copy
+// inside the kernel), which comes after the insertion scan, through the file
+// layer's hook point.
 class StopAtFirstWrite : public platform::filehooks::FileHooks {
 public:
     int Before(const platform::filehooks::FileCall& c) override {
-        return c.scratch && c.call == platform::filehooks::Call::Write ? EIO : 0;
+        using platform::filehooks::Call;
+        return c.scratch && (c.call == Call::Write || c.call == Call::Copy) ? EIO : 0;
     }
 };
 
