@@ -8,6 +8,7 @@ namespace bench {
 void RegisterAll();
 void RegisterSharing();
 void RegisterTextFiles();
+void RegisterSearch();
 } // namespace bench
 
 int main(int argc, char** argv) {
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
         bench::RegisterAll();
         bench::RegisterSharing();
         bench::RegisterTextFiles();
+        bench::RegisterSearch();
     });
 }

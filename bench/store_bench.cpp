@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -125,51 +126,60 @@ void BM_RebuildLetterIndex(benchmark::State& st, int64_t n) {
     Report(st, "RebuildLetterIndex / read", n, ops, bounds, 1.5);
 }
 
-// Fails the first write of a replacement's new copy (or its first copy
-// inside the kernel), which comes after the insertion scan, through the file
-// layer's hook point.
-class StopAtFirstWrite : public platform::filehooks::FileHooks {
+// The insertion scan on its own, timed inside an insertion through the file
+// layer's hook point and the store's pending-messages hook: from the first
+// read after the new copy is made (the scan's first block) to the pending
+// messages that run right after the scan. The first write of the new copy
+// then fails, so that no copy is made.
+class ScanClock : public platform::filehooks::FileHooks, public store::PendingMessages {
 public:
+    using Clock = std::chrono::steady_clock;
     int Before(const platform::filehooks::FileCall& c) override {
         using platform::filehooks::Call;
+        if (c.scratch && c.call == Call::Lock)
+            copyMade_ = true;
+        else if (copyMade_ && !started_ && c.call == Call::Read) {
+            started_ = true;
+            start_ = Clock::now();
+        }
         return c.scratch && (c.call == Call::Write || c.call == Call::Copy) ? EIO : 0;
     }
+    void RunPending() override { end_ = Clock::now(); }
+    double Seconds() const {
+        return started_ ? std::chrono::duration<double>(end_ - start_).count() : 0;
+    }
+
+private:
+    bool copyMade_ = false;
+    bool started_ = false;
+    Clock::time_point start_{}, end_{};
 };
 
-// The insertion scan alone: an insertion stopped at the first write of its
-// replacement, of a first-sorting name (the scan passes every record) less
-// the same of a last-sorting name (one comparison), so that opening the files
-// is not counted.
-double StoppedInsertion(Store& s, const std::string& plain) {
-    StopAtFirstWrite stop;
-    return Seconds([&] {
-        platform::filehooks::FileHooks* before = platform::filehooks::InstallFileHooks(&stop);
-        try {
-            s.store.InsertListing(plain);
-        } catch (const platform::FileError&) {
-        }
-        platform::filehooks::InstallFileHooks(before);
-    });
+double InsertionScan(Store& s, const std::string& plain) {
+    ScanClock clock;
+    platform::filehooks::FileHooks* before = platform::filehooks::InstallFileHooks(&clock);
+    s.store.SetPendingMessages(&clock);
+    try {
+        s.store.InsertListing(plain);
+    } catch (const platform::FileError&) {
+    }
+    s.store.SetPendingMessages(nullptr);
+    platform::filehooks::InstallFileHooks(before);
+    return clock.Seconds();
 }
 
+// A first-sorting name: the scan passes every record.
 void BM_InsertionScan(benchmark::State& st, int64_t n) {
     const std::string& path = PristineList(n);
     Store s(path, n);
     std::string first = PlainRecord(FirstName);
-    std::string last = PlainRecord(LastName);
-    std::vector<double> full, one, bounds;
+    std::vector<double> ops, bounds;
     for (auto _ : st) {
         bounds.push_back(Seconds([&] { PlainRead(path); }));
-        full.push_back(StoppedInsertion(s, first));
-        one.push_back(StoppedInsertion(s, last));
-        st.SetIterationTime(std::max(0.0, full.back() - one.back()));
+        ops.push_back(InsertionScan(s, first));
+        st.SetIterationTime(ops.back());
     }
-    double cost = std::max(0.0, Median(full) - Median(one));
-    double bound = Median(bounds);
-    st.counters["bound_ms"] = bound * 1e3;
-    st.counters["ratio"] = bound > 0 ? cost / bound : 0;
-    Record("insertion scan, first-sorting name / read", SizeText(n) + " listings", cost, bound,
-           1.5);
+    Report(st, "insertion scan, first-sorting name / read", n, ops, bounds, 1.5);
 }
 
 // Direct reads, far apart in the list; their cost should not grow with it.
@@ -224,13 +234,21 @@ int RunQln(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_QlnImport(benchmark::State& st, int64_t rows) {
+// qln import of the rows into a list: a blank one, or (into > 0) a copy of
+// the list of that many listings, which the rows are merged with. Against a
+// plain write of a file of the result's size.
+void BM_QlnImport(benchmark::State& st, int64_t rows, int64_t into) {
     const std::string& csv = ImportCsv(rows);
-    std::string list = Folder() + "imported.qln";
     std::vector<double> ops, bounds;
+    std::string list;
     for (auto _ : st) {
-        platform::DeleteFile(list);
-        platform::CreateNewFile(list, store::BlankFileImage());
+        if (into > 0) {
+            list = WorkingCopy(into);
+        } else {
+            list = Folder() + "imported.qln";
+            platform::DeleteFile(list);
+            platform::CreateNewFile(list, store::BlankFileImage());
+        }
         double t = Seconds([&] {
             if (RunQln({"import", list, csv}) != 0)
                 throw std::runtime_error("qln import failed");
@@ -245,7 +263,10 @@ void BM_QlnImport(benchmark::State& st, int64_t rows) {
     double cost = Median(ops), bound = Median(bounds);
     st.counters["bound_ms"] = bound * 1e3;
     st.counters["ratio"] = bound > 0 ? cost / bound : 0;
-    Record("qln import / write of the result", SizeText(rows) + " rows", cost, bound, 3.0);
+    Record(into > 0 ? "qln import into a list / write of the result"
+                    : "qln import / write of the result",
+           SizeText(rows) + (into > 0 ? " into " + SizeText(into) : std::string(" rows")), cost,
+           bound, 3.0);
 }
 
 // The growth of the peak resident memory over one insertion.
@@ -303,7 +324,13 @@ void RegisterAll() {
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark(("QlnImport/" + SizeText(z.importRows)).c_str(), BM_QlnImport,
-                                 z.importRows)
+                                 z.importRows, int64_t{0})
+        ->Iterations(2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        ("QlnImportMerge/" + SizeText(z.importRows) + "/" + SizeText(z.medium)).c_str(),
+        BM_QlnImport, z.importRows, z.medium)
         ->Iterations(2)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

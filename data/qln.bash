@@ -10,6 +10,8 @@ _qln_commands=(
     "delete list -"
     "export list"
     "import list file"
+    "search list"
+    "reverse list -"
     "check list"
     "help command"
 )
@@ -17,7 +19,9 @@ _qln_commands=(
 # The options of a command besides --help, which every command takes:
 # "--name" for a switch, "--name=" for one that takes a value, and
 # "--name=a|b" for one that takes one of these values.
-declare -A _qln_options=()
+declare -A _qln_options=(
+    [search]="--name= --type= --phone= --fax= --address= --website= --email= --notes="
+)
 
 _qln_names() {
     local entry

@@ -2,13 +2,14 @@
 # Installs the Debian packages the build and the tests need; does nothing when
 # they are all present.
 set -euo pipefail
-# The last lines: the checkers of the installed tree (desktop entry, metainfo,
+# SQLite is the peer the search benchmarks measure against. The last lines:
+# the checkers of the installed tree (desktop entry, metainfo,
 # manual page, bash completion), the reader of shell links the shortcut
 # tests use, the desktop's opener of addresses, and the window manager and X
 # tools of the tests that drive the program in a real X server, and the maker
 # of the XFS image on which the tests and benchmarks of block sharing run.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth fonts-liberation2 clang-format
+          libbenchmark-dev libsqlite3-dev xvfb xauth fonts-liberation2 clang-format
           desktop-file-utils appstream man-db bash-completion
           liblnk-utils xdg-utils
           openbox xdotool x11-utils x11-xkb-utils

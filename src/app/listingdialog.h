@@ -4,6 +4,7 @@
 #pragma once
 
 #include "store/listformat.h"
+#include "ui/limitedmemo.h"
 
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -20,22 +21,7 @@ namespace platform {
 class Desktop;
 }
 
-// A word-wrapped multi-line box that takes at most maxLength characters, a
-// line break counting as the two characters CR LF it becomes in the record.
-class LimitedMemo : public QPlainTextEdit {
-    Q_OBJECT
-public:
-    LimitedMemo(QWidget* parent, int maxLength);
-    int MaxLength() const { return maxLength_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void insertFromMimeData(const QMimeData* source) override;
-
-private:
-    int Room() const;
-    int maxLength_;
-};
+using ui::LimitedMemo;
 
 class ListingDialog : public QDialog {
     Q_OBJECT

@@ -8,6 +8,8 @@
 #include "app/makerinfo.h"
 #include "platform/desktop.h"
 #include "prefs/forms/preferencesdialog.h"
+#include "search/forms/reverselookupdialog.h"
+#include "search/forms/searchdialog.h"
 #include "shared/constants.h"
 #include "ui/busyanimation.h"
 #include "ui/busyscope.h"
@@ -129,6 +131,8 @@ void PhoneBookWindow::SetDialogs(const Dialogs& dialogs) {
     auto autoConvert = [this] { return Preferences.AutoConvert; };
     dialogs_.add->AutoConvert = autoConvert;
     dialogs_.edit->AutoConvert = autoConvert;
+    dialogs_.search->AutoConvert = autoConvert;
+    dialogs_.reverse->AutoConvert = autoConvert;
 }
 
 bool PhoneBookWindow::TerminationRequested() const {
@@ -370,6 +374,10 @@ void PhoneBookWindow::ConnectHandlers() {
     connect(homepage1, &QAction::triggered, this, guarded(&PhoneBookWindow::homepage1Click));
     connect(EMail1, &QAction::triggered, this, guarded(&PhoneBookWindow::EMail1Click));
     connect(MenuItem3, &QAction::triggered, this, guarded(&PhoneBookWindow::MenuItem3Click));
+    connect(AdvancedSearch1, &QAction::triggered, this,
+            guarded(&PhoneBookWindow::AdvancedSearch1Click));
+    connect(ReverseLookup1, &QAction::triggered, this,
+            guarded(&PhoneBookWindow::ReverseLookup1Click));
 
     // Focus goes back to the name edit whenever a popup closes.
     for (QMenu* popup : {filepopup, searchpopup, helppopup, CityPopup})

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 class QAction;
@@ -132,6 +133,10 @@ public:
     QPoint PopupPointFor(QWidget* button) const;
     QPoint CityPopupPoint() const;
 
+    // ---- the Search popup ----
+    void AdvancedSearch1Click();
+    void ReverseLookup1Click();
+
     // ---- contact actions, the Support popup and Preferences ----
     void DialMenuClick();
     void detailsremailClick();
@@ -178,6 +183,8 @@ private:
     // Puts a new listing in the first row of the window, or the window at the
     // end of the list, and its name into the name edit.
     void Reposition(const std::string& record);
+    // After a search dialog: the result chosen, if any, made current.
+    void ShowSearchResult(std::optional<int32_t> chosen);
 
     platform::Desktop& desktop_;
     Dialogs dialogs_;

@@ -24,13 +24,13 @@ std::unique_ptr<PhoneBookWindow> CreateProgramWindows(platform::Desktop& desktop
     auto* add = new AddListingDialog(desktop, m);
     auto* edit = new EditListingDialog(desktop, m);
     auto* confirm = new ConfirmDialog(m);
-    auto* search = new SearchDialog(m);
+    auto* search = new SearchDialog(desktop, m);
     auto* manage = new ManageListsDialog(desktop, m);
     auto* install = new InstallListDialog(desktop, manage);
     auto* remove = new RemoveListDialog(manage);
     auto* editList = new EditListDialog(desktop, manage);
     auto* order = new ChangeOrderDialog(desktop, manage);
-    auto* reverse = new ReverseLookupDialog(m);
+    auto* reverse = new ReverseLookupDialog(desktop, m);
     auto* about = new AboutDialog(m);
     auto* blank = new BlankListDialog(desktop, manage);
 

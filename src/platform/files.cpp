@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -269,7 +270,11 @@ std::string RandomLetters(std::size_t n) {
 // holds locked: each writer locks its scratch copy for as long as it lives,
 // and the caller holds the target's writer lock, so no writer of the target
 // is between creating its copy and locking it.
-void RemoveDebris(const std::string& folder, const std::string& tag) {
+// minAge: only scratch copies last changed at least that long ago (a writer
+// of a new file holds no lock of its target: a copy it made a moment ago may
+// not be locked yet).
+void RemoveDebris(const std::string& folder, const std::string& tag,
+                  std::chrono::seconds minAge = std::chrono::seconds(0)) {
     DIR* dir = SysListFolder(folder);
     if (!dir)
         return;
@@ -288,9 +293,12 @@ void RemoveDebris(const std::string& folder, const std::string& tag) {
         if (fd < 0)
             continue;
         struct stat held, named;
+        const auto age = [&](const struct stat& st) {
+            return std::chrono::seconds(std::time(nullptr) - st.st_mtime);
+        };
         if (SysLock(fd, path, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
             ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino && S_ISREG(named.st_mode))
+            held.st_ino == named.st_ino && S_ISREG(named.st_mode) && age(held) >= minAge)
             SysUnlink(path);
         SysClose(fd, path);
     }
@@ -535,6 +543,11 @@ void OpenFile::WriteAt(uint64_t offset, const void* data, std::size_t n) {
     WriteAll(fd_, static_cast<const char*>(data), n, offset, path_, os_, false);
 }
 
+void OpenFile::Flush() {
+    if (SysFsync(fd_, os_, false) != 0)
+        Fail("Cannot write file", path_, errno);
+}
+
 FileReplacement::FileReplacement(const std::string& target) : target_(target) {
     const std::string os = Os(target);
     struct stat st;
@@ -591,6 +604,9 @@ void FileReplacement::Begin(const OpenFile* target) {
         mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
+        // A new file: copies a killed writer of the same name left behind,
+        // old enough that no live writer is still about to lock them.
+        RemoveDebris(FolderOfOs(targetOs_), TagOf(targetOs_), std::chrono::seconds(60));
     }
     CreateScratch(mode);
 }

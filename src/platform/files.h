@@ -70,6 +70,8 @@ public:
     // Reads up to n bytes at offset; returns how many were read.
     std::size_t ReadSomeAt(uint64_t offset, void* data, std::size_t n) const;
     void WriteAt(uint64_t offset, const void* data, std::size_t n);
+    // Puts what was written on the disk before it returns.
+    void Flush();
     // Tells the system that n bytes at offset will be read soon, so that it
     // fetches the parts of several such reads at once; never fails.
     void WillRead(uint64_t offset, uint64_t n) const;

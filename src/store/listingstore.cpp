@@ -267,6 +267,8 @@ void ListingStore::RewriteListing(int32_t i, const std::string& plain) {
     ExpectSeen(f, i, &plain);
     const std::string stored = ScrambleRecord(plain);
     f.WriteAt(static_cast<uint64_t>(RecordOffset(i)), stored.data(), stored.size());
+    // The edit is on the disk when the command reports it done.
+    f.Flush();
     Remember(i, stored.data(), stored.size());
 }
 
@@ -338,8 +340,10 @@ void ListingStore::WriteIndex(OpenFile& f) {
     std::string onDisk(wanted.size(), '\0');
     f.ReadAt(static_cast<uint64_t>(IndexOffset), onDisk.data(), onDisk.size());
     stats_.bytes += IndexSize;
-    if (onDisk != wanted)
+    if (onDisk != wanted) {
         f.WriteAt(static_cast<uint64_t>(IndexOffset), wanted.data(), wanted.size());
+        f.Flush();
+    }
 }
 
 void ListingStore::SaveLetterIndex(const std::string& path) {

@@ -1,9 +1,10 @@
 #include "catalogue/cataloguefile.h"
 
 #include "platform/files.h"
-#include "support/filefaults.h"
 #include "shared/textfile.h"
+#include "support/filefaults.h"
 #include "support/limitedmemory.h"
+#include "support/referencefiles.h"
 #include "support/scopedcodepage.h"
 #include "support/tempdir.h"
 
@@ -69,6 +70,22 @@ TEST_F(CatalogueFile, WrittenEntriesAreTheirLinesWithCrLfAndReadBack) {
 
 // The new entry follows the entries the file holds, whatever state its last
 // line is in; the entries before it read back as they did.
+// The reference catalogue of tests/data, written line by line from the
+// format: it reads as the entries below, they write as its bytes, and an
+// append gives the checked-in result.
+TEST_F(CatalogueFile, TheReferenceCatalogueReadsAndWritesAsItsLines) {
+    const ListCatalogue entries = {{"Home", "/home/user/lists/home.qln"},
+                                   {"Work & Friends", "/srv/shared/lists/work.qln"},
+                                   {"Caf\xE9 du Nord", "/home/user/lists/caf\xE9.qln"}};
+    const std::string reference = ReadBytes(testsupport::ReferencePath("ListDefs.dat"));
+    WriteBytes(path, reference);
+    EXPECT_EQ(catalogue::ReadCatalogue(path), entries);
+    catalogue::WriteCatalogue(path, entries);
+    EXPECT_EQ(ReadBytes(path), reference);
+    catalogue::AppendCatalogueEntry(path, "Z\xFCrich", "/home/user/lists/z\xFCrich.qln");
+    EXPECT_EQ(ReadBytes(path), ReadBytes(testsupport::ReferencePath("ListDefs-appended.dat")));
+}
+
 TEST_F(CatalogueFile, AppendAddsOneEntryAfterTheOldOnes) {
     struct Case {
         const char* what;

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::ReadBytes;
 using testsupport::TempDir;
@@ -356,6 +361,46 @@ TEST(FileReplacementTargets, WhatIsNoFileIsNeverReplacedAndSaysWhatItIs) {
     EXPECT_EQ(platform::WhatIsAt(dir.File("missing")), "nothing");
 }
 
+// A writer of a new file killed part way leaves its scratch copy behind; the
+// next creation of that file removes it once it is old enough that no live
+// writer can still be about to lock it.
+TEST(CreateNewFile, RemovesTheOldCopyOfAKilledCreation) {
+    TempDir dir;
+    const std::string path = dir.File("new.qln");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        testsupport::FileFault stop([&](const testsupport::FileCall& c) {
+            char b = 1;
+            if (c.call == testsupport::Call::Write && c.scratch && ::write(ready[1], &b, 1) == 1)
+                ::pause();
+            return 0;
+        });
+        platform::CreateNewFile(path, "blank");
+        ::_exit(0);
+    }
+    char b = 0;
+    ASSERT_EQ(::read(ready[0], &b, 1), 1);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const Names left = dir.Entries();
+    ASSERT_EQ(left.size(), 1u) << "the killed writer left its copy";
+
+    // A copy made a moment ago may belong to a writer about to lock it.
+    platform::CreateNewFile(path, "first");
+    EXPECT_EQ(dir.Entries(), (Names{left[0], "new.qln"}));
+    ASSERT_TRUE(platform::DeleteFile(path));
+    // Once it is old, it is debris.
+    const struct timespec old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.File(left[0]).c_str(), old, 0), 0);
+    platform::CreateNewFile(path, "second");
+    EXPECT_EQ(dir.Entries(), Names{"new.qln"});
+    EXPECT_EQ(ReadBytes(path), "second");
+}
+
 // A new file appears only whole: written under a scratch name, flushed, and
 // put in place where nothing of that name is; a failure at any step leaves
 // neither the file nor its scratch copy.
@@ -365,7 +410,9 @@ TEST(CreateNewFile, AppearsOnlyWholeAndNeverReplaces) {
     {
         FileCallLog log;
         platform::CreateNewFile(path, "blank");
-        EXPECT_EQ(Kinds(log.Calls(), path), "create scratch\n"
+        // The folder is looked through for the debris of killed writers first.
+        EXPECT_EQ(Kinds(log.Calls(), path), "list folder folder\n"
+                                            "create scratch\n"
                                             "lock scratch\n"
                                             "write scratch\n"
                                             "flush scratch\n"

@@ -1,9 +1,10 @@
 #include "prefs/preffile.h"
 
 #include "platform/files.h"
-#include "support/filefaults.h"
 #include "shared/textfile.h"
+#include "support/filefaults.h"
 #include "support/limitedmemory.h"
+#include "support/referencefiles.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,19 @@ protected:
     TempDir dir;
     std::string path = prefs::PreferencesPath(dir.Path());
 };
+
+// The reference Pref.dat of tests/data, every setting away from its
+// default: it loads as those settings, and they save as its bytes.
+TEST_F(PrefFile, TheReferenceFileLoadsAndSavesAsItsLines) {
+    const std::string reference = ReadBytes(testsupport::ReferencePath("Pref.dat"));
+    WriteBytes(path, reference);
+    Preferences p;
+    prefs::LoadPreferences(path, p);
+    EXPECT_EQ(p, (Preferences{false, EscapeKeyAction::Minimize, true}));
+    WriteBytes(path, DefaultFile);
+    prefs::SavePreferences(path, p);
+    EXPECT_EQ(ReadBytes(path), reference);
+}
 
 TEST_F(PrefFile, LoadAppliesTheFileOverTheDefaults) {
     const Preferences defaults;

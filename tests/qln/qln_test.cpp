@@ -331,6 +331,45 @@ TEST(QlnImport, ExportThenImportIntoANewListRoundTrips) {
     EXPECT_EQ(RunQln(dir, {"export", copy}).out, exported.out);
 }
 
+// A value whose one special character is a quote, a comma, a CR or an LF is
+// quoted on export, so that importing the export gives the same list again.
+TEST(QlnImport, ValuesOfOneSpecialCharacterRoundTrip) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> row; // as qln add takes it
+        std::string exported;         // its line of the export
+    } cases[] = {
+        {"a quote in a name", {"O\"BRIEN"}, "\"O\"\"BRIEN\",,,,,,,\r\n"},
+        {"a quote alone", {"QUOTE", "\""}, "QUOTE,\"\"\"\",,,,,,\r\n"},
+        {"a comma alone", {"COMMA", ","}, "COMMA,\",\",,,,,,\r\n"},
+        {"a comma in a name", {"SMITH, J"}, "\"SMITH, J\",,,,,,,\r\n"},
+        {"CR LF in an address",
+         {"CRLF", "", "", "", "ONE\r\nTWO"},
+         "CRLF,,,,\"ONE\r\nTWO\",,,\r\n"},
+        {"a CR alone", {"CR", "", "", "", "", "", "", "A\rB"}, "CR,,,,,,,\"A\rB\"\r\n"},
+        {"an LF alone", {"LF", "", "", "", "", "", "", "A\nB"}, "LF,,,,,,,\"A\nB\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.File("src.qln");
+        ASSERT_EQ(RunQln(dir, {"new", path}).status, 0);
+        std::vector<std::string> args = {"add", path};
+        args.insert(args.end(), c.row.begin(), c.row.end());
+        ASSERT_EQ(RunQln(dir, args).status, 0);
+        Outcome exported = RunQln(dir, {"export", path});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        EXPECT_EQ(exported.out, Header + c.exported);
+        WriteBytes(dir.File("out.csv"), exported.out);
+
+        const std::string copy = dir.File("copy.qln");
+        ASSERT_EQ(RunQln(dir, {"new", copy}).status, 0);
+        Outcome o = RunQln(dir, {"import", copy, dir.File("out.csv")});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(ReadBytes(copy), ReadBytes(path));
+    }
+}
+
 // Texts cross qln's edge in the code page of the user's locale.
 const std::vector<std::string> Russian = {"LC_ALL=ru_RU.UTF-8"};
 const std::vector<std::string> Western = {"LC_ALL=C", "LC_CTYPE=", "LANG="};

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace store;
 using storetest::Int32At;
@@ -143,11 +144,60 @@ TEST(ListingStore, DeleteRemovesOneRecordAndCarriesTheNewIndex) {
         Names after = c.before;
         after.erase(after.begin() + c.i);
         EXPECT_EQ(bytes, ListImage(after)) << c.i;
+        // The other records are moved as they are stored, and the head keeps
+        // its first 18 bytes.
+        std::string moved = old;
+        moved.erase(static_cast<std::size_t>(RecordOffset(c.i)), 382);
+        EXPECT_EQ(bytes.substr(2066), moved.substr(2066)) << c.i;
+        EXPECT_EQ(bytes.substr(0, 18), old.substr(0, 18)) << c.i;
         EXPECT_TRUE(CheckList(f.path).empty());
     }
     StoreOnFile only(Names{"SMITH"});
     only.store.DeleteListing(0);
     EXPECT_EQ(only.Bytes(), BlankFileImage());
+}
+
+// A piece after the last record that is shorter than a record is no record,
+// and every change keeps it at the end of the list.
+TEST(ListingStore, ChangesKeepTheTrailingPieceAtTheEnd) {
+    const std::string one(1, 'x');
+    const std::string longest(381, '\x7f');
+    struct Case {
+        const char* what;
+        Names before;
+        std::function<void(ListingStore&)> change;
+        Names after;
+    } cases[] = {
+        {"insert into a blank list",
+         {},
+         [](ListingStore& s) { s.InsertListing(Plain("SMITH")); },
+         {"SMITH"}},
+        {"insert first",
+         {"BAKER", "CLARK"},
+         [](ListingStore& s) { s.InsertListing(Plain("ADAMS")); },
+         {"ADAMS", "BAKER", "CLARK"}},
+        {"insert last",
+         {"ADAMS", "BAKER"},
+         [](ListingStore& s) { s.InsertListing(Plain("ZED")); },
+         {"ADAMS", "BAKER", "ZED"}},
+        {"delete the last",
+         {"ADAMS", "BAKER"},
+         [](ListingStore& s) { s.DeleteListing(1); },
+         {"ADAMS"}},
+        {"delete the only one", {"ADAMS"}, [](ListingStore& s) { s.DeleteListing(0); }, {}},
+        {"replace",
+         {"ADAMS", "BAKER", "CLARK"},
+         [](ListingStore& s) { s.ReplaceListing(0, Plain("DAVIS")); },
+         {"BAKER", "CLARK", "DAVIS"}},
+    };
+    for (const std::string& tail : {one, longest})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", a piece of " + std::to_string(tail.size()));
+            StoreOnFile f(ListImage(c.before, tail));
+            EXPECT_EQ(f.state.ListingCount, static_cast<int32_t>(c.before.size()));
+            c.change(f.store);
+            EXPECT_EQ(f.Bytes(), ListImage(c.after, tail));
+        }
 }
 
 TEST(ListingStore, ReadsOfOneRecord) {

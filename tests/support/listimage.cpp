@@ -12,6 +12,13 @@ store::ListingFields Listing(const std::string& name, const std::string& phone) 
     return f;
 }
 
+store::ListingFields ListingOf(const std::vector<std::string>& values) {
+    store::ListingFields f;
+    for (std::size_t i = 0; i < values.size() && i < f.values.size(); ++i)
+        f.values[i] = values[i];
+    return f;
+}
+
 std::string ListingsImage(const std::vector<store::ListingFields>& listings,
                           const std::string& tail, uint8_t marker) {
     std::string image = store::BlankFileImage();

@@ -12,6 +12,8 @@ namespace testsupport {
 
 // A listing of a name and, where given, a phone number.
 store::ListingFields Listing(const std::string& name, const std::string& phone = "");
+// A listing of these fields in record order; those left out are empty.
+store::ListingFields ListingOf(const std::vector<std::string>& values);
 
 // A list file holding these listings in this order (not sorted here), with
 // the letter index of their first name bytes, then tail after the records.

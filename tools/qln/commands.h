@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ void ExportList(const std::string& file);
 // Adds every row of a CSV file; the result equals adding them one by one.
 // Refuses a list out of name order or with a name that begins with a space.
 void ImportCsv(const std::string& file, const std::string& csv);
+// Prints the listings that hold every criterion given (options --name ..
+// --notes), letters a..z of either case, as CSV with their record numbers.
+void SearchListings(const std::string& file, const std::map<std::string, std::string>& options);
+// The same for the listings whose phone number holds digits exactly.
+void ReverseLookup(const std::string& file, const std::string& digits);
 // Prints the problems of a list file; returns how many there are.
 std::size_t CheckListFile(const std::string& file);
 

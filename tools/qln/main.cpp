@@ -108,6 +108,10 @@ int Run(const Invocation& inv) {
         qln::ExportList(file);
     } else if (command == "import") {
         qln::ImportCsv(file, qln::ToBytes(args[1], "the CSV file name"));
+    } else if (command == "search") {
+        qln::SearchListings(file, inv.options);
+    } else if (command == "reverse") {
+        qln::ReverseLookup(file, args[1]);
     } else {
         if (qln::CheckListFile(file) > 0)
             return 1;

@@ -92,6 +92,40 @@ const std::vector<CommandInfo>& Commands() {
          "one would give, and is written once. A malformed row is refused with its\n"
          "row and line number, and the list is left as it was.\n",
          {}},
+        {"search",
+         1,
+         1,
+         "FILE",
+         "prints the listings that hold every text given",
+         "Prints every listing that holds each text given in its field, as the\n"
+         "program's Advanced Search finds them: a text may stand anywhere in the\n"
+         "field, the letters a to z match in either case (every other character\n"
+         "only as it is), and the spaces of a text count. A line break in an address\n"
+         "or notes text may be LF or CR LF. The matches come in name order as CSV,\n"
+         "with the export's columns after a first column, record, that holds the\n"
+         "listing's number (the first listing is 0); only the header row when none\n"
+         "matches. Every match is printed: the program's limit of 32736 matches\n"
+         "does not apply. At least one text must be given; an empty one is none.\n",
+         {{"--name", "TEXT", "a text of the name"},
+          {"--type", "TEXT", "a text of the type"},
+          {"--phone", "TEXT", "a text of the phone number"},
+          {"--fax", "TEXT", "a text of the fax number"},
+          {"--address", "TEXT", "a text of the address"},
+          {"--website", "TEXT", "a text of the website"},
+          {"--email", "TEXT", "a text of the e-mail address"},
+          {"--notes", "TEXT", "a text of the notes"}}},
+        {"reverse",
+         2,
+         2,
+         "FILE DIGITS",
+         "prints the listings whose phone number holds DIGITS",
+         "Prints every listing whose phone number holds DIGITS, as the program's\n"
+         "Reverse Look-up finds them: DIGITS may stand anywhere in the number and\n"
+         "is taken exactly as given, spaces and the case of letters included, and\n"
+         "not formatted (give 555-1234 to find a number stored so). The fax number\n"
+         "is not searched. The output is that of search; every match is printed.\n"
+         "DIGITS that are empty or only spaces are refused.\n",
+         {}},
         {"check",
          1,
          1,
