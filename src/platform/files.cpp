@@ -293,12 +293,16 @@ void RemoveDebris(const std::string& folder, const std::string& tag,
         if (fd < 0)
             continue;
         struct stat held, named;
-        const auto age = [&](const struct stat& st) {
-            return std::chrono::seconds(std::time(nullptr) - st.st_mtime);
+        // A file's times come from a finer clock than time(): a copy made
+        // this very moment may seem a second younger than nothing, so no age
+        // is asked of it where none is wanted.
+        const auto oldEnough = [&](const struct stat& st) {
+            return minAge.count() <= 0 ||
+                   std::chrono::seconds(std::time(nullptr) - st.st_mtime) >= minAge;
         };
         if (SysLock(fd, path, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
             ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino && S_ISREG(named.st_mode) && age(held) >= minAge)
+            held.st_ino == named.st_ino && S_ISREG(named.st_mode) && oldEnough(held))
             SysUnlink(path);
         SysClose(fd, path);
     }
