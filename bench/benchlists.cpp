@@ -4,6 +4,11 @@
 #include "store/listformat.h"
 #include "store/listingstore.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -120,8 +125,8 @@ void WriteImportFile(const std::string& path, int64_t n, ImportFormat format) {
     out.Commit();
 }
 
-std::map<int64_t, std::string>& Lists() {
-    static std::map<int64_t, std::string> lists;
+std::map<std::pair<std::string, int64_t>, std::string>& Lists() {
+    static std::map<std::pair<std::string, int64_t>, std::string> lists;
     return lists;
 }
 
@@ -163,17 +168,25 @@ void RemoveFolder() {
 }
 
 const std::string& PristineList(int64_t n) {
-    auto it = Lists().find(n);
+    return PristineListIn(Folder(), n);
+}
+
+const std::string& PristineListIn(const std::string& folder, int64_t n) {
+    auto it = Lists().find({folder, n});
     if (it != Lists().end())
         return it->second;
-    std::string path = Folder() + "list-" + std::to_string(n) + ".qln";
+    std::string path = folder + "list-" + std::to_string(n) + ".qln";
     WriteList(path, n);
-    return Lists().emplace(n, path).first->second;
+    return Lists().emplace(std::make_pair(folder, n), path).first->second;
 }
 
 std::string WorkingCopy(int64_t n) {
-    const std::string& source = PristineList(n);
-    std::string path = Folder() + "work-" + std::to_string(n) + ".qln";
+    return WorkingCopyIn(Folder(), n);
+}
+
+std::string WorkingCopyIn(const std::string& folder, int64_t n) {
+    const std::string& source = PristineListIn(folder, n);
+    std::string path = folder + "work-" + std::to_string(n) + ".qln";
     platform::OpenFile in(source, platform::OpenFile::Mode::Read);
     platform::FileReplacement out(path);
     out.CopyFrom(in, 0, in.Size());
@@ -210,6 +223,45 @@ void PlainCopy(const std::string& path) {
     platform::FileReplacement out(path + ".copy");
     out.CopyFrom(in, 0, in.Size());
     out.Commit();
+}
+
+void PlainByteCopy(const std::string& path) {
+    platform::OpenFile in(path, platform::OpenFile::Mode::Read);
+    platform::FileReplacement out(path + ".copy");
+    std::vector<char> buffer(1u << 20);
+    for (uint64_t at = 0;;) {
+        std::size_t got = in.ReadSomeAt(at, buffer.data(), buffer.size());
+        if (got == 0)
+            break;
+        out.Write(buffer.data(), got);
+        at += got;
+    }
+    out.Commit();
+}
+
+bool SharedCopy(const std::string& path) {
+    const std::string copy = path + ".shared";
+    const std::string scratch = copy + ".new";
+    int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    int to = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool done = to >= 0 && ::ioctl(to, FICLONE, from) == 0 && ::fsync(to) == 0;
+    ::close(from);
+    if (to >= 0)
+        done = ::close(to) == 0 && done;
+    done = done && ::rename(scratch.c_str(), copy.c_str()) == 0;
+    if (!done) {
+        ::unlink(scratch.c_str());
+        return false;
+    }
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 void PlainRead(const std::string& path) {

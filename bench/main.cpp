@@ -6,6 +6,7 @@
 
 namespace bench {
 void RegisterAll();
+void RegisterSharing();
 void RegisterTextFiles();
 void RegisterSearch();
 void RegisterQln();
@@ -14,6 +15,7 @@ void RegisterQln();
 int main(int argc, char** argv) {
     return bench::RunAndReport(argc, argv, "quillon_bench", [] {
         bench::RegisterAll();
+        bench::RegisterSharing();
         bench::RegisterTextFiles();
         bench::RegisterSearch();
         bench::RegisterQln();

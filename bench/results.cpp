@@ -51,7 +51,19 @@ std::string MiB(double v) {
     return text;
 }
 
+std::vector<std::string>& Notes() {
+    static std::vector<std::string> notes;
+    return notes;
+}
+
 } // namespace
+
+void Note(const std::string& text) {
+    for (const std::string& n : Notes())
+        if (n == text)
+            return;
+    Notes().push_back(text);
+}
 
 void Record(const std::string& operation, const std::string& size, double cost, double bound,
             double limit, Kind kind) {
@@ -105,6 +117,10 @@ bool PrintTable() {
                     r.operation.c_str(), r.size.c_str(), shown(r.cost).c_str(),
                     shown(r.bound).c_str(), v, l, pass ? "PASS" : "FAIL");
     }
+    if (!Notes().empty())
+        std::printf("\n");
+    for (const std::string& n : Notes())
+        std::printf("%s\n", n.c_str());
     std::fflush(stdout);
     return all;
 }

@@ -18,6 +18,8 @@ enum class Kind {
 // and RatioMiB, or in units a second for Rate.
 void Record(const std::string& operation, const std::string& size, double cost, double bound,
             double limit, Kind kind = Kind::Ratio);
+// A line printed under the table (rows left out, and why); each text once.
+void Note(const std::string& text);
 // Prints the table: operation, size, cost, bound, ratio, limit, PASS/FAIL.
 // Returns true when every row passes.
 bool PrintTable();

@@ -143,7 +143,7 @@ public:
             started_ = true;
             start_ = Clock::now();
         }
-        return c.scratch && c.call == Call::Write ? EIO : 0;
+        return c.scratch && (c.call == Call::Write || c.call == Call::Copy) ? EIO : 0;
     }
     void RunPending() override { end_ = Clock::now(); }
     double Seconds() const {

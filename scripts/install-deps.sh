@@ -6,15 +6,16 @@ set -euo pipefail
 # the checkers of the installed tree (desktop entry, metainfo,
 # manual page, bash completion), the reader of shell links the shortcut
 # tests use, the desktop's opener of addresses, and the window manager and X
-# tools of the tests that drive the program in a real X server; the PDF
-# readers and the independent vCard library that qln's print and vCard tests
-# check against.
+# tools of the tests that drive the program in a real X server, the maker of
+# the XFS image on which the tests and benchmarks of block sharing run, and
+# the PDF readers and the independent vCard library that qln's print and
+# vCard tests check against.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev xvfb xauth fonts-liberation2 clang-format
           desktop-file-utils appstream man-db bash-completion
           liblnk-utils xdg-utils
           openbox xdotool x11-utils x11-xkb-utils
-          poppler-utils python3-vobject)
+          xfsprogs poppler-utils python3-vobject)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QValidator>
@@ -148,6 +149,13 @@ void CentreOver(QWidget* dialog, QWidget* owner) {
 
 void TakeNoLineBreaks(QLineEdit* edit) {
     edit->setValidator(new TextValidator(edit, false, true));
+}
+
+bool LeavesTheControl(const QEvent* event) {
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    auto reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 UpperCaseEdit::UpperCaseEdit(QWidget* parent, int maxLength) : QLineEdit(parent) {

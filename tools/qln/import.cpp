@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "shared/codepage.h"
 #include "shared/strings.h"
+#include "store/listcopy.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
 #include "store/nameorder.h"
@@ -224,9 +225,18 @@ void MergeRows(const std::string& file, NewRows& rows) {
     if (count + static_cast<int64_t>(rows.Size()) >= std::numeric_limits<int32_t>::max())
         throw Refusal("too many listings");
     platform::FileReplacement out(src);
-    std::string head(static_cast<std::size_t>(store::HeadSize), '\0');
-    src.ReadAt(0, head.data(), head.size());
-    out.Write(head);
+    store::ReadStats stats;
+    // The records before the first new row keep their offsets: they (and
+    // the head, whose index is written anew at the end) are taken at once
+    // when that row comes, whole blocks through the kernel. They are read
+    // all the same, for the checks of the order.
+    bool kept = false;
+    auto keep = [&](int64_t records) {
+        if (!kept)
+            store::CopyKeepingOffsets(src, out, static_cast<uint64_t>(store::RecordOffset(records)),
+                                      stats);
+        kept = true;
+    };
 
     std::vector<uint8_t> firstBytes;
     firstBytes.reserve(static_cast<std::size_t>(count) + rows.Size());
@@ -242,7 +252,6 @@ void MergeRows(const std::string& file, NewRows& rows) {
 
     const std::size_t nameWidth = static_cast<std::size_t>(store::Fields[store::Name].width);
     std::string prev(nameWidth, ' ');
-    store::ReadStats stats;
     store::RecordScanner(src, stats)
         .EachRecord(
             0, count, store::FieldBit(store::Name), static_cast<std::size_t>(store::RecordSize),
@@ -275,13 +284,17 @@ void MergeRows(const std::string& file, NewRows& rows) {
                 prev.assign(name, nameWidth);
                 while (next < rows.Size() && CompareKeys(rows.Key(next), rows.KeyLength(next),
                                                          key.data(), key.size()) <= 0) {
+                    keep(r.record);
                     firstBytes.push_back(rows.AppendRecord(next++, buffer));
                 }
                 firstBytes.push_back(static_cast<uint8_t>(name[0]));
-                buffer.append(r.stored, static_cast<std::size_t>(store::RecordSize));
-                flush(false);
+                if (kept) {
+                    buffer.append(r.stored, static_cast<std::size_t>(store::RecordSize));
+                    flush(false);
+                }
                 return true;
             });
+    keep(count);
     while (next < rows.Size()) {
         firstBytes.push_back(rows.AppendRecord(next++, buffer));
         flush(false);
