@@ -78,7 +78,9 @@ std::optional<unsigned char> StoodFor(uint32_t cp) {
     return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+} // namespace
+
+void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -96,9 +98,7 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// Reads the code point at s[i] and steps past it; false when the bytes there
-// are not valid UTF-8 (cut short, overlong, a surrogate, beyond U+10FFFF).
-bool NextCodePoint(std::string_view s, std::size_t& i, uint32_t& cp) {
+bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     std::size_t len;
     if (c < 0x80) {
@@ -130,6 +130,8 @@ bool NextCodePoint(std::string_view s, std::size_t& i, uint32_t& cp) {
     i += len;
     return true;
 }
+
+namespace {
 
 // One conversion direction of the library. Where a conversion fails, the
 // library's own account of how far it got is not relied on (some of its
@@ -256,7 +258,7 @@ public:
 
     std::optional<std::string> FromUtf8(std::string_view utf8) const {
         for (std::size_t i = 0; i < utf8.size();) {
-            uint32_t cp = 0;
+            char32_t cp = 0;
             if (!NextCodePoint(utf8, i, cp))
                 return std::nullopt;
         }
@@ -270,7 +272,7 @@ public:
         }
         for (std::size_t i = 0; i < utf8.size();) {
             const std::size_t at = i;
-            uint32_t cp = 0;
+            char32_t cp = 0;
             NextCodePoint(utf8, i, cp);
             if (cp < 0x80) {
                 out += static_cast<char>(cp);
@@ -278,7 +280,7 @@ public:
             }
             if (!info_.doubleByte) {
                 auto it = std::lower_bound(reverse_.begin(), reverse_.end(),
-                                           std::make_pair(cp, uint8_t{0}));
+                                           std::make_pair(uint32_t{cp}, uint8_t{0}));
                 if (it != reverse_.end() && it->first == cp) {
                     out += static_cast<char>(it->second);
                     continue;
@@ -310,7 +312,7 @@ private:
     std::optional<uint32_t> DecodeOne(std::string_view bytes) {
         std::string text;
         std::size_t i = 0;
-        uint32_t cp = 0;
+        char32_t cp = 0;
         if (decode_->ConvertAll(bytes, text) && !text.empty() && NextCodePoint(text, i, cp) &&
             i == text.size())
             return cp;
@@ -455,7 +457,7 @@ bool IsUtf8(std::string_view text) {
             ++i;
             continue;
         }
-        uint32_t cp = 0;
+        char32_t cp = 0;
         if (!NextCodePoint(text, i, cp))
             return false;
     }

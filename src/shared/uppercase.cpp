@@ -96,19 +96,6 @@ const Run* RunOf(char32_t c) {
     return c <= r->last ? r : nullptr;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 } // namespace
 
 char32_t SimpleUpperCase(char32_t c) {
@@ -142,21 +129,14 @@ std::string UpperCaseAsTyped(std::string_view utf8) {
             ++i;
             continue;
         }
-        // Only the two- and three-byte forms hold characters with capitals.
-        const std::size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 0;
-        bool whole = len > 0 && i + len <= utf8.size();
-        char32_t c = len == 2 ? b & 0x1F : b & 0x0F;
-        for (std::size_t k = 1; whole && k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(utf8[i + k]);
-            whole = (cc & 0xC0) == 0x80;
-            c = (c << 6) | (cc & 0x3F);
-        }
-        if (!whole || c < (len == 2 ? 0x80u : 0x800u) || (c >= 0xD800 && c <= 0xDFFF)) {
+        char32_t c = 0;
+        std::size_t next = i;
+        if (!NextCodePoint(utf8, next, c)) {
             out += utf8[i++];
             continue;
         }
         AppendUtf8(out, CapitalInCodePage(c));
-        i += len;
+        i = next;
     }
     return out;
 }
