@@ -4,6 +4,11 @@
 #include "store/listformat.h"
 #include "store/listingstore.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -78,15 +83,39 @@ void WriteList(const std::string& path, int64_t n) {
     out.Commit();
 }
 
-void WriteCsv(const std::string& path, int64_t n) {
+// The listings of the import files: row i of n, the same in every format.
+struct ImportRow {
+    std::string name;
+    std::string phone;
+    std::string street;
+};
+
+ImportRow NextImportRow(std::mt19937_64& rng, int64_t i) {
+    ImportRow r;
+    r.name = RandomLetters(rng, 4 + static_cast<int>(rng() % 12)) + " " +
+             RandomLetters(rng, 3 + static_cast<int>(rng() % 8));
+    r.phone = "555-" + std::to_string(1000000 + i).substr(1);
+    r.street = std::to_string(i % 900 + 1) + " Long Road";
+    return r;
+}
+
+enum class ImportFormat { Csv, Vcard };
+
+void WriteImportFile(const std::string& path, int64_t n, ImportFormat format) {
     std::mt19937_64 rng(static_cast<uint64_t>(n) * 104729u + 3);
     platform::FileReplacement out(path);
-    std::string buffer = "name,type,phone,fax,address,website,email,notes\r\n";
+    std::string buffer =
+        format == ImportFormat::Csv ? "name,type,phone,fax,address,website,email,notes\r\n" : "";
     for (int64_t i = 0; i < n; ++i) {
-        buffer += RandomLetters(rng, 4 + static_cast<int>(rng() % 12)) + " " +
-                  RandomLetters(rng, 3 + static_cast<int>(rng() % 8)) + ",RESIDENT,555-" +
-                  std::to_string(1000000 + i).substr(1) + ",,\"" + std::to_string(i % 900 + 1) +
-                  " Long Road\r\nSpringfield\",,,imported\r\n";
+        const ImportRow r = NextImportRow(rng, i);
+        if (format == ImportFormat::Csv)
+            buffer += r.name + ",RESIDENT," + r.phone + ",,\"" + r.street +
+                      "\r\nSpringfield\",,,imported\r\n";
+        else // as qln export --vcard writes the same listing
+            buffer += "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:" + r.name +
+                      "\r\nTEL;TYPE=voice:" + r.phone + "\r\nADR;LABEL=\"" + r.street +
+                      "^nSpringfield\":;;" + r.street +
+                      "\\nSpringfield;;;;\r\nNOTE:imported\r\nCATEGORIES:RESIDENT\r\nEND:VCARD\r\n";
         if (buffer.size() >= WriteChunk) {
             out.Write(buffer);
             buffer.clear();
@@ -96,8 +125,8 @@ void WriteCsv(const std::string& path, int64_t n) {
     out.Commit();
 }
 
-std::map<int64_t, std::string>& Lists() {
-    static std::map<int64_t, std::string> lists;
+std::map<std::pair<std::string, int64_t>, std::string>& Lists() {
+    static std::map<std::pair<std::string, int64_t>, std::string> lists;
     return lists;
 }
 
@@ -139,17 +168,25 @@ void RemoveFolder() {
 }
 
 const std::string& PristineList(int64_t n) {
-    auto it = Lists().find(n);
+    return PristineListIn(Folder(), n);
+}
+
+const std::string& PristineListIn(const std::string& folder, int64_t n) {
+    auto it = Lists().find({folder, n});
     if (it != Lists().end())
         return it->second;
-    std::string path = Folder() + "list-" + std::to_string(n) + ".qln";
+    std::string path = folder + "list-" + std::to_string(n) + ".qln";
     WriteList(path, n);
-    return Lists().emplace(n, path).first->second;
+    return Lists().emplace(std::make_pair(folder, n), path).first->second;
 }
 
 std::string WorkingCopy(int64_t n) {
-    const std::string& source = PristineList(n);
-    std::string path = Folder() + "work-" + std::to_string(n) + ".qln";
+    return WorkingCopyIn(Folder(), n);
+}
+
+std::string WorkingCopyIn(const std::string& folder, int64_t n) {
+    const std::string& source = PristineListIn(folder, n);
+    std::string path = folder + "work-" + std::to_string(n) + ".qln";
     platform::OpenFile in(source, platform::OpenFile::Mode::Read);
     platform::FileReplacement out(path);
     out.CopyFrom(in, 0, in.Size());
@@ -157,14 +194,28 @@ std::string WorkingCopy(int64_t n) {
     return path;
 }
 
-const std::string& ImportCsv(int64_t n) {
-    static std::map<int64_t, std::string> files;
-    auto it = files.find(n);
+namespace {
+
+// The import file of n listings in a format, made once per run.
+const std::string& ImportFile(int64_t n, ImportFormat format) {
+    static std::map<std::pair<int64_t, ImportFormat>, std::string> files;
+    auto it = files.find({n, format});
     if (it != files.end())
         return it->second;
-    std::string path = Folder() + "rows-" + std::to_string(n) + ".csv";
-    WriteCsv(path, n);
-    return files.emplace(n, path).first->second;
+    std::string path = Folder() + (format == ImportFormat::Csv ? "rows-" : "cards-") +
+                       std::to_string(n) + (format == ImportFormat::Csv ? ".csv" : ".vcf");
+    WriteImportFile(path, n, format);
+    return files.emplace(std::make_pair(n, format), path).first->second;
+}
+
+} // namespace
+
+const std::string& ImportCsv(int64_t n) {
+    return ImportFile(n, ImportFormat::Csv);
+}
+
+const std::string& ImportVcards(int64_t n) {
+    return ImportFile(n, ImportFormat::Vcard);
 }
 
 void PlainCopy(const std::string& path) {
@@ -172,6 +223,45 @@ void PlainCopy(const std::string& path) {
     platform::FileReplacement out(path + ".copy");
     out.CopyFrom(in, 0, in.Size());
     out.Commit();
+}
+
+void PlainByteCopy(const std::string& path) {
+    platform::OpenFile in(path, platform::OpenFile::Mode::Read);
+    platform::FileReplacement out(path + ".copy");
+    std::vector<char> buffer(1u << 20);
+    for (uint64_t at = 0;;) {
+        std::size_t got = in.ReadSomeAt(at, buffer.data(), buffer.size());
+        if (got == 0)
+            break;
+        out.Write(buffer.data(), got);
+        at += got;
+    }
+    out.Commit();
+}
+
+bool SharedCopy(const std::string& path) {
+    const std::string copy = path + ".shared";
+    const std::string scratch = copy + ".new";
+    int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return false;
+    int to = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool done = to >= 0 && ::ioctl(to, FICLONE, from) == 0 && ::fsync(to) == 0;
+    ::close(from);
+    if (to >= 0)
+        done = ::close(to) == 0 && done;
+    done = done && ::rename(scratch.c_str(), copy.c_str()) == 0;
+    if (!done) {
+        ::unlink(scratch.c_str());
+        return false;
+    }
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 void PlainRead(const std::string& path) {

@@ -24,17 +24,29 @@ const Sizes& RunSizes();
 const std::string& Folder();
 void RemoveFolder();
 
-// A pristine sorted list of n listings, made once per run; never change it.
+// A pristine sorted list of n listings, made once per run in the run's folder
+// (or in the folder given); never change it.
 const std::string& PristineList(int64_t n);
+const std::string& PristineListIn(const std::string& folder, int64_t n);
 // A fresh copy of the pristine list that a benchmark may change.
 std::string WorkingCopy(int64_t n);
+std::string WorkingCopyIn(const std::string& folder, int64_t n);
 // A CSV of n rows in no particular order, made once per run.
 const std::string& ImportCsv(int64_t n);
+// The same listings as vCards, as qln export --vcard writes them.
+const std::string& ImportVcards(int64_t n);
 
 // The bounds: a plain copy of a file into a new file in the same folder,
 // flushed and renamed as a list replacement is; one sequential read of a
 // file; a sequential write of n bytes into a new file, flushed the same way.
 void PlainCopy(const std::string& path);
+// The same with every byte read and written, on a file system whose copy
+// inside the kernel shares the blocks instead of copying them.
+void PlainByteCopy(const std::string& path);
+// A durable replacement that shares every block with the file, as
+// cp --reflink=always makes it: the copy, flushed, renamed, the folder
+// flushed. False when the file system cannot share blocks.
+bool SharedCopy(const std::string& path);
 void PlainRead(const std::string& path);
 void PlainWrite(const std::string& path, uint64_t n);
 

@@ -6,14 +6,18 @@
 
 namespace bench {
 void RegisterAll();
+void RegisterSharing();
 void RegisterTextFiles();
 void RegisterSearch();
+void RegisterQln();
 } // namespace bench
 
 int main(int argc, char** argv) {
     return bench::RunAndReport(argc, argv, "quillon_bench", [] {
         bench::RegisterAll();
+        bench::RegisterSharing();
         bench::RegisterTextFiles();
         bench::RegisterSearch();
+        bench::RegisterQln();
     });
 }

@@ -39,13 +39,31 @@ std::string Time(double s) {
     return text;
 }
 
+std::string PerSecond(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f /s", v);
+    return text;
+}
+
 std::string MiB(double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MiB", v);
     return text;
 }
 
+std::vector<std::string>& Notes() {
+    static std::vector<std::string> notes;
+    return notes;
+}
+
 } // namespace
+
+void Note(const std::string& text) {
+    for (const std::string& n : Notes())
+        if (n == text)
+            return;
+    Notes().push_back(text);
+}
 
 void Record(const std::string& operation, const std::string& size, double cost, double bound,
             double limit, Kind kind) {
@@ -79,7 +97,9 @@ bool PrintTable() {
     for (const Result& r : Results()) {
         bool ratio = r.kind != Kind::ExtraMiB;
         bool time = r.kind == Kind::Ratio;
-        double value = ratio ? (r.bound > 0 ? r.cost / r.bound : 0) : r.cost - r.bound;
+        double value = r.kind == Kind::Rate ? (r.cost > 0 ? r.bound / r.cost : 0)
+                       : ratio              ? (r.bound > 0 ? r.cost / r.bound : 0)
+                                            : r.cost - r.bound;
         bool pass = value <= r.limit;
         all = all && pass;
         char v[32], l[32];
@@ -90,11 +110,17 @@ bool PrintTable() {
             std::snprintf(v, sizeof v, "%+.1f MiB", value);
             std::snprintf(l, sizeof l, "+%.0f MiB", r.limit);
         }
+        auto shown = [&](double x) {
+            return time ? Time(x) : r.kind == Kind::Rate ? PerSecond(x) : MiB(x);
+        };
         std::printf("| %-44s | %-12s | %-11s | %-11s | %-10s | %-9s | %-4s |\n",
-                    r.operation.c_str(), r.size.c_str(),
-                    (time ? Time(r.cost) : MiB(r.cost)).c_str(),
-                    (time ? Time(r.bound) : MiB(r.bound)).c_str(), v, l, pass ? "PASS" : "FAIL");
+                    r.operation.c_str(), r.size.c_str(), shown(r.cost).c_str(),
+                    shown(r.bound).c_str(), v, l, pass ? "PASS" : "FAIL");
     }
+    if (!Notes().empty())
+        std::printf("\n");
+    for (const std::string& n : Notes())
+        std::printf("%s\n", n.c_str());
     std::fflush(stdout);
     return all;
 }

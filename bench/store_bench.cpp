@@ -2,6 +2,7 @@
 // operation that bounds it, measured in the same run.
 #include "benchlists.h"
 #include "peakmemory.h"
+#include "qlnrun.h"
 #include "results.h"
 
 #include "platform/filehooks.h"
@@ -142,7 +143,7 @@ public:
             started_ = true;
             start_ = Clock::now();
         }
-        return c.scratch && c.call == Call::Write ? EIO : 0;
+        return c.scratch && (c.call == Call::Write || c.call == Call::Copy) ? EIO : 0;
     }
     void RunPending() override { end_ = Clock::now(); }
     double Seconds() const {
@@ -213,27 +214,6 @@ void BM_Read(benchmark::State& st, int64_t n, Read read) {
                SizeText(n) + " vs " + SizeText(sizes.small), each, smallCost[slot], 2.0);
 }
 
-// Runs qln with these arguments; its standard output goes nowhere.
-int RunQln(const std::vector<std::string>& args) {
-    std::vector<std::string> copies = args;
-    std::string program = QLN_PATH;
-    std::vector<char*> argv = {program.data()};
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // qln import of the rows into a list: a blank one, or (into > 0) a copy of
 // the list of that many listings, which the rows are merged with. Against a
 // plain write of a file of the result's size.
@@ -250,7 +230,7 @@ void BM_QlnImport(benchmark::State& st, int64_t rows, int64_t into) {
             platform::CreateNewFile(list, store::BlankFileImage());
         }
         double t = Seconds([&] {
-            if (RunQln({"import", list, csv}) != 0)
+            if (RunQln({"import", list, csv}).status != 0)
                 throw std::runtime_error("qln import failed");
         });
         uint64_t size = platform::FileSize(list);

@@ -12,6 +12,7 @@ _qln_commands=(
     "import list file"
     "search list"
     "reverse list -"
+    "print list file"
     "check list"
     "help command"
 )
@@ -21,6 +22,8 @@ _qln_commands=(
 # "--name=a|b" for one that takes one of these values.
 declare -A _qln_options=(
     [search]="--name= --type= --phone= --fax= --address= --website= --email= --notes="
+    [export]="--vcard"
+    [print]="--columns=1|2|3|4|5|6 --paper=a4|letter"
 )
 
 _qln_names() {

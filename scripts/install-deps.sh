@@ -6,13 +6,17 @@ set -euo pipefail
 # the checkers of the installed tree (desktop entry, metainfo,
 # manual page, bash completion), the reader of shell links the shortcut
 # tests use, the desktop's opener of addresses, and the window manager and X
-# tools of the tests that drive the program in a real X server, and clang with
-# its libFuzzer and sanitizer runtimes for the fuzzers (scripts/fuzz.sh).
+# tools of the tests that drive the program in a real X server, the maker of
+# the XFS image on which the tests and benchmarks of block sharing run, the
+# PDF readers and the independent vCard library that qln's print and vCard
+# tests check against, and clang with its libFuzzer and sanitizer runtimes for
+# the fuzzers (scripts/fuzz.sh).
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev xvfb xauth fonts-liberation2 clang-format
           desktop-file-utils appstream man-db bash-completion
           liblnk-utils xdg-utils
           openbox xdotool x11-utils x11-xkb-utils
+          xfsprogs poppler-utils python3-vobject
           clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do

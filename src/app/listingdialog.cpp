@@ -8,7 +8,6 @@
 #include "ui/formparts.h"
 #include "ui/toolkit.h"
 
-#include <QFocusEvent>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
@@ -304,16 +303,11 @@ bool ListingDialog::eventFilter(QObject* watched, QEvent* event) {
         });
         if (taken)
             return true;
-    } else if (event->type() == QEvent::FocusOut) {
-        // Only a move to another control leaves the field; the window losing
-        // its activation or a popup menu opening does not.
-        auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == rphone)
-                ui::Guarded(desktop_, [this] { rphoneExit(); });
-            else if (watched == rfax)
-                ui::Guarded(desktop_, [this] { rfaxExit(); });
-        }
+    } else if (ui::LeavesTheControl(event)) {
+        if (watched == rphone)
+            ui::Guarded(desktop_, [this] { rphoneExit(); });
+        else if (watched == rfax)
+            ui::Guarded(desktop_, [this] { rfaxExit(); });
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,5 +1,5 @@
-// The one hook point of the file layer. Every open, read, write, flush (of a
-// file and of a folder), close, rename, link and removal that
+// The one hook point of the file layer. Every open, read, write, copy, read
+// hint, flush (of a file and of a folder), close, rename, link and removal that
 // src/platform/files.cpp makes passes through it, so that a test can make a
 // chosen call fail as the system would, or record the calls in their order.
 // Only files.cpp and the tests include this header; the program installs
@@ -18,6 +18,7 @@ enum class Call {
     Read,        // bytes of a file
     Write,       // bytes into a file
     Copy,        // bytes from another file, inside the kernel
+    Advise,      // bytes of a file that will be read soon (a hint; never fails a caller)
     Flush,       // a file's bytes to disk
     FlushFolder, // a folder's entries to disk
     Close,       // a file
@@ -35,7 +36,7 @@ struct FileCall {
     std::string_view path;
     // Rename and Link: the new name. Copy: the file copied from.
     std::string_view other;
-    // Read, Write, Copy: the offset in path and the bytes asked for.
+    // Read, Write, Copy, Advise: the offset in path and the bytes asked for.
     uint64_t offset = 0;
     uint64_t size = 0;
     // Copy: the offset in other. Write: the bytes.

@@ -83,6 +83,14 @@ ssize_t SysCopy(int from, uint64_t fromOffset, const std::string& fromOs, int to
     return ::copy_file_range(from, &in, to, &out, n, 0);
 }
 
+void SysAdvise(int fd, uint64_t offset, uint64_t n, const std::string& os) {
+    FileCall c{Call::Advise, os};
+    c.offset = offset;
+    c.size = n;
+    if (!Refused(c))
+        ::posix_fadvise(fd, static_cast<off_t>(offset), static_cast<off_t>(n), POSIX_FADV_WILLNEED);
+}
+
 int SysFsync(int fd, const std::string& os, bool scratch) {
     FileCall c{Call::Flush, os};
     c.scratch = scratch;
@@ -285,12 +293,16 @@ void RemoveDebris(const std::string& folder, const std::string& tag,
         if (fd < 0)
             continue;
         struct stat held, named;
-        const auto age = [&](const struct stat& st) {
-            return std::chrono::seconds(std::time(nullptr) - st.st_mtime);
+        // A file's times come from a finer clock than time(): a copy made
+        // this very moment may seem a second younger than nothing, so no age
+        // is asked of it where none is wanted.
+        const auto oldEnough = [&](const struct stat& st) {
+            return minAge.count() <= 0 ||
+                   std::chrono::seconds(std::time(nullptr) - st.st_mtime) >= minAge;
         };
         if (SysLock(fd, path, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
             ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino && S_ISREG(named.st_mode) && age(held) >= minAge)
+            held.st_ino == named.st_ino && S_ISREG(named.st_mode) && oldEnough(held))
             SysUnlink(path);
         SysClose(fd, path);
     }
@@ -487,6 +499,17 @@ OpenFile::~OpenFile() {
     Close();
 }
 
+uint64_t OpenFile::BlockSize() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        Fail("Cannot read file", path_, errno);
+    const uint64_t size = static_cast<uint64_t>(st.st_blksize);
+    // A file system that names no sensible unit is taken in pages.
+    if (size < 4096 || size > (uint64_t{1} << 24) || (size & (size - 1)) != 0)
+        return 4096;
+    return size;
+}
+
 uint64_t OpenFile::Size() const {
     struct stat st;
     if (::fstat(fd_, &st) != 0)
@@ -514,6 +537,10 @@ std::size_t OpenFile::ReadSomeAt(uint64_t offset, void* data, std::size_t n) con
 void OpenFile::ReadAt(uint64_t offset, void* data, std::size_t n) const {
     if (ReadSomeAt(offset, data, n) != n)
         throw FileError("Read beyond end of file \"" + path_ + "\"");
+}
+
+void OpenFile::WillRead(uint64_t offset, uint64_t n) const {
+    SysAdvise(fd_, offset, n, os_);
 }
 
 void OpenFile::WriteAt(uint64_t offset, const void* data, std::size_t n) {
@@ -622,17 +649,21 @@ void FileReplacement::WriteAt(uint64_t offset, const void* data, std::size_t n) 
 }
 
 void FileReplacement::CopyFrom(const OpenFile& source, uint64_t offset, uint64_t n) {
+    CopyAt(source, offset, written_, n);
+}
+
+void FileReplacement::CopyAt(const OpenFile& source, uint64_t offset, uint64_t at, uint64_t n) {
     bool inKernel = true;
-    std::vector<char> buffer;
     while (n > 0) {
         std::size_t chunk = static_cast<std::size_t>(std::min<uint64_t>(n, 1u << 30));
         if (inKernel) {
-            ssize_t c = SysCopy(source.Descriptor(), offset, source.os_, fd_, written_, scratch_,
-                                chunk, true);
+            ssize_t c =
+                SysCopy(source.Descriptor(), offset, source.os_, fd_, at, scratch_, chunk, true);
             if (c > 0) {
                 offset += static_cast<uint64_t>(c);
-                written_ += static_cast<uint64_t>(c);
+                at += static_cast<uint64_t>(c);
                 n -= static_cast<uint64_t>(c);
+                written_ = std::max(written_, at);
                 continue;
             }
             if (c == 0)
@@ -641,16 +672,19 @@ void FileReplacement::CopyFrom(const OpenFile& source, uint64_t offset, uint64_t
                 continue;
             if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
                 Fail("Cannot write file", target_, errno);
+            // Not offered for these files: the rest of this copy is read and
+            // written.
             inKernel = false;
         }
-        if (buffer.empty())
-            buffer.resize(1u << 20);
-        std::size_t part = static_cast<std::size_t>(std::min<uint64_t>(n, buffer.size()));
-        source.ReadAt(offset, buffer.data(), part);
-        WriteAll(fd_, buffer.data(), part, written_, target_, scratch_, true);
+        if (buffer_.empty())
+            buffer_.resize(1u << 20);
+        std::size_t part = static_cast<std::size_t>(std::min<uint64_t>(n, buffer_.size()));
+        source.ReadAt(offset, buffer_.data(), part);
+        WriteAll(fd_, buffer_.data(), part, at, target_, scratch_, true);
         offset += part;
-        written_ += part;
+        at += part;
         n -= part;
+        written_ = std::max(written_, at);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -71,6 +72,12 @@ public:
     void WriteAt(uint64_t offset, const void* data, std::size_t n);
     // Puts what was written on the disk before it returns.
     void Flush();
+    // Tells the system that n bytes at offset will be read soon, so that it
+    // fetches the parts of several such reads at once; never fails.
+    void WillRead(uint64_t offset, uint64_t n) const;
+    // The unit in which the file's file system keeps (and can share) its
+    // bytes: a power of two of at least 4096 bytes.
+    uint64_t BlockSize() const;
     int Descriptor() const { return fd_; }
     const std::string& Path() const { return path_; }
 
@@ -120,6 +127,12 @@ public:
     void WriteAt(uint64_t offset, const void* data, std::size_t n);
     // Appends n bytes of source from offset, inside the kernel where it can.
     void CopyFrom(const OpenFile& source, uint64_t offset, uint64_t n);
+    // Writes n bytes of source from offset at offset at of the new copy,
+    // inside the kernel where it can: a file system that shares blocks
+    // between files (XFS with reflink, btrfs) shares the whole blocks whose
+    // bytes keep their offsets instead of writing them. Where the kernel does
+    // not offer it for these files, the bytes pass through a buffer.
+    void CopyAt(const OpenFile& source, uint64_t offset, uint64_t at, uint64_t n);
     uint64_t Written() const { return written_; }
     // The new copy may be started as a program by whoever may read it.
     void MakeExecutable();
@@ -139,6 +152,7 @@ private:
     int fd_ = -1;
     uint64_t written_ = 0;
     bool committed_ = false;
+    std::vector<char> buffer_;
 };
 
 // Replaces the target with exactly these bytes, through a FileReplacement;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -77,7 +78,9 @@ std::optional<unsigned char> StoodFor(uint32_t cp) {
     return std::nullopt;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+} // namespace
+
+void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -95,9 +98,7 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// Reads the code point at s[i] and steps past it; false when the bytes there
-// are not valid UTF-8 (cut short, overlong, a surrogate, beyond U+10FFFF).
-bool NextCodePoint(std::string_view s, std::size_t& i, uint32_t& cp) {
+bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     std::size_t len;
     if (c < 0x80) {
@@ -129,6 +130,8 @@ bool NextCodePoint(std::string_view s, std::size_t& i, uint32_t& cp) {
     i += len;
     return true;
 }
+
+namespace {
 
 // One conversion direction of the library. Where a conversion fails, the
 // library's own account of how far it got is not relied on (some of its
@@ -255,7 +258,7 @@ public:
 
     std::optional<std::string> FromUtf8(std::string_view utf8) const {
         for (std::size_t i = 0; i < utf8.size();) {
-            uint32_t cp = 0;
+            char32_t cp = 0;
             if (!NextCodePoint(utf8, i, cp))
                 return std::nullopt;
         }
@@ -269,7 +272,7 @@ public:
         }
         for (std::size_t i = 0; i < utf8.size();) {
             const std::size_t at = i;
-            uint32_t cp = 0;
+            char32_t cp = 0;
             NextCodePoint(utf8, i, cp);
             if (cp < 0x80) {
                 out += static_cast<char>(cp);
@@ -277,7 +280,7 @@ public:
             }
             if (!info_.doubleByte) {
                 auto it = std::lower_bound(reverse_.begin(), reverse_.end(),
-                                           std::make_pair(cp, uint8_t{0}));
+                                           std::make_pair(uint32_t{cp}, uint8_t{0}));
                 if (it != reverse_.end() && it->first == cp) {
                     out += static_cast<char>(it->second);
                     continue;
@@ -309,7 +312,7 @@ private:
     std::optional<uint32_t> DecodeOne(std::string_view bytes) {
         std::string text;
         std::size_t i = 0;
-        uint32_t cp = 0;
+        char32_t cp = 0;
         if (decode_->ConvertAll(bytes, text) && !text.empty() && NextCodePoint(text, i, cp) &&
             i == text.size())
             return cp;
@@ -446,6 +449,47 @@ std::string CodePageToUtf8(std::string_view bytes) {
 
 std::optional<std::string> Utf8ToCodePage(std::string_view utf8) {
     return Current().FromUtf8(utf8);
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        if (!NextCodePoint(text, i, cp))
+            return false;
+    }
+    return true;
+}
+
+CharsetText CharsetToUtf8(std::string_view charset, std::string_view bytes, std::string& out) {
+    if (charset.empty() || charset.size() > 40)
+        return CharsetText::UnknownCharset;
+    std::string name;
+    for (char c : charset) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == ':' || c == '-'))
+            return CharsetText::UnknownCharset;
+        name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII") {
+        if (!IsUtf8(bytes))
+            return CharsetText::NotInCharset;
+        out.append(bytes.data(), bytes.size());
+        return CharsetText::Converted;
+    }
+    // One conversion a set, opened at its first use and kept.
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<Iconv>> conversions;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<Iconv>& conversion = conversions[name];
+    if (!conversion)
+        conversion = std::make_unique<Iconv>("UTF-8", name.c_str());
+    if (!conversion->Ok())
+        return CharsetText::UnknownCharset;
+    return conversion->ConvertAll(bytes, out) ? CharsetText::Converted : CharsetText::NotInCharset;
 }
 
 } // namespace shared

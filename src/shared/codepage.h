@@ -60,4 +60,24 @@ std::string CodePageToUtf8(std::string_view bytes);
 // valid UTF-8 or holds a character that the code page cannot hold.
 std::optional<std::string> Utf8ToCodePage(std::string_view utf8);
 
+// True when text is valid UTF-8 (no form cut short or overlong, no surrogate,
+// nothing beyond U+10FFFF).
+bool IsUtf8(std::string_view text);
+
+// Reads the code point of UTF-8 at s[i] and steps past it; false, i as it
+// was, when the bytes there are not valid UTF-8.
+bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& cp);
+
+// Appends the UTF-8 form of the code point cp (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t cp);
+
+// Texts in a character set that a file names, as vCards and mail do
+// ("ISO-8859-1", "Windows-1252", "Shift_JIS", in any case): appends the
+// UTF-8 of bytes to out. A name is taken only as a name, of letters, digits
+// and . _ : - alone (so never a path); UnknownCharset when the conversion
+// library knows no such set, NotInCharset (out as it was) when the bytes are
+// no text in it.
+enum class CharsetText { Converted, UnknownCharset, NotInCharset };
+CharsetText CharsetToUtf8(std::string_view charset, std::string_view bytes, std::string& out);
+
 } // namespace shared

@@ -1,7 +1,15 @@
 // Writing the new copy of a list file: the records in their new order (old
 // stretches and new records), the old trailing piece, and last the head,
-// carrying the letter index of the new order, learnt while the records pass
-// through.
+// carrying the letter index of the new order.
+//
+// Old records that keep their offsets (those before an insertion or a
+// deletion, and those a renaming edit does not pass) are not read: their
+// whole blocks go through the kernel, which shares them with the old file on
+// a file system that can and copies them inside the kernel where it cannot,
+// and their part of the index is taken from the old index once a few reads
+// have shown that it describes the old file. Only the records that move, the
+// edges of the blocks and the head are read and written; where the old index
+// is not sound, the kept records are read for their first bytes.
 #pragma once
 
 #include "platform/files.h"
@@ -11,8 +19,24 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace store {
+
+// How a new copy takes the old records that keep their offsets.
+enum class KeptRecords {
+    // Whole blocks of the file system through the kernel, at least a
+    // megabyte of them until the old index is known sound. The default.
+    Blocks,
+    // The same to the byte and however few, so that the shortest lists take
+    // that way too (tests).
+    Bytes,
+    // Read and written like the records that move.
+    Copied,
+};
+// The way of every later copy, in this process; returns the one before. For
+// the tests and benchmarks that compare them.
+KeptRecords SetKeptRecords(KeptRecords how);
 
 class ListCopy {
 public:
@@ -21,7 +45,7 @@ public:
              platform::FileReplacement& out, ReadStats& stats);
 
     // Old records [from, to) become new records at, at + 1, ...; called in the
-    // new order. Read in large blocks, so their first bytes are learnt on the way.
+    // new order.
     void Records(int64_t from, int64_t to, int64_t at);
     // One stored (scrambled) record as new record at, in the same order.
     void NewRecord(const std::string& stored382, int64_t at);
@@ -32,6 +56,14 @@ public:
     const LetterIndex& Index() const { return index_; }
 
 private:
+    void Pass(int64_t from, int64_t to, int64_t at);
+    bool Keep(int64_t from, int64_t to);
+    void CopyBytes(uint64_t begin, uint64_t end);
+    void LearnKept(int64_t from, int64_t to);
+    const std::vector<IndexRun>* OldRuns();
+    bool Holds(const std::vector<IndexRun>& runs);
+    bool Reads(int64_t record, char* stored, std::size_t n, uint8_t byte);
+    const std::string& Head();
     void Write(const char* records, int64_t n, int64_t at);
 
     const platform::OpenFile& source_;
@@ -40,6 +72,16 @@ private:
     ReadStats& stats_;
     LetterIndexRule rule_;
     LetterIndex index_;
+    std::string head_;
+    std::vector<char> edge_;
+    enum class Old { Unknown, Sound, Unsound } old_ = Old::Unknown;
+    std::vector<IndexRun> runs_;
 };
+
+// Writes bytes [0, end) of source at their own offsets into out, whole
+// blocks through the kernel as ListCopy takes the records it keeps (the head
+// included; the caller writes it anew). Counts what it reads into stats.
+void CopyKeepingOffsets(const platform::OpenFile& source, platform::FileReplacement& out,
+                        uint64_t end, ReadStats& stats);
 
 } // namespace store

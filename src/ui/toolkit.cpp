@@ -3,11 +3,13 @@
 #include "platform/desktop.h"
 #include "shared/codepage.h"
 #include "shared/strings.h"
+#include "shared/uppercase.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QValidator>
@@ -19,10 +21,6 @@
 namespace ui {
 
 namespace {
-
-bool InCodePage(QChar c) {
-    return shared::Utf8ToCodePage(QString(c).toStdString()).has_value();
-}
 
 // Takes out of an edit's text what it must not hold, typed or pasted: line
 // breaks (and the end-of-file byte) where a line of a text file is edited,
@@ -44,11 +42,8 @@ public:
                     --pos;
                 continue;
             }
-            if (upper_) {
-                QChar up = c.toUpper();
-                if (up != c && InCodePage(up))
-                    c = up;
-            }
+            if (upper_)
+                c = QChar(static_cast<char16_t>(shared::CapitalInCodePage(c.unicode())));
             out += c;
         }
         input = out;
@@ -154,6 +149,13 @@ void CentreOver(QWidget* dialog, QWidget* owner) {
 
 void TakeNoLineBreaks(QLineEdit* edit) {
     edit->setValidator(new TextValidator(edit, false, true));
+}
+
+bool LeavesTheControl(const QEvent* event) {
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    auto reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 UpperCaseEdit::UpperCaseEdit(QWidget* parent, int maxLength) : QLineEdit(parent) {

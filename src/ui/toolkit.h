@@ -3,6 +3,7 @@
 // results, placing a dialog over its owner, and the upper-case edit.
 #pragma once
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QString>
 
@@ -64,6 +65,11 @@ void CentreOver(QWidget* dialog, QWidget* owner);
 // An edit of a line of a text file (a list name, a location) takes no line
 // break, typed or pasted: each would start a new line in the file.
 void TakeNoLineBreaks(QLineEdit* edit);
+
+// Whether the event is a control losing the focus to another control of the
+// program, which is what leaving a field means; the window losing its
+// activation or a popup menu opening does not leave it.
+bool LeavesTheControl(const QEvent* event);
 
 // A single-line edit that turns every letter into upper case, typed or
 // pasted, and takes at most maxLength characters.

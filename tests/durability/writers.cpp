@@ -120,7 +120,7 @@ std::vector<Writer> Writers() {
         {"qln import",
          {{"list.qln", List()}, {"rows.csv", Csv}},
          {"list.qln"},
-         [](const std::string& d) { qln::ImportCsv(d + "list.qln", d + "rows.csv"); }},
+         [](const std::string& d) { qln::ImportFile(d + "list.qln", d + "rows.csv"); }},
         {"RewriteListing, in place",
          {{"list.qln", List()}},
          {"list.qln"},

@@ -253,6 +253,25 @@ TEST(QlnImport, EqualsAddingTheRowsOneByOne) {
     EXPECT_EQ(RunQln(dir, {"check", imported}).status, 0);
 }
 
+// A list of a few megabytes, rows sorting into its middle and after its end:
+// the records before the first row are taken as they are, and the rest
+// follow, each row before the records of an equal or greater name, with the
+// trailing piece after them.
+TEST(QlnImport, RowsGoAfterALongUnchangedPrefix) {
+    TempDir dir;
+    std::vector<store::ListingFields> listings;
+    for (int k = 0; k < 6000; ++k)
+        listings.push_back(testsupport::Listing("N" + std::to_string(100000 + k)));
+    const std::string tail = "tail";
+    WriteBytes(dir.File("l.qln"), testsupport::ListingsImage(listings, tail));
+    WriteBytes(dir.File("in.csv"), std::string(Header) + "ZED,,1,,,,,\r\nN104000,,2,,,,,\r\n");
+    Outcome o = RunQln(dir, {"import", dir.File("l.qln"), dir.File("in.csv")});
+    ASSERT_EQ(o.status, 0) << o.err;
+    listings.insert(listings.begin() + 4000, testsupport::Listing("N104000", "2"));
+    listings.push_back(testsupport::Listing("ZED", "1"));
+    EXPECT_TRUE(ReadBytes(dir.File("l.qln")) == testsupport::ListingsImage(listings, tail));
+}
+
 TEST(QlnImport, RefusesBadRowsNamingThem) {
     struct Case {
         std::string csv;

@@ -80,8 +80,9 @@ TEST(QlnUsage, HelpAndVersionPrintToStandardOutputAndSucceed) {
         EXPECT_EQ(o.status, 0) << same[0];
         EXPECT_EQ(o.out, help.out) << same[0];
     }
-    EXPECT_EQ(HelpCommands(), (std::vector<std::string>{"new", "add", "delete", "export", "import",
-                                                        "search", "reverse", "check", "help"}));
+    EXPECT_EQ(HelpCommands(),
+              (std::vector<std::string>{"new", "add", "delete", "export", "import", "search",
+                                        "reverse", "print", "check", "help"}));
 
     // Each command's usage begins with the synopsis the list shows for it,
     // however it is asked for, and changes nothing.
@@ -126,11 +127,11 @@ TEST(QlnUsage, MistakesSayWhatWasExpectedAndChangeNothing) {
     const Case cases[] = {
         {{"--frob"},
          {"qln: unknown option \"--frob\"", "expected --help, --version or a command",
-          "new, add, delete, export, import, search, reverse, check, help"}},
+          "new, add, delete, export, import, search, reverse, print, check, help"}},
         {{"-x", "{list}"}, {"qln: unknown option \"-x\""}},
         {{"frob"},
          {"qln: unknown command \"frob\"",
-          "expected one of new, add, delete, export, import, search, reverse, check, help"}},
+          "expected one of new, add, delete, export, import, search, reverse, print, check, help"}},
         {{"help", "frob"}, {"qln: unknown command \"frob\"", "expected one of new, add"}},
         {{"help", "add", "new"}, {"qln: wrong number of arguments for help; expected [COMMAND]"}},
         {{"export"}, {"qln: wrong number of arguments for export; expected FILE"}},
@@ -139,6 +140,18 @@ TEST(QlnUsage, MistakesSayWhatWasExpectedAndChangeNothing) {
          {"qln: unknown option \"--bogus\" for add; expected --help", "goes after \"--\""}},
         {{"add", "{list}", "NAME", "--type=X"}, {"qln: unknown option \"--type=X\" for add"}},
         {{"--version", "now"}, {"qln: --version takes no arguments"}},
+        {{"export", "{list}", "--vcard=yes"}, {"qln: option --vcard takes no value"}},
+        {{"export", "{list}", "--columns", "2"},
+         {"qln: unknown option \"--columns\" for export; expected one of --vcard, --help"}},
+        {{"print", "{list}", "out.pdf", "--columns"}, {"qln: option --columns takes a value: N"}},
+        {{"print", "{list}", "out.pdf", "--columns", "0"},
+         {"qln: --columns takes a number from 1 to 6, not \"0\""}},
+        {{"print", "{list}", "out.pdf", "--columns=7"}, {"qln: --columns takes a number"}},
+        {{"print", "{list}", "out.pdf", "--columns", "2", "--columns=3"},
+         {"qln: option --columns is given twice"}},
+        {{"print", "{list}", "out.pdf", "--paper", "A5"},
+         {"qln: --paper takes a4 or letter, not \"A5\""}},
+        {{"print", "{list}"}, {"qln: wrong number of arguments for print; expected FILE PDF"}},
     };
     TempDir dir;
     const std::string list = dir.File("l.qln");
@@ -271,6 +284,13 @@ TEST_F(QlnCompletion, OffersTheCommandsTheirOptionsAndTheirFiles) {
         {{"qln", "help", ""}, commands},
         {{"qln", "--help", "i"}, {"import"}},
         {{"qln", "add", "-"}, {"--help"}},
+        {{"qln", "export", "-"}, {"--help", "--vcard"}},
+        {{"qln", "print", "--"}, {"--columns", "--help", "--paper"}},
+        {{"qln", "print", "--paper", ""}, {"a4", "letter"}},
+        {{"qln", "print", "--columns", "home.qln", ""}, lists},
+        {{"qln", "print", "--columns", "2", ""}, lists},
+        {{"qln", "print", "home.qln", "--paper", "a4", ""}, files},
+        {{"qln", "export", "--vcard", ""}, lists},
         {{"qln", "check", ""}, lists},
         {{"qln", "check", "my"}, {"my list.qln"}},
         {{"qln", "export", "--help", ""}, lists},

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "store/listcheck.h"
 #include "storefixture.h"
+#include "support/filefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,31 @@ TEST(ListWriters, TheNextChangeRemovesTheCopyOfAKilledInsert) {
     ::close(ready[0]);
     ::close(ready[1]);
     ASSERT_EQ(f.dir.Entries().size(), 2u) << "the killed insert left its copy";
+
+    f.store.InsertListing(Plain("DAVIS"));
+    EXPECT_EQ(f.dir.Entries(), Names{"list.qln"});
+    EXPECT_EQ(f.Names(), (Names{"ADAMS", "BAKER", "DAVIS"}));
+}
+
+// The copy a failed change could not remove, its time ahead of this clock (a
+// shared folder whose server's clock runs ahead, or a file time taken from a
+// finer clock a moment ago): the next change removes it all the same.
+TEST(ListWriters, TheNextChangeRemovesACopyWhoseTimeIsAheadOfTheClock) {
+    StoreOnFile f(Names{"ADAMS", "BAKER"});
+    {
+        testsupport::FileFault stuck([](const testsupport::FileCall& c) {
+            return c.scratch && (c.call == testsupport::Call::Rename ||
+                                 c.call == testsupport::Call::Remove)
+                       ? EIO
+                       : 0;
+        });
+        EXPECT_THROW(f.store.InsertListing(Plain("CLARK")), platform::FileError);
+    }
+    const Names left = f.dir.Entries();
+    ASSERT_EQ(left.size(), 2u) << "the failed insert removed its copy";
+    const std::string copy = f.dir.File(left[0] == "list.qln" ? left[1] : left[0]);
+    std::filesystem::last_write_time(copy, std::filesystem::file_time_type::clock::now() +
+                                               std::chrono::hours(1));
 
     f.store.InsertListing(Plain("DAVIS"));
     EXPECT_EQ(f.dir.Entries(), Names{"list.qln"});

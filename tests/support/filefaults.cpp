@@ -97,6 +97,8 @@ const char* CallName(Call call) {
         return "write";
     case Call::Copy:
         return "copy";
+    case Call::Advise:
+        return "advise";
     case Call::Flush:
         return "flush";
     case Call::FlushFolder:

@@ -164,6 +164,7 @@ int PowerLoss::Observe(const FileCall& c) {
     }
     case Call::Open:
     case Call::Read:
+    case Call::Advise:
     case Call::Close:
     case Call::Lock:
     case Call::ListFolder:

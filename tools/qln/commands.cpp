@@ -2,6 +2,7 @@
 
 #include "csv.h"
 #include "refusal.h"
+#include "vcardout.h"
 
 #include "platform/files.h"
 #include "shared/browserstate.h"
@@ -12,9 +13,11 @@
 #include "store/listingstore.h"
 #include "store/recordscanner.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace qln {
 
@@ -187,17 +190,24 @@ void DeleteListing(const std::string& file, const std::string& n) {
     list.store.ReindexList(file, VisibleRows);
 }
 
-void ExportList(const std::string& file) {
+void ExportList(const std::string& file, ExportFormat format) {
     int32_t count = CountListings(file);
     platform::OpenFile src(file, platform::OpenFile::Mode::Read);
     store::ReadStats stats;
-    std::string out = CsvRow(CsvColumns);
+    std::string out = format == ExportFormat::Csv ? CsvRow(CsvColumns) : std::string();
     std::vector<std::string> row(store::FieldCount);
+    std::array<std::string_view, store::FieldCount> card;
     store::RecordScanner(src, stats)
         .EachFields(0, count, store::AllFields, [&](const store::RecordFields& fields) {
             for (int f = 0; f < store::FieldCount; ++f)
                 row[f] = shared::CodePageToUtf8(fields.text[f]);
-            out += CsvRow(row);
+            if (format == ExportFormat::Csv) {
+                out += CsvRow(row);
+            } else {
+                for (int f = 0; f < store::FieldCount; ++f)
+                    card[f] = row[f];
+                AppendCard(card, out);
+            }
             if (out.size() >= OutputBytes) {
                 WriteOut(out);
                 out.clear();

@@ -16,11 +16,13 @@ void NewList(const std::string& file);
 int32_t AddListing(const std::string& file, const std::vector<std::string>& values);
 // Removes listing n, given as typed.
 void DeleteListing(const std::string& file, const std::string& n);
-// Writes every listing as CSV to standard output.
-void ExportList(const std::string& file);
-// Adds every row of a CSV file; the result equals adding them one by one.
-// Refuses a list out of name order or with a name that begins with a space.
-void ImportCsv(const std::string& file, const std::string& csv);
+// Writes every listing to standard output: as CSV, or as vCards.
+enum class ExportFormat { Csv, Vcard };
+void ExportList(const std::string& file, ExportFormat format);
+// Adds every row of a CSV file or every card of a vCard file (told apart by
+// their content); the result equals adding them one by one. Refuses a list
+// out of name order or with a name that begins with a space.
+void ImportFile(const std::string& file, const std::string& path);
 // Prints the listings that hold every criterion given (options --name ..
 // --notes), letters a..z of either case, as CSV with their record numbers.
 void SearchListings(const std::string& file, const std::map<std::string, std::string>& options);

@@ -3,14 +3,18 @@
 // added last comes first. The import gives the same file in one replacement:
 // the new rows are sorted (equal names in the reverse of their row order) and
 // merged with the records of the list, each new row before the existing
-// records of an equal name.
+// records of an equal name. The rows come from a CSV file or from vCards,
+// told apart by what the file begins with.
 #include "commands.h"
 #include "csv.h"
+#include "importrows.h"
 #include "refusal.h"
+#include "vcardin.h"
 
 #include "platform/files.h"
 #include "shared/codepage.h"
 #include "shared/strings.h"
+#include "store/listcopy.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
 #include "store/nameorder.h"
@@ -18,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -56,103 +61,34 @@ std::size_t LeadingTrim(const char* s, std::size_t n) {
     return i;
 }
 
-// The new rows, kept compactly: per row the eight field lengths and then the
-// texts, already trimmed and cut to their widths.
-class NewRows {
-public:
-    // Adds a row of eight texts, each already trimmed and cut.
-    void Add(const std::array<std::string_view, store::FieldCount>& values) {
-        Entry e;
-        e.at = arena_.size();
-        e.seq = static_cast<uint32_t>(entries_.size());
-        for (std::string_view v : values)
-            arena_ += static_cast<char>(v.size());
-        for (std::string_view v : values)
-            arena_.append(v.data(), v.size());
-        std::string_view name = values[store::Name];
-        e.keyLength = static_cast<uint8_t>(TrimmedLength(name.data(), name.size()));
-        e.prefix = 0;
-        for (std::size_t i = 0; i < 8; ++i)
-            e.prefix =
-                (e.prefix << 8) | (i < e.keyLength ? static_cast<unsigned char>(name[i]) : 0u);
-        entries_.push_back(e);
-    }
-
-    std::size_t Size() const { return entries_.size(); }
-
-    // Sorted by name; equal names in the reverse of their order in the file.
-    void Sort() {
-        std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
-            int c = CompareKeys(Key(a), a.keyLength, Key(b), b.keyLength);
-            if (c != 0)
-                return c < 0;
-            return a.seq > b.seq;
-        });
-    }
-
-    const char* Key(std::size_t i) const { return Key(entries_[i]); }
-    std::size_t KeyLength(std::size_t i) const { return entries_[i].keyLength; }
-
-    // The stored 382 bytes of row i, appended to out; returns the first byte
-    // of its plain name.
-    unsigned char AppendRecord(std::size_t i, std::string& out) const {
-        // The rows are taken in name order, not in the arena's: fetch ahead.
-        if (i + 8 < entries_.size())
-            __builtin_prefetch(arena_.data() + entries_[i + 8].at);
-        const Entry& e = entries_[i];
-        const char* p = arena_.data() + e.at;
-        const char* text = p + store::FieldCount;
-        std::size_t start = out.size();
-        out.append(static_cast<std::size_t>(store::RecordSize), ' ');
-        char* rec = &out[start];
-        for (int f = 0; f < store::FieldCount; ++f) {
-            std::size_t len = static_cast<unsigned char>(p[f]);
-            std::memcpy(rec + store::Fields[f].offset, text, len);
-            text += len;
-        }
-        unsigned char first = static_cast<unsigned char>(rec[0]);
-        rec[store::MarkerOffset] = 1;
-        rec[store::MarkerOffset + 1] = 0;
-        store::ScrambleRecordInto(rec, rec);
-        return first;
-    }
-
-private:
-    struct Entry {
-        uint64_t prefix; // the first 8 name bytes, for a quick comparison
-        uint64_t at;     // where the row starts in the arena
-        uint32_t seq;    // its place among the rows
-        uint8_t keyLength;
-    };
-    const char* Key(const Entry& e) const { return arena_.data() + e.at + store::FieldCount; }
-
-    std::string arena_;
-    std::vector<Entry> entries_;
-};
-
-std::string ReadCsvFile(const std::string& csv) {
-    platform::OpenFile in(csv, platform::OpenFile::Mode::Read);
-    std::string text(static_cast<std::size_t>(in.Size()), '\0');
-    text.resize(in.ReadSomeAt(0, text.data(), text.size()));
-    return text;
+// Whether a text is vCards: it begins, after a byte-order mark and blank
+// lines, with BEGIN:VCARD in any case.
+bool IsVcard(const std::string& text) {
+    std::size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        ++i;
+    const std::string_view begin = "BEGIN:VCARD";
+    if (text.size() - i < begin.size())
+        return false;
+    for (std::size_t k = 0; k < begin.size(); ++k)
+        if (std::toupper(static_cast<unsigned char>(text[i + k])) != begin[k])
+            return false;
+    return true;
 }
 
-NewRows ParseRows(const std::string& csv) {
-    std::string text = ReadCsvFile(csv);
+NewRows ParseCsvRows(const std::string& text, const std::string& shown) {
     CsvReader reader(text);
     std::vector<std::string> fields;
     if (!reader.Next(fields))
-        throw Refusal(shared::CodePageToUtf8(csv) + ": empty; the header row is missing");
+        throw Refusal(shown + ": empty; the header row is missing");
     if (fields != CsvColumns)
-        throw Refusal(shared::CodePageToUtf8(csv) + ": the header row must be " +
+        throw Refusal(shown + ": the header row must be " +
                       CsvRow(CsvColumns).substr(0, CsvRow(CsvColumns).size() - 2));
     NewRows rows;
-    std::array<std::string, store::FieldCount> converted;
     std::array<std::string_view, store::FieldCount> values;
     auto where = [&] {
-        return shared::CodePageToUtf8(csv) + " row " + std::to_string(reader.Row()) + " (line " +
+        return shown + " row " + std::to_string(reader.Row()) + " (line " +
                std::to_string(reader.Line()) + ")";
     };
     for (;;) {
@@ -160,47 +96,124 @@ NewRows ParseRows(const std::string& csv) {
             if (!reader.Next(fields))
                 break;
         } catch (const Refusal& e) {
-            throw Refusal(shared::CodePageToUtf8(csv) + " " + e.what());
+            throw Refusal(shown + " " + e.what());
         }
         if (fields.size() != store::FieldCount)
             throw Refusal(where() + ": " + std::to_string(fields.size()) + " fields, not " +
                           std::to_string(store::FieldCount));
-        for (int f = 0; f < store::FieldCount; ++f) {
-            std::string_view v = fields[f];
-            if (!IsAscii(v)) {
-                std::optional<std::string> bytes = shared::Utf8ToCodePage(fields[f]);
-                if (!bytes)
-                    throw Refusal(where() + ": " + shared::CannotHold("the " + CsvColumns[f]));
-                converted[f] = std::move(*bytes);
-                v = converted[f];
-            }
-            // Trimmed as a read trims, then cut to the field's width, never
-            // through a two-byte character.
-            std::size_t lead = LeadingTrim(v.data(), v.size());
-            v.remove_prefix(lead);
-            v = v.substr(0, TrimmedLength(v.data(), v.size()));
-            values[f] = v.substr(
-                0, shared::WholeCharsLength(v, static_cast<std::size_t>(store::Fields[f].width)));
-        }
-        if (values[store::Name].empty())
-            throw Refusal(where() + ": the name is empty");
-        // An add compares a control byte inside a name with the spaces of
-        // stored names, which sorts it apart from the name order a merge
-        // follows.
-        for (char c : values[store::Name])
-            if (static_cast<unsigned char>(c) < 32)
-                throw Refusal(where() + ": the name holds a control character; add such a row "
-                                        "with qln add");
-        rows.Add(values);
+        for (int f = 0; f < store::FieldCount; ++f)
+            values[f] = fields[f];
+        const std::string refused = rows.AddUtf8(values);
+        if (!refused.empty())
+            throw Refusal(where() + ": " + refused);
     }
     return rows;
 }
 
 } // namespace
 
-void ImportCsv(const std::string& file, const std::string& csv) {
+std::string NewRows::AddUtf8(const std::array<std::string_view, store::FieldCount>& utf8,
+                             int* refused) {
+    std::array<std::string_view, store::FieldCount> values;
+    for (int f = 0; f < store::FieldCount; ++f) {
+        std::string_view v = utf8[f];
+        if (!IsAscii(v)) {
+            std::optional<std::string> bytes = shared::Utf8ToCodePage(v);
+            if (!bytes) {
+                if (refused)
+                    *refused = f;
+                return shared::CannotHold("the " + CsvColumns[f]);
+            }
+            converted_[f] = std::move(*bytes);
+            v = converted_[f];
+        }
+        // Trimmed as a read trims, then cut to the field's width, never
+        // through a two-byte character.
+        std::size_t lead = LeadingTrim(v.data(), v.size());
+        v.remove_prefix(lead);
+        v = v.substr(0, TrimmedLength(v.data(), v.size()));
+        values[f] = v.substr(
+            0, shared::WholeCharsLength(v, static_cast<std::size_t>(store::Fields[f].width)));
+    }
+    if (refused)
+        *refused = store::Name;
+    if (values[store::Name].empty())
+        return "the name is empty";
+    // An add compares a control byte inside a name with the spaces of
+    // stored names, which sorts it apart from the name order a merge
+    // follows.
+    for (char c : values[store::Name])
+        if (static_cast<unsigned char>(c) < 32)
+            return "the name holds a control character; add such a row with qln add";
+    Add(values);
+    return "";
+}
+
+void NewRows::Add(const std::array<std::string_view, store::FieldCount>& values) {
+    Entry e;
+    e.at = arena_.size();
+    e.seq = static_cast<uint32_t>(entries_.size());
+    for (std::string_view v : values)
+        arena_ += static_cast<char>(v.size());
+    for (std::string_view v : values)
+        arena_.append(v.data(), v.size());
+    std::string_view name = values[store::Name];
+    e.keyLength = static_cast<uint8_t>(TrimmedLength(name.data(), name.size()));
+    e.prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        e.prefix = (e.prefix << 8) | (i < e.keyLength ? static_cast<unsigned char>(name[i]) : 0u);
+    entries_.push_back(e);
+}
+
+void NewRows::Sort() {
+    std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        int c = CompareKeys(Key(a), a.keyLength, Key(b), b.keyLength);
+        if (c != 0)
+            return c < 0;
+        return a.seq > b.seq;
+    });
+}
+
+unsigned char NewRows::AppendRecord(std::size_t i, std::string& out) const {
+    // The rows are taken in name order, not in the arena's: fetch ahead.
+    if (i + 8 < entries_.size())
+        __builtin_prefetch(arena_.data() + entries_[i + 8].at);
+    const Entry& e = entries_[i];
+    const char* p = arena_.data() + e.at;
+    const char* text = p + store::FieldCount;
+    std::size_t start = out.size();
+    out.append(static_cast<std::size_t>(store::RecordSize), ' ');
+    char* rec = &out[start];
+    for (int f = 0; f < store::FieldCount; ++f) {
+        std::size_t len = static_cast<unsigned char>(p[f]);
+        std::memcpy(rec + store::Fields[f].offset, text, len);
+        text += len;
+    }
+    unsigned char first = static_cast<unsigned char>(rec[0]);
+    rec[store::MarkerOffset] = 1;
+    rec[store::MarkerOffset + 1] = 0;
+    store::ScrambleRecordInto(rec, rec);
+    return first;
+}
+
+std::string ReadImportFile(const std::string& path) {
+    platform::OpenFile in(path, platform::OpenFile::Mode::Read);
+    std::string text(static_cast<std::size_t>(in.Size()), '\0');
+    text.resize(in.ReadSomeAt(0, text.data(), text.size()));
+    return text;
+}
+
+void ImportFile(const std::string& file, const std::string& path) {
     CountListings(file);
-    NewRows rows = ParseRows(csv);
+    const std::string text = ReadImportFile(path);
+    const std::string shown = shared::CodePageToUtf8(path);
+    NewRows rows = IsVcard(text) ? ParseVcards(text, shown) : ParseCsvRows(text, shown);
+    MergeRows(file, rows);
+}
+
+void MergeRows(const std::string& file, NewRows& rows) {
     if (rows.Size() == 0)
         return; // adding nothing leaves the file as it is
     rows.Sort();
@@ -212,9 +225,18 @@ void ImportCsv(const std::string& file, const std::string& csv) {
     if (count + static_cast<int64_t>(rows.Size()) >= std::numeric_limits<int32_t>::max())
         throw Refusal("too many listings");
     platform::FileReplacement out(src);
-    std::string head(static_cast<std::size_t>(store::HeadSize), '\0');
-    src.ReadAt(0, head.data(), head.size());
-    out.Write(head);
+    store::ReadStats stats;
+    // The records before the first new row keep their offsets: they (and
+    // the head, whose index is written anew at the end) are taken at once
+    // when that row comes, whole blocks through the kernel. They are read
+    // all the same, for the checks of the order.
+    bool kept = false;
+    auto keep = [&](int64_t records) {
+        if (!kept)
+            store::CopyKeepingOffsets(src, out, static_cast<uint64_t>(store::RecordOffset(records)),
+                                      stats);
+        kept = true;
+    };
 
     std::vector<uint8_t> firstBytes;
     firstBytes.reserve(static_cast<std::size_t>(count) + rows.Size());
@@ -230,7 +252,6 @@ void ImportCsv(const std::string& file, const std::string& csv) {
 
     const std::size_t nameWidth = static_cast<std::size_t>(store::Fields[store::Name].width);
     std::string prev(nameWidth, ' ');
-    store::ReadStats stats;
     store::RecordScanner(src, stats)
         .EachRecord(
             0, count, store::FieldBit(store::Name), static_cast<std::size_t>(store::RecordSize),
@@ -263,13 +284,17 @@ void ImportCsv(const std::string& file, const std::string& csv) {
                 prev.assign(name, nameWidth);
                 while (next < rows.Size() && CompareKeys(rows.Key(next), rows.KeyLength(next),
                                                          key.data(), key.size()) <= 0) {
+                    keep(r.record);
                     firstBytes.push_back(rows.AppendRecord(next++, buffer));
                 }
                 firstBytes.push_back(static_cast<uint8_t>(name[0]));
-                buffer.append(r.stored, static_cast<std::size_t>(store::RecordSize));
-                flush(false);
+                if (kept) {
+                    buffer.append(r.stored, static_cast<std::size_t>(store::RecordSize));
+                    flush(false);
+                }
                 return true;
             });
+    keep(count);
     while (next < rows.Size()) {
         firstBytes.push_back(rows.AppendRecord(next++, buffer));
         flush(false);

@@ -1,5 +1,6 @@
 // qln: the command-line tool for list files.
 #include "commands.h"
+#include "print/directory.h"
 #include "refusal.h"
 #include "usage.h"
 
@@ -89,6 +90,28 @@ const qln::CommandInfo& CommandNamed(const std::string& name) {
     return *command;
 }
 
+qln::PrintOptions PrintOptionsOf(const Invocation& inv) {
+    qln::PrintOptions options;
+    auto columns = inv.options.find("--columns");
+    if (columns != inv.options.end()) {
+        const std::string& v = columns->second;
+        if (v.size() != 1 || v[0] < '1' || v[0] > '0' + qln::MaxColumns)
+            throw qln::Refusal("--columns takes a number from 1 to " +
+                               std::to_string(qln::MaxColumns) + ", not \"" + v + "\"");
+        options.columns = v[0] - '0';
+    }
+    auto paper = inv.options.find("--paper");
+    if (paper != inv.options.end()) {
+        if (paper->second == "a4")
+            options.paper = qln::Paper::A4;
+        else if (paper->second == "letter")
+            options.paper = qln::Paper::Letter;
+        else
+            throw qln::Refusal("--paper takes a4 or letter, not \"" + paper->second + "\"");
+    }
+    return options;
+}
+
 int Run(const Invocation& inv) {
     const std::string command = inv.command->name;
     const std::vector<std::string>& args = inv.args;
@@ -105,9 +128,14 @@ int Run(const Invocation& inv) {
     } else if (command == "delete") {
         qln::DeleteListing(file, args[1]);
     } else if (command == "export") {
-        qln::ExportList(file);
+        qln::ExportList(file, inv.options.count("--vcard") ? qln::ExportFormat::Vcard
+                                                           : qln::ExportFormat::Csv);
     } else if (command == "import") {
-        qln::ImportCsv(file, qln::ToBytes(args[1], "the CSV file name"));
+        qln::ImportFile(file, qln::ToBytes(args[1], "the name of the file to import"));
+    } else if (command == "print") {
+        const int pages = qln::PrintDirectory(file, qln::ToBytes(args[1], "the PDF file name"),
+                                              PrintOptionsOf(inv));
+        qln::WriteOut(std::to_string(pages) + (pages == 1 ? " page\n" : " pages\n"));
     } else if (command == "search") {
         qln::SearchListings(file, inv.options);
     } else if (command == "reverse") {

@@ -76,21 +76,36 @@ const std::vector<CommandInfo>& Commands() {
          1,
          1,
          "FILE",
-         "writes every listing as CSV to standard output",
+         "writes every listing as CSV or vCards",
          "Writes every listing to standard output as CSV: a header row naming the\n"
          "columns name, type, phone, fax, address, website, email and notes, then one\n"
          "row a listing in name order. Rows end with CR LF; a field that holds a\n"
-         "comma, a quote or a line end is quoted, with its quotes doubled.\n",
-         {}},
+         "comma, a quote or a line end is quoted, with its quotes doubled.\n"
+         "\n"
+         "With --vcard it writes one vCard 4.0 card a listing instead (RFC 6350,\n"
+         "UTF-8, lines folded at 75 octets): FN from the name, TEL;TYPE=voice from\n"
+         "the phone, TEL;TYPE=fax from the fax, ADR with its LABEL from the address,\n"
+         "URL, EMAIL, NOTE, and the type as CATEGORIES.\n",
+         {{"--vcard", nullptr, "writes vCard 4.0 cards instead of CSV"}}},
         {"import",
          2,
          2,
-         "FILE CSV",
-         "adds every row of a CSV file in one write",
+         "FILE CSV|VCF",
+         "adds every row of a CSV or vCard file in one write",
          "Adds every row of a CSV file as export writes it (the same header row\n"
-         "first) to the list; the list equals the one that adding the rows one by\n"
-         "one would give, and is written once. A malformed row is refused with its\n"
-         "row and line number, and the list is left as it was.\n",
+         "first), or every card of a vCard file, to the list; which one the file is\n"
+         "is told by what it begins with, not by its name. The list equals the one\n"
+         "that adding the rows one by one would give, and is written once. A\n"
+         "malformed row or card is refused with its line number, and the list is\n"
+         "left as it was.\n"
+         "\n"
+         "Cards of vCard 2.1, 3.0 and 4.0 are read as address books and phones\n"
+         "write them: folded lines, quoted-printable values and CHARSET, escaped\n"
+         "commas and semicolons, grouped properties. The name comes from FN (from N\n"
+         "or ORG when FN is missing) in capitals, as the program's name edit makes\n"
+         "them; the first voice number is the phone and the first fax number the\n"
+         "fax; ADR (or LABEL) is the address, CATEGORIES the type, and URL, EMAIL\n"
+         "and NOTE the website, e-mail and notes.\n",
          {}},
         {"search",
          1,
@@ -126,6 +141,19 @@ const std::vector<CommandInfo>& Commands() {
          "is not searched. The output is that of search; every match is printed.\n"
          "DIGITS that are empty or only spaces are refused.\n",
          {}},
+        {"print",
+         2,
+         2,
+         "FILE PDF",
+         "writes the list as a printable phone directory",
+         "Writes the list to a PDF file as a phone book prints it: in columns,\n"
+         "each name in bold with its number aligned right after a dotted leader,\n"
+         "the type and address below it in a smaller face, a large letter where a\n"
+         "new initial begins, the first and last name of each page at its head and\n"
+         "the page number at its foot. Prints how many pages it wrote. The PDF is\n"
+         "written whole, then put in place of any file of that name.\n",
+         {{"--columns", "N", "the columns of a page, 1 to 6 (3 when not given)"},
+          {"--paper", "a4|letter", "the paper size (a4 when not given)"}}},
         {"check",
          1,
          1,
@@ -186,10 +214,10 @@ std::string HelpText() {
     text += Entry("--version", "prints the version");
     text += Entry("--", "ends the options: every later argument is a value");
     text += "\n"
-            "Texts are UTF-8 on the command line and in CSV files. In the list file\n"
-            "they are in the ANSI code page of the locale (LC_ALL, LC_CTYPE or LANG),\n"
-            "such as Windows-1251 for Russian; Windows-1252 for C, POSIX and Western\n"
-            "locales. A character the code page cannot hold is refused.\n"
+            "Texts are UTF-8 on the command line and in CSV and vCard files. In the\n"
+            "list file they are in the ANSI code page of the locale (LC_ALL, LC_CTYPE\n"
+            "or LANG), such as Windows-1251 for Russian; Windows-1252 for C, POSIX and\n"
+            "Western locales. A character the code page cannot hold is refused.\n"
             "Exit status: 0 when the command did its work; 1 when check found a\n"
             "problem; 2 on bad input, with one \"qln: ...\" line on standard error and\n"
             "the list file left as it was; 3 when the change was made but its output\n"

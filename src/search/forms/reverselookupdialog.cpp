@@ -6,7 +6,6 @@
 #include "ui/formparts.h"
 #include "ui/toolkit.h"
 
-#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -103,11 +102,8 @@ bool ReverseLookupDialog::eventFilter(QObject* watched, QEvent* event) {
         ui::Guarded(desktop_, [&] { taken = rphoneKeyPress(static_cast<QKeyEvent*>(event)); });
         if (taken)
             return true;
-    } else if (watched == rphone && event->type() == QEvent::FocusOut) {
-        // Only a move to another control leaves the field.
-        auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            ui::Guarded(desktop_, [this] { rphoneExit(); });
+    } else if (watched == rphone && ui::LeavesTheControl(event)) {
+        ui::Guarded(desktop_, [this] { rphoneExit(); });
     }
     return SearchForm::eventFilter(watched, event);
 }

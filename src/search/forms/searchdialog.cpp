@@ -6,7 +6,6 @@
 #include "ui/limitedmemo.h"
 #include "ui/toolkit.h"
 
-#include <QFocusEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,16 +182,11 @@ void SearchDialog::rfaxExit() {
 }
 
 bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        // Only a move to another control leaves the field; the window losing
-        // its activation or a popup menu opening does not.
-        auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == rphone)
-                ui::Guarded(desktop_, [this] { rphoneExit(); });
-            else if (watched == rfax)
-                ui::Guarded(desktop_, [this] { rfaxExit(); });
-        }
+    if (ui::LeavesTheControl(event)) {
+        if (watched == rphone)
+            ui::Guarded(desktop_, [this] { rphoneExit(); });
+        else if (watched == rfax)
+            ui::Guarded(desktop_, [this] { rfaxExit(); });
     }
     return SearchForm::eventFilter(watched, event);
 }

@@ -1,0 +1,25 @@
+// qln print: the list as a phone book prints it, written to a PDF file. The
+// tool's only part that needs Qt (its Gui module, on the offscreen platform);
+// a build without Qt has a stand-in that refuses to print.
+#pragma once
+
+#include <string>
+
+namespace qln {
+
+enum class Paper { A4, Letter };
+
+inline constexpr int MaxColumns = 6;
+
+struct PrintOptions {
+    int columns = 3; // 1 to MaxColumns
+    Paper paper = Paper::A4;
+};
+
+// Writes every listing of the list file to the PDF file, streaming the list
+// through one pass, and returns the number of pages written. The PDF is
+// written whole under a scratch name and then put in place; a failure leaves
+// whatever was there before. Refuses a PDF path that names the list itself.
+int PrintDirectory(const std::string& file, const std::string& pdf, const PrintOptions& options);
+
+} // namespace qln

@@ -1,0 +1,20 @@
+// Cards as address books and phones write them: vCard 2.1, 3.0 and 4.0,
+// read into the rows of an import.
+#pragma once
+
+#include "importrows.h"
+
+#include <string>
+
+namespace qln {
+
+// Every card of a vCard text, one row each: the name from FN (from N, or
+// ORG, when FN is missing or empty) in capitals as the program's name edit
+// makes them, the type from CATEGORIES, the first voice number as the phone
+// and the first fax number as the fax, the address from ADR (or LABEL), and
+// URL, EMAIL and NOTE. Refuses (Refusal naming shown, the card and its line)
+// a malformed card, a card without a name, and a text the code page cannot
+// hold.
+NewRows ParseVcards(const std::string& text, const std::string& shown);
+
+} // namespace qln
