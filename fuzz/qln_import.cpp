@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 return EIO;
             });
             try {
-                qln::ImportCsv(imported, csvPath);
+                qln::ImportFile(imported, csvPath);
             } catch (const qln::Refusal&) {
                 failed = true;
             } catch (const platform::FileError&) {
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         else
             despiteFailure.push_back(bytes);
     }
-    if (Refused([&] { qln::ImportCsv(imported, csvPath); })) {
+    if (Refused([&] { qln::ImportFile(imported, csvPath); })) {
         FUZZ_CHECK(testsupport::ReadBytes(imported) == start);
         FUZZ_CHECK(folder.Entries() == files);
         FUZZ_CHECK(despiteFailure.empty());
@@ -158,7 +158,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     testsupport::WriteBytes(added, start);
     qln::CsvReader reader(csv);
     std::vector<std::string> row;
-    FUZZ_CHECK(reader.Next(row));
+    // A text that begins as a vCard was imported as cards, which this
+    // harness does not add one by one.
+    bool header = false;
+    try {
+        header = reader.Next(row) && row == qln::CsvColumns;
+    } catch (const qln::Refusal&) {
+    }
+    if (!header)
+        return 0;
     while (reader.Next(row)) {
         for (std::string& value : row)
             value = fuzz::Trimmed(value);

@@ -101,6 +101,9 @@ done
 { printf '\x00AB  Z\x00AB\x01C\x00\x00'; cat "$tmp/deleted.csv"; } >"$corpus/qln_import/into-controls"
 { printf '\x00SMITH\x00BAKER\x00ADAMS\x00\x7f1\x00\x00'; cat "$tmp/spaced.csv"; } >"$corpus/qln_import/after-delete"
 { printf '\x00'; cat "$tmp/one.csv"; } >"$corpus/qln_import/one"
+# Cards, which import reads as well (not compared with adds).
+"$qln" export --vcard "$tmp/several.list" >"$tmp/several.vcf"
+{ printf '\x00'; cat "$tmp/several.vcf"; } >"$corpus/qln_import/several-cards"
 # Each call of the import failing in turn.
 { printf '\x80SMITH\x00ZED\x00\x00'; cat "$tmp/several.csv"; } >"$corpus/qln_import/several-fail"
 # In Windows-932, where a cut to the name's width keeps whole characters.
