@@ -33,7 +33,7 @@ const char* const Main = shared::MainWindowTitle;
 const char* const Exe = "Quillon.exe";
 const char* const DefaultPrefs =
     "AUTO-CONVERT\r\nYES\r\nESCAPEACTION\r\nCLOSE\r\nLOCAL DIAL\r\nNO\r\n";
-constexpr int WaitMs = 5000;
+constexpr int WaitMs = 20000;
 
 // Polls until the condition holds or the wait is over.
 bool WaitUntil(const std::function<bool()>& condition, int ms = WaitMs) {

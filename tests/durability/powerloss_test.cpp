@@ -78,14 +78,15 @@ TEST(PowerLoss, EveryWriterLeavesTheOldOrTheNewBytesAtEveryCut) {
             }
             // Power lost after the rename, a change may still return (the
             // flush of the folder is not undone by failing); only one that
-            // returned with the power on promises its new bytes.
+            // returned with the power on promises its new bytes, a write in
+            // place as much as a replacement.
             const bool returned = cut == calls;
             ASSERT_TRUE(finished || !returned);
             ASSERT_FALSE(disks.empty());
             for (const FolderImage& disk : disks) {
                 for (const std::string& t : w.targets) {
                     const auto found = FileIn(disk, t);
-                    if (returned && w.way != Writer::Way::InPlace) {
+                    if (returned) {
                         EXPECT_EQ(found, FileIn(after, t))
                             << t << " after the change returned: " << Shown(found);
                     } else {

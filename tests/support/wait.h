@@ -7,7 +7,10 @@
 namespace testsupport {
 
 // True as soon as condition() holds; false when it still does not after ms
-// milliseconds. Nothing else runs meanwhile (no events are processed).
-bool WaitUntil(const std::function<bool()>& condition, int ms = 5000);
+// milliseconds. Nothing else runs meanwhile (no events are processed). The
+// bound is generous, for a machine under load: the wait ends as soon as the
+// condition holds, and a program left running after a failed wait would keep
+// the test runner waiting on its output.
+bool WaitUntil(const std::function<bool()>& condition, int ms = 20000);
 
 } // namespace testsupport
