@@ -5,6 +5,7 @@
 // (cp --reflink=always), or beside a durable copy of every byte where every
 // record moves.
 #include "benchlists.h"
+#include "benchstore.h"
 #include "results.h"
 
 #include "platform/files.h"
@@ -23,30 +24,6 @@
 namespace bench {
 
 namespace {
-
-class QuietMessages : public store::StoreMessages {
-public:
-    void ShowMessage(const std::string& text) override {
-        std::fprintf(stderr, "store: %s\n", text.c_str());
-    }
-};
-
-struct Store {
-    shared::BrowserState state;
-    QuietMessages messages;
-    store::ListingStore store{state, messages};
-    Store(const std::string& path, int64_t count) {
-        store.CurrentListFile = path;
-        state.ListingCount = static_cast<int32_t>(count);
-    }
-};
-
-std::string PlainRecord(const std::string& name) {
-    store::ListingFields f;
-    f.values[store::Name] = name;
-    f.values[store::Phone] = "555-0000";
-    return store::BuildPlainRecord(f, 1);
-}
 
 // Large enough for the lists of two million listings, their copies and the
 // bounds; the image takes on disk only what is written into it.

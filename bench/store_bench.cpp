@@ -1,6 +1,7 @@
 // The costs of the list store and of qln import, each beside the plain file
 // operation that bounds it, measured in the same run.
 #include "benchlists.h"
+#include "benchstore.h"
 #include "peakmemory.h"
 #include "qlnrun.h"
 #include "results.h"
@@ -28,31 +29,6 @@ extern char** environ;
 namespace bench {
 
 namespace {
-
-class QuietMessages : public store::StoreMessages {
-public:
-    void ShowMessage(const std::string& text) override {
-        std::fprintf(stderr, "store: %s\n", text.c_str());
-    }
-};
-
-// One store on one list file.
-struct Store {
-    shared::BrowserState state;
-    QuietMessages messages;
-    store::ListingStore store{state, messages};
-    Store(const std::string& path, int64_t count) {
-        store.CurrentListFile = path;
-        state.ListingCount = static_cast<int32_t>(count);
-    }
-};
-
-std::string PlainRecord(const std::string& name) {
-    store::ListingFields f;
-    f.values[store::Name] = name;
-    f.values[store::Phone] = "555-0000";
-    return store::BuildPlainRecord(f, 1);
-}
 
 // Names that sort before and after every generated name.
 const char* const FirstName = "A";
