@@ -46,22 +46,6 @@ const std::string* XfsFolder() {
     return &folder;
 }
 
-enum class Change { InsertLast, InsertFirst, DeleteFirst, Rename };
-
-const char* OperationOf(Change change) {
-    switch (change) {
-    case Change::InsertLast:
-        return "InsertListing, last-sorting name";
-    case Change::InsertFirst:
-        return "InsertListing, first-sorting name";
-    case Change::DeleteFirst:
-        return "DeleteListing, first listing";
-    case Change::Rename:
-        break;
-    }
-    return "ReplaceListing, moving 1000 places";
-}
-
 // Where the new copy keeps almost every block, its bound is a replacement
 // that shares them all; where every record moves, a copy of every byte.
 bool KeepsBlocks(Change change) {
@@ -111,8 +95,6 @@ void BM_Sharing(benchmark::State& st, int64_t n, Change change, bool xfs) {
     std::optional<Rename> rename;
     if (change == Change::Rename)
         rename.emplace(s, n);
-    const std::string first = PlainRecord("A");
-    const std::string last = PlainRecord("~LAST");
     auto bound = [&] {
         if (!xfs)
             PlainCopy(path);
@@ -127,23 +109,10 @@ void BM_Sharing(benchmark::State& st, int64_t n, Change change, bool xfs) {
         if (boundFirst)
             bounds.push_back(Seconds(bound));
         const double t = Seconds([&] {
-            switch (change) {
-            case Change::InsertLast:
-                s.store.InsertListing(last);
-                s.state.ListingCount += 1;
-                break;
-            case Change::InsertFirst:
-                s.store.InsertListing(first);
-                s.state.ListingCount += 1;
-                break;
-            case Change::DeleteFirst:
-                s.store.DeleteListing(0);
-                s.state.ListingCount -= 1;
-                break;
-            case Change::Rename:
+            if (rename)
                 rename->Next();
-                break;
-            }
+            else
+                s.Make(change);
         });
         if (!boundFirst)
             bounds.push_back(Seconds(bound));

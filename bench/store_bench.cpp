@@ -30,10 +30,6 @@ namespace bench {
 
 namespace {
 
-// Names that sort before and after every generated name.
-const char* const FirstName = "A";
-const char* const LastName = "~LAST";
-
 int64_t HeavyIterations(int64_t n) {
     return n <= 100000 ? 15 : (n <= 1000000 ? 5 : 3);
 }
@@ -49,44 +45,22 @@ void Report(benchmark::State& st, const std::string& operation, int64_t n,
 
 // A change of the list against a plain copy of the same file; the order of
 // the two alternates so that neither always runs on a warmer cache.
-enum class Change { InsertLast, InsertFirst, DeleteFirst };
-
 void BM_Change(benchmark::State& st, int64_t n, Change change) {
     std::string path = WorkingCopy(n);
     Store s(path, n);
-    std::string last = PlainRecord(LastName);
-    std::string first = PlainRecord(FirstName);
     std::vector<double> ops, bounds;
     bool copyFirst = true;
     for (auto _ : st) {
         if (copyFirst)
             bounds.push_back(Seconds([&] { PlainCopy(path); }));
-        double t = Seconds([&] {
-            switch (change) {
-            case Change::InsertLast:
-                s.store.InsertListing(last);
-                s.state.ListingCount += 1;
-                break;
-            case Change::InsertFirst:
-                s.store.InsertListing(first);
-                s.state.ListingCount += 1;
-                break;
-            case Change::DeleteFirst:
-                s.store.DeleteListing(0);
-                s.state.ListingCount -= 1;
-                break;
-            }
-        });
+        double t = Seconds([&] { s.Make(change); });
         if (!copyFirst)
             bounds.push_back(Seconds([&] { PlainCopy(path); }));
         copyFirst = !copyFirst;
         ops.push_back(t);
         st.SetIterationTime(t);
     }
-    const char* name = change == Change::InsertLast    ? "InsertListing, last-sorting name"
-                       : change == Change::InsertFirst ? "InsertListing, first-sorting name"
-                                                       : "DeleteListing, first listing";
-    Report(st, std::string(name) + " / copy", n, ops, bounds,
+    Report(st, std::string(OperationOf(change)) + " / copy", n, ops, bounds,
            change == Change::InsertFirst ? 1.6 : 1.3);
 }
 
@@ -149,11 +123,10 @@ double InsertionScan(Store& s, const std::string& plain) {
 void BM_InsertionScan(benchmark::State& st, int64_t n) {
     const std::string& path = PristineList(n);
     Store s(path, n);
-    std::string first = PlainRecord(FirstName);
     std::vector<double> ops, bounds;
     for (auto _ : st) {
         bounds.push_back(Seconds([&] { PlainRead(path); }));
-        ops.push_back(InsertionScan(s, first));
+        ops.push_back(InsertionScan(s, s.first));
         st.SetIterationTime(ops.back());
     }
     Report(st, "insertion scan, first-sorting name / read", n, ops, bounds, 1.5);
@@ -229,7 +202,7 @@ void BM_QlnImport(benchmark::State& st, int64_t rows, int64_t into) {
 double InsertionPeakMiB(const std::string& path, int64_t count) {
     return ChildPeakGrowthMiB([&] {
         Store s(path, count);
-        s.store.InsertListing(PlainRecord(FirstName));
+        s.store.InsertListing(s.first);
     });
 }
 

@@ -240,8 +240,8 @@ protected:
             source "$1" || exit 3
             cd "$2" || exit 3
             shift 2
-            spec=$(complete -p qln) || exit 4
-            fn=${spec#*-F }
+            registered=$(complete -p qln) || exit 4
+            fn=${registered#*-F }
             fn=${fn%% *}
             COMP_WORDS=("$@")
             COMP_CWORD=$(($# - 1))
