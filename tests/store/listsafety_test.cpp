@@ -11,13 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <random>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace store;
 using storetest::Plain;
@@ -276,30 +272,6 @@ TEST(ListSafety, KillDuringAnInsertLeavesTheOldOrTheNewFile) {
     const std::string changed = testsupport::ReadBytes(path);
     ASSERT_EQ(changed.size(), old.size() + 382);
 
-    std::mt19937 rng(3);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
-    for (int round = 0; round < 4; ++round) {
-        testsupport::WriteBytes(path, old);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                insert();
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (span + 1)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const std::string now = testsupport::ReadBytes(path);
-        EXPECT_TRUE(now == old || now == changed) << "round " << round;
-        EXPECT_TRUE(CheckList(path).empty()) << "round " << round;
-        // A killed change may leave its scratch copy; only the list counts.
-        for (const auto& e : dir.Entries())
-            if (e != "big.qln")
-                std::filesystem::remove(dir.File(e));
-    }
+    storetest::KillDuringChange(path, old, changed, insert,
+                                std::chrono::duration_cast<std::chrono::microseconds>(took), 4, 3);
 }

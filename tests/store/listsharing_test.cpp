@@ -18,22 +18,13 @@
 #include <random>
 
 using namespace store;
+using storetest::KeptWay;
 using storetest::Plain;
 using storetest::StoreOnFile;
 using testsupport::ListImage;
 using Names = std::vector<std::string>;
 
 namespace {
-
-// The way of taking kept records, for as long as it lives.
-class KeptWay {
-public:
-    explicit KeptWay(KeptRecords how) : before_(SetKeptRecords(how)) {}
-    ~KeptWay() { SetKeptRecords(before_); }
-
-private:
-    KeptRecords before_;
-};
 
 // Names over a small alphabet with spaces, so that runs, equal names and
 // leading spaces are common; sorted by their trimmed text or not at all.

@@ -8,6 +8,10 @@
 #include "support/listimage.h"
 #include "support/tempdir.h"
 
+#include "store/listcopy.h"
+
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,5 +54,25 @@ struct StoreOnFile {
     std::string Bytes() const { return testsupport::ReadBytes(path); }
     std::vector<std::string> Names() const { return testsupport::NamesOf(Bytes()); }
 };
+
+// The way a change takes the records that keep their offsets, for as long as
+// it lives.
+class KeptWay {
+public:
+    explicit KeptWay(store::KeptRecords how) : before_(store::SetKeptRecords(how)) {}
+    ~KeptWay() { store::SetKeptRecords(before_); }
+
+private:
+    store::KeptRecords before_;
+};
+
+// Runs the change in a child process killed at a random moment within span,
+// rounds times, each from the old bytes: the list file is then the old bytes
+// or the changed ones and passes the check. A killed change may leave its
+// scratch copy, so every other file of the list's folder is removed after
+// each round.
+void KillDuringChange(const std::string& path, const std::string& old, const std::string& changed,
+                      const std::function<void()>& change, std::chrono::microseconds span,
+                      int rounds, unsigned seed);
 
 } // namespace storetest

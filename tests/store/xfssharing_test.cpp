@@ -16,17 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <random>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace store;
+using storetest::KeptWay;
 using storetest::Plain;
 using testsupport::ListImage;
 using testsupport::ReadBytes;
@@ -36,15 +33,6 @@ using Names = std::vector<std::string>;
 namespace {
 
 constexpr uint64_t ImageBytes = uint64_t{512} << 20;
-
-class KeptWay {
-public:
-    explicit KeptWay(KeptRecords how) : before_(SetKeptRecords(how)) {}
-    ~KeptWay() { SetKeptRecords(before_); }
-
-private:
-    KeptRecords before_;
-};
 
 // Sorted names, one run per letter.
 Names SortedNames(int n) {
@@ -230,32 +218,13 @@ TEST_F(ListSharingOnXfs, AFailureOrAKillAtAnyMomentLeavesTheOldOrTheNewFile) {
         s.store.InsertListing(Plain("ZZ"));
     }
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now() - start)
-                          .count();
+        std::chrono::steady_clock::now() - start);
     const std::string changed = ReadBytes(path);
-    std::mt19937 rng(7);
-    for (int round = 0; round < 6; ++round) {
-        WriteBytes(path, old);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                StoreAt s(path);
-                s.store.InsertListing(Plain("ZZ"));
-            } catch (...) {
-                ::_exit(1);
-            }
-            ::_exit(0);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (span + 1)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const std::string now = ReadBytes(path);
-        EXPECT_TRUE(now == old || now == changed) << "round " << round;
-        EXPECT_TRUE(CheckList(path).empty()) << "round " << round;
-        for (const auto& e : EntriesOf(folder))
-            if (e != "big.qln")
-                std::filesystem::remove(folder + e);
-    }
+    storetest::KillDuringChange(
+        path, old, changed,
+        [&] {
+            StoreAt s(path);
+            s.store.InsertListing(Plain("ZZ"));
+        },
+        span, 6, 7);
 }
