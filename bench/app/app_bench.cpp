@@ -14,17 +14,13 @@
 #include "platform/desktop/realdesktop.h"
 #include "platform/files.h"
 #include "store/listformat.h"
+#include "support/process.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +30,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace bench {
 
@@ -200,35 +194,10 @@ int MemoryChild(const std::string& appDir) {
 
 // Runs this program as a memory child on the folder and reads its answer.
 double PeakMiB(const std::string& appDir) {
-    std::string program = "/proc/self/exe";
-    std::string flag = MemoryChildFlag;
-    std::string dir = appDir;
-    std::vector<char*> argv = {program.data(), flag.data(), dir.data(), nullptr};
-    int fds[2];
-    if (::pipe(fds) != 0)
-        throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = 0;
-    std::fflush(nullptr);
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        throw std::runtime_error("cannot start the measuring child");
-    }
-    std::string out;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(got));
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    long kib = std::strtol(out.c_str(), nullptr, 10);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || kib <= 0)
+    const testsupport::ProcessOutcome child =
+        testsupport::RunProgram({"/proc/self/exe", MemoryChildFlag, appDir});
+    const long kib = std::strtol(child.out.c_str(), nullptr, 10);
+    if (child.status != 0 || kib <= 0)
         throw std::runtime_error("the measuring child failed");
     return static_cast<double>(kib) / 1024.0;
 }
