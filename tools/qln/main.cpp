@@ -68,7 +68,7 @@ Invocation Parse(const qln::CommandInfo& command, const std::vector<std::string>
             if (!option->value)
                 throw qln::Refusal("option " + name + " takes no value");
             value = word.substr(equals + 1);
-        } else if (option->value) {
+        } else if (option->value && !option->valueOptional) {
             if (i + 1 == words.size())
                 throw qln::Refusal("option " + name + " takes a value: " + option->value);
             value = words[++i];
@@ -112,6 +112,17 @@ qln::PrintOptions PrintOptionsOf(const Invocation& inv) {
     return options;
 }
 
+qln::ExportFormat ExportFormatOf(const Invocation& inv) {
+    auto vcard = inv.options.find("--vcard");
+    if (vcard == inv.options.end())
+        return qln::ExportFormat::Csv;
+    if (vcard->second.empty() || vcard->second == "4.0")
+        return qln::ExportFormat::Vcard;
+    if (vcard->second == "3.0")
+        return qln::ExportFormat::Vcard3;
+    throw qln::Refusal("--vcard takes 3.0 or 4.0, not \"" + vcard->second + "\"");
+}
+
 int Run(const Invocation& inv) {
     const std::string command = inv.command->name;
     const std::vector<std::string>& args = inv.args;
@@ -128,8 +139,7 @@ int Run(const Invocation& inv) {
     } else if (command == "delete") {
         qln::DeleteListing(file, args[1]);
     } else if (command == "export") {
-        qln::ExportList(file, inv.options.count("--vcard") ? qln::ExportFormat::Vcard
-                                                           : qln::ExportFormat::Csv);
+        qln::ExportList(file, ExportFormatOf(inv));
     } else if (command == "import") {
         qln::ImportFile(file, qln::ToBytes(args[1], "the name of the file to import"));
     } else if (command == "print") {
