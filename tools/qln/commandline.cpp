@@ -1,4 +1,5 @@
-// qln: the command-line tool for list files.
+#include "commandline.h"
+
 #include "commands.h"
 #include "print/directory.h"
 #include "refusal.h"
@@ -12,6 +13,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+namespace qln {
 
 namespace {
 
@@ -172,7 +175,7 @@ int Start(const std::string& first, const std::vector<std::string>& rest) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     if (argc < 2) {
         std::fputs(qln::UsageLines().c_str(), stderr);
         return 2;
@@ -195,3 +198,5 @@ int main(int argc, char** argv) {
     // as its output, says 3.
     return qln::ChangeMade() ? 3 : 2;
 }
+
+} // namespace qln
