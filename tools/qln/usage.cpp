@@ -1,5 +1,8 @@
 #include "usage.h"
 
+#include "handlers.h"
+#include "refusal.h"
+
 #ifndef QUILLON_VERSION
 #error "QUILLON_VERSION must name the project's version"
 #endif
@@ -47,6 +50,7 @@ std::string OptionEntry(const OptionInfo& o) {
 const std::vector<CommandInfo>& Commands() {
     static const std::vector<CommandInfo> commands = {
         {"new",
+         RunNew,
          1,
          1,
          "FILE",
@@ -55,6 +59,7 @@ const std::vector<CommandInfo>& Commands() {
          "listings. Refuses a FILE that exists already.\n",
          {}},
         {"add",
+         RunAdd,
          2,
          9,
          "FILE NAME [TYPE PHONE FAX ADDRESS WEBSITE EMAIL NOTES]",
@@ -67,6 +72,7 @@ const std::vector<CommandInfo>& Commands() {
          "is blank within its width is refused.\n",
          {}},
         {"delete",
+         RunDelete,
          2,
          2,
          "FILE N",
@@ -75,6 +81,7 @@ const std::vector<CommandInfo>& Commands() {
          "command does. N must be below the number of listings.\n",
          {}},
         {"export",
+         RunExport,
          1,
          1,
          "FILE",
@@ -94,6 +101,7 @@ const std::vector<CommandInfo>& Commands() {
          "CATEGORIES.\n",
          {{"--vcard", "3.0|4.0", "writes vCards, 4.0 or 3.0, instead of CSV", true}}},
         {"import",
+         RunImport,
          2,
          2,
          "FILE CSV|VCF",
@@ -116,6 +124,7 @@ const std::vector<CommandInfo>& Commands() {
          "notes.\n",
          {}},
         {"search",
+         RunSearch,
          1,
          1,
          "FILE",
@@ -138,6 +147,7 @@ const std::vector<CommandInfo>& Commands() {
           {"--email", "TEXT", "a text of the e-mail address"},
           {"--notes", "TEXT", "a text of the notes"}}},
         {"reverse",
+         RunReverse,
          2,
          2,
          "FILE DIGITS",
@@ -150,6 +160,7 @@ const std::vector<CommandInfo>& Commands() {
          "DIGITS that are empty or only spaces are refused.\n",
          {}},
         {"print",
+         nullptr,
          2,
          2,
          "FILE PDF",
@@ -163,6 +174,7 @@ const std::vector<CommandInfo>& Commands() {
          {{"--columns", "N", "the columns of a page, 1 to 6 (3 when not given)"},
           {"--paper", "a4|letter", "the paper size (a4 when not given)"}}},
         {"check",
+         RunCheck,
          1,
          1,
          "FILE",
@@ -173,6 +185,7 @@ const std::vector<CommandInfo>& Commands() {
          "and exits 0 when there is none; exits 1 when there is one.\n",
          {}},
         {"help",
+         RunHelp,
          0,
          1,
          "[COMMAND]",
@@ -195,6 +208,13 @@ const OptionInfo* FindOption(const CommandInfo& command, const std::string& name
         if (name == o.name)
             return &o;
     return nullptr;
+}
+
+const CommandInfo& CommandNamed(const std::string& name) {
+    const CommandInfo* command = FindCommand(name);
+    if (!command)
+        throw Refusal("unknown command \"" + name + "\"; expected one of " + CommandNames());
+    return *command;
 }
 
 std::string UsageLines() {
