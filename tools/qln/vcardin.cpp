@@ -245,7 +245,9 @@ struct Param {
 
 class VcardReader {
 public:
-    VcardReader(const std::string& text, const std::string& shown) : text_(text), shown_(shown) {
+    VcardReader(const std::string& text, const std::string& shown,
+                std::vector<CardSources>* sources)
+        : text_(text), shown_(shown), sources_(sources) {
         if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0)
             pos_ = 3;
     }
@@ -741,10 +743,17 @@ private:
             const std::size_t line = slotLines_[from[field]];
             FailCard(line ? line : cardLine_, refused);
         }
+        if (sources_) {
+            CardSources lines;
+            for (int f = 0; f < store::FieldCount; ++f)
+                lines[f] = Has(from[f]) ? slotLines_[from[f]] : 0;
+            sources_->push_back(lines);
+        }
     }
 
     const std::string& text_;
     const std::string& shown_;
+    std::vector<CardSources>* sources_;
     std::size_t pos_ = 0;
     std::size_t lineNo_ = 0;
 
@@ -778,8 +787,9 @@ private:
 
 } // namespace
 
-NewRows ParseVcards(const std::string& text, const std::string& shown) {
-    return VcardReader(text, shown).Read();
+NewRows ParseVcards(const std::string& text, const std::string& shown,
+                    std::vector<CardSources>* sources) {
+    return VcardReader(text, shown, sources).Read();
 }
 
 } // namespace qln
