@@ -246,6 +246,20 @@ FileType TypeAt(const std::string& os) {
     Fail("Cannot open file", path, err);
 }
 
+// Gives the file of fd the mode; a file system that keeps no modes of its
+// own and refuses to set them passes where the file has that mode already.
+// Sets errno when it fails.
+bool SetMode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode) == 0)
+        return true;
+    const int err = errno;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) == mode)
+        return true;
+    errno = err;
+    return false;
+}
+
 // The path with every symbolic link resolved; the path itself when that
 // cannot be done.
 std::string Resolved(const std::string& os) {
@@ -675,9 +689,22 @@ void FileReplacement::CreateScratch(unsigned mode) {
         else if (errno != EEXIST || attempt == 100)
             Fail(what, target_, errno);
     }
-    // Locked while it lives, so that no other writer takes it for debris.
-    SysLock(fd_, scratch_, LOCK_EX | LOCK_NB, true);
-    ::fchmod(fd_, static_cast<mode_t>(mode));
+    // Locked while it lives, so that no other writer takes it for debris. A
+    // copy this new is held by no one but another writer's look for debris,
+    // which lets it go at once. An unlocked copy, or one whose mode is not
+    // its target's, is removed again (this runs in a constructor: no
+    // destructor would).
+    int locked;
+    do
+        locked = SysLock(fd_, scratch_, LOCK_EX, true);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0 || !SetMode(fd_, static_cast<mode_t>(mode))) {
+        const int err = errno;
+        SysClose(fd_, scratch_, true);
+        fd_ = -1;
+        SysUnlink(scratch_, true);
+        Fail(what, target_, err);
+    }
 }
 
 FileReplacement::~FileReplacement() {
@@ -745,7 +772,8 @@ void FileReplacement::MakeExecutable() {
         Fail("Cannot write file", target_, errno);
     // Whoever may read it may start it.
     const mode_t mode = st.st_mode & 07777;
-    ::fchmod(fd_, mode | ((mode & 0444) >> 2));
+    if (!SetMode(fd_, mode | ((mode & 0444) >> 2)))
+        Fail("Cannot write file", target_, errno);
 }
 
 void FileReplacement::Commit() {

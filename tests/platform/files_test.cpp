@@ -285,7 +285,8 @@ TEST(FileHooks, OpensReadsAndWritesFailAsTheSystemWould) {
 }
 
 // Every failure says its kind and, where the system gave one, its error
-// number, so that callers branch on them rather than on the words.
+// number, so that callers branch on them rather than on the words; a failed
+// replacement leaves the target and no scratch copy.
 TEST(FileErrors, SayTheirKindAndTheSystemsNumber) {
     using Kind = shared::ErrorKind;
     TempDir dir;
@@ -330,6 +331,10 @@ TEST(FileErrors, SayTheirKindAndTheSystemsNumber) {
         {"taken", Kind::Exists, 0, [&] { platform::CreateNewFile(path, "new"); }},
         {"two names", Kind::InvalidInput, 0, [&] { platform::ReplaceFile(twice, "new"); }},
         {"unreadable", Kind::Io, EIO, [&] { platform::ReadWholeFile(path); }, Call::Read, EIO},
+        // A new copy that cannot be locked could be taken for debris by
+        // another writer: it is not put in place.
+        {"scratch not locked", Kind::Io, ENOLCK, [&] { platform::ReplaceFile(path, "new"); },
+         Call::Lock, ENOLCK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
