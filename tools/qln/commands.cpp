@@ -23,8 +23,6 @@ namespace qln {
 
 namespace {
 
-// The rows of the program's name list at its designed size.
-constexpr int32_t VisibleRows = 18;
 // Output gathered before one write to standard output.
 constexpr std::size_t OutputBytes = 1u << 20;
 
@@ -39,10 +37,12 @@ public:
     }
 };
 
+// qln keeps no view of the list: its changes take every record the file
+// holds under its lock.
 struct OpenStore {
     shared::BrowserState state;
     StderrMessages messages;
-    store::ListingStore store{state, messages};
+    store::ListingStore store{state, messages, store::Counting::FollowFile};
 
     explicit OpenStore(const std::string& file) {
         state.ListingCount = CountListings(file);
@@ -158,15 +158,10 @@ int32_t AddListing(const std::string& file, const std::vector<std::string>& valu
                               static_cast<std::size_t>(store::Fields[store::Name].width))))
         throw Refusal("the name is empty");
     OpenStore list(file);
-    // qln keeps no view of the list: the insertion takes every record the
-    // file holds under its lock.
-    list.store.FollowFile(true);
-    int32_t at = list.store.InsertListing(store::BuildPlainRecord(fields, 1));
+    // The new copy carries its index.
+    const store::ListChange change = list.store.InsertListing(store::BuildPlainRecord(fields, 1));
     MarkChanged();
-    list.state.ListingCount += 1;
-    // The new copy carries its index: this reads and writes nothing.
-    list.store.ReindexList(file, VisibleRows);
-    return at;
+    return change.record;
 }
 
 void DeleteListing(const std::string& file, const std::string& n) {
@@ -185,9 +180,6 @@ void DeleteListing(const std::string& file, const std::string& n) {
         throw Refusal("record number " + n + " is negative");
     list.store.DeleteListing(static_cast<int32_t>(i));
     MarkChanged();
-    list.state.ListingCount -= 1;
-    // The new copy carries its index: this reads and writes nothing.
-    list.store.ReindexList(file, VisibleRows);
 }
 
 void ExportList(const std::string& file, ExportFormat format) {
