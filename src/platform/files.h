@@ -2,19 +2,21 @@
 // the operating system's file API directly.
 #pragma once
 
+#include "shared/error.h"
+
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace platform {
 
 // A file error of the platform: its text names the operation, the file and
-// the system's reason.
-class FileError : public std::runtime_error {
+// the system's reason; its kind says what went wrong, and the system's error
+// number is kept where there is one.
+class FileError : public shared::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using shared::Error::Error;
 };
 
 // True when a regular file (not a folder) exists at path.

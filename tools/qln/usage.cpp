@@ -1,5 +1,8 @@
 #include "usage.h"
 
+#include "handlers.h"
+#include "refusal.h"
+
 #ifndef QUILLON_VERSION
 #error "QUILLON_VERSION must name the project's version"
 #endif
@@ -45,6 +48,7 @@ std::string OptionEntry(const OptionInfo& o) {
 const std::vector<CommandInfo>& Commands() {
     static const std::vector<CommandInfo> commands = {
         {"new",
+         RunNew,
          1,
          1,
          "FILE",
@@ -53,6 +57,7 @@ const std::vector<CommandInfo>& Commands() {
          "listings. Refuses a FILE that exists already.\n",
          {}},
         {"add",
+         RunAdd,
          2,
          9,
          "FILE NAME [TYPE PHONE FAX ADDRESS WEBSITE EMAIL NOTES]",
@@ -65,6 +70,7 @@ const std::vector<CommandInfo>& Commands() {
          "is blank within its width is refused.\n",
          {}},
         {"delete",
+         RunDelete,
          2,
          2,
          "FILE N",
@@ -73,6 +79,7 @@ const std::vector<CommandInfo>& Commands() {
          "command does. N must be below the number of listings.\n",
          {}},
         {"export",
+         RunExport,
          1,
          1,
          "FILE",
@@ -88,6 +95,7 @@ const std::vector<CommandInfo>& Commands() {
          "URL, EMAIL, NOTE, and the type as CATEGORIES.\n",
          {{"--vcard", nullptr, "writes vCard 4.0 cards instead of CSV"}}},
         {"import",
+         RunImport,
          2,
          2,
          "FILE CSV|VCF",
@@ -108,6 +116,7 @@ const std::vector<CommandInfo>& Commands() {
          "and NOTE the website, e-mail and notes.\n",
          {}},
         {"search",
+         RunSearch,
          1,
          1,
          "FILE",
@@ -130,6 +139,7 @@ const std::vector<CommandInfo>& Commands() {
           {"--email", "TEXT", "a text of the e-mail address"},
           {"--notes", "TEXT", "a text of the notes"}}},
         {"reverse",
+         RunReverse,
          2,
          2,
          "FILE DIGITS",
@@ -142,6 +152,7 @@ const std::vector<CommandInfo>& Commands() {
          "DIGITS that are empty or only spaces are refused.\n",
          {}},
         {"print",
+         nullptr,
          2,
          2,
          "FILE PDF",
@@ -155,6 +166,7 @@ const std::vector<CommandInfo>& Commands() {
          {{"--columns", "N", "the columns of a page, 1 to 6 (3 when not given)"},
           {"--paper", "a4|letter", "the paper size (a4 when not given)"}}},
         {"check",
+         RunCheck,
          1,
          1,
          "FILE",
@@ -165,6 +177,7 @@ const std::vector<CommandInfo>& Commands() {
          "and exits 0 when there is none; exits 1 when there is one.\n",
          {}},
         {"help",
+         RunHelp,
          0,
          1,
          "[COMMAND]",
@@ -187,6 +200,13 @@ const OptionInfo* FindOption(const CommandInfo& command, const std::string& name
         if (name == o.name)
             return &o;
     return nullptr;
+}
+
+const CommandInfo& CommandNamed(const std::string& name) {
+    const CommandInfo* command = FindCommand(name);
+    if (!command)
+        throw Refusal("unknown command \"" + name + "\"; expected one of " + CommandNames());
+    return *command;
 }
 
 std::string UsageLines() {

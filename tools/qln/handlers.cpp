@@ -1,0 +1,70 @@
+#include "handlers.h"
+
+#include "commands.h"
+
+#include <string>
+#include <vector>
+
+namespace qln {
+
+namespace {
+
+// The list file, the first argument of every command but help.
+std::string ListFile(const Invocation& inv) {
+    return ToBytes(inv.args[0], "the file name");
+}
+
+} // namespace
+
+int RunNew(const Invocation& inv) {
+    NewList(ListFile(inv));
+    return 0;
+}
+
+int RunAdd(const Invocation& inv) {
+    const std::string file = ListFile(inv);
+    int32_t at = AddListing(file, std::vector<std::string>(inv.args.begin() + 1, inv.args.end()));
+    WriteOut(std::to_string(at) + "\n");
+    return 0;
+}
+
+int RunDelete(const Invocation& inv) {
+    DeleteListing(ListFile(inv), inv.args[1]);
+    return 0;
+}
+
+int RunExport(const Invocation& inv) {
+    ExportList(ListFile(inv),
+               inv.options.count("--vcard") ? ExportFormat::Vcard : ExportFormat::Csv);
+    return 0;
+}
+
+int RunImport(const Invocation& inv) {
+    const std::string file = ListFile(inv);
+    ImportFile(file, ToBytes(inv.args[1], "the name of the file to import"));
+    return 0;
+}
+
+int RunSearch(const Invocation& inv) {
+    SearchListings(ListFile(inv), inv.options);
+    return 0;
+}
+
+int RunReverse(const Invocation& inv) {
+    ReverseLookup(ListFile(inv), inv.args[1]);
+    return 0;
+}
+
+int RunCheck(const Invocation& inv) {
+    if (CheckListFile(ListFile(inv)) > 0)
+        return 1;
+    WriteOut("ok\n");
+    return 0;
+}
+
+int RunHelp(const Invocation& inv) {
+    WriteOut(inv.args.empty() ? HelpText() : CommandHelpText(CommandNamed(inv.args[0])));
+    return 0;
+}
+
+} // namespace qln
