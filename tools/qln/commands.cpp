@@ -11,6 +11,7 @@
 #include "store/listcheck.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
+#include "store/listinguid.h"
 #include "store/recordscanner.h"
 
 #include <array>
@@ -188,7 +189,8 @@ void ExportList(const std::string& file, ExportFormat format) {
     store::ReadStats stats;
     std::string out = format == ExportFormat::Csv ? CsvRow(CsvColumns) : std::string();
     std::vector<std::string> row(store::FieldCount);
-    std::array<std::string_view, store::FieldCount> card;
+    CardFields card;
+    store::ListingUids uids;
     store::RecordScanner(src, stats)
         .EachFields(0, count, store::AllFields, [&](const store::RecordFields& fields) {
             for (int f = 0; f < store::FieldCount; ++f)
@@ -198,7 +200,9 @@ void ExportList(const std::string& file, ExportFormat format) {
             } else {
                 for (int f = 0; f < store::FieldCount; ++f)
                     card[f] = row[f];
-                AppendCard(card, out);
+                AppendCard(card,
+                           format == ExportFormat::Vcard3 ? VcardVersion::V3 : VcardVersion::V4,
+                           uids.Next(fields.plain), out);
             }
             if (out.size() >= OutputBytes) {
                 WriteOut(out);
