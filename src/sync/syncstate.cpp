@@ -73,7 +73,7 @@ int CompareNames(const std::string& a, const std::string& b) {
 }
 
 StateReader::StateReader(const std::string& path) : path_(path) {
-    if (!platform::FileExists(path) && platform::WhatIsAt(path) == "nothing")
+    if (platform::WhatIsAt(path) == platform::FileType::Nothing)
         return;
     file_ = std::make_unique<platform::OpenFile>(path, platform::OpenFile::Mode::Read);
     std::string line;

@@ -30,7 +30,6 @@ TEST(ListBatch, EqualsTheSameRemovalsAndInsertionsOneByOne) {
     EXPECT_TRUE(o.notFound.empty());
     EXPECT_EQ(o.count, 7);
 
-    single.store.FollowFile(true);
     single.store.DeleteListing(1);
     single.state.ListingCount -= 1;
     single.store.DeleteListing(3);
@@ -49,7 +48,6 @@ TEST(ListBatch, FindsItsRemovalsWhereverTheyAreNowAndSaysWhichAreGone) {
     store::ListBatch b;
     b.removals = {Stored("ADAMS"), Stored("CLARK"), Stored("CLARK")};
     // Another program added a listing before the batch took the lock.
-    f.store.FollowFile(true);
     f.store.InsertListing(Plain("AARON"));
     const store::ListBatchOutcome o = store::ApplyListBatch(f.path, b);
     EXPECT_EQ(o.removed, 1);

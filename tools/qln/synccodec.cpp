@@ -41,7 +41,7 @@ bool ImportExportCodec::Read(const std::string& card, listsync::CardListing& out
                              std::string& why) {
     try {
         std::vector<CardSources> sources;
-        NewRows rows = ParseVcards(card, "card", &sources);
+        NewRows rows = ParseVcards(card, "card", NameCase::Capitals, &sources);
         if (rows.Size() != 1) {
             why = rows.Size() == 0 ? "it holds no card" : "it holds more than one card";
             return false;
