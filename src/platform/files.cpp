@@ -27,8 +27,6 @@ using filehooks::FileCall;
 
 namespace {
 
-filehooks::FileHooks* hooks = nullptr;
-
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
     throw FileError(what + " \"" + path + "\": " + std::strerror(err));
 }
@@ -36,6 +34,7 @@ filehooks::FileHooks* hooks = nullptr;
 // The hook point: 0 lets the call run; else errno is set to the error the
 // hooks chose and the call is not made.
 bool Refused(const FileCall& call) {
+    filehooks::FileHooks* hooks = filehooks::InstalledFileHooks();
     if (!hooks)
         return false;
     if (int err = hooks->Before(call)) {
@@ -177,8 +176,6 @@ std::string Os(const std::string& path) {
     return shared::CodePageToUtf8(path);
 }
 
-std::chrono::milliseconds lockWait{30000};
-
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -310,20 +307,6 @@ void RemoveDebris(const std::string& folder, const std::string& tag,
 
 } // namespace
 
-namespace filehooks {
-FileHooks* InstallFileHooks(FileHooks* installed) {
-    FileHooks* before = hooks;
-    hooks = installed;
-    return before;
-}
-
-std::chrono::milliseconds SetLockWait(std::chrono::milliseconds wait) {
-    std::chrono::milliseconds before = lockWait;
-    lockWait = wait;
-    return before;
-}
-} // namespace filehooks
-
 bool FileExists(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(Os(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -420,6 +403,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 OpenFile::OpenFile(const std::string& path, Mode mode) : path_(path), os_(Os(path)) {
+    const std::chrono::milliseconds lockWait = filehooks::LockWait();
     const int64_t deadline = NowMs() + lockWait.count();
     for (;;) {
         Open(mode);
