@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -422,6 +423,36 @@ TEST(ListSearch, WorkerReadsPassTheHookPoint) {
                      platform::FileError);
         EXPECT_EQ(found.records.size(), 15u);
     }
+}
+
+// Hooks installed on the caller's thread while the workers read (as a test of
+// a dialog may, from a progress update) see the reads that come after.
+TEST(ListSearch, HooksInstalledDuringASearchSeeTheLaterReads) {
+    struct CountedReads : platform::filehooks::FileHooks {
+        std::atomic<int> reads{0};
+        int Before(const testsupport::FileCall& c) override {
+            if (c.call == testsupport::Call::Read)
+                ++reads;
+            return 0;
+        }
+    } counted;
+    ListFile list(Numbered(200));
+    SearchOptions options;
+    options.threads = 4;
+    options.chunkRecords = 5;
+    options.step = 5;
+    platform::filehooks::FileHooks* before = nullptr;
+    SearchHooks hooks;
+    hooks.progress = [&](int64_t k) {
+        if (k == 1)
+            before = platform::filehooks::InstallFileHooks(&counted);
+        return true;
+    };
+    const SearchOutcome o = SearchList(list.path, 200, Query({{store::Phone, ""}}), options, hooks);
+    platform::filehooks::InstallFileHooks(before);
+    EXPECT_EQ(o.matches, 200);
+    // The workers run a few chunks ahead of the caller, never all forty.
+    EXPECT_GT(counted.reads.load(), 0);
 }
 
 } // namespace
