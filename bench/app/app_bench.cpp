@@ -10,6 +10,7 @@
 #include "results.h"
 
 #include "app/phonebookwindow.h"
+#include "app/program.h"
 #include "catalogue/cataloguefile.h"
 #include "platform/desktop/realdesktop.h"
 #include "platform/filehooks.h"
@@ -71,7 +72,7 @@ BenchDesktop& Desktop() {
 // sequence once, and the callers run it again (as the close of Manage Lists
 // does) to measure it.
 std::unique_ptr<PhoneBookWindow> NewMainWindow(const std::string& appDir) {
-    return std::make_unique<PhoneBookWindow>(Desktop(), appDir);
+    return CreateProgramWindows(Desktop(), appDir);
 }
 
 // The name edit of the window, found by its name.

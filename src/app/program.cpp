@@ -42,5 +42,6 @@ std::unique_ptr<PhoneBookWindow> CreateProgramWindows(platform::Desktop& desktop
 
     manage->SetDialogs({install, remove, editList, order, blank});
     m->SetDialogs({preferences, add, edit, confirm, search, manage, reverse, about});
+    m->StartUp();
     return main;
 }

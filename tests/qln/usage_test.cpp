@@ -140,7 +140,7 @@ TEST(QlnUsage, MistakesSayWhatWasExpectedAndChangeNothing) {
          {"qln: unknown option \"--bogus\" for add; expected --help", "goes after \"--\""}},
         {{"add", "{list}", "NAME", "--type=X"}, {"qln: unknown option \"--type=X\" for add"}},
         {{"--version", "now"}, {"qln: --version takes no arguments"}},
-        {{"export", "{list}", "--vcard=yes"}, {"qln: option --vcard takes no value"}},
+        {{"export", "{list}", "--vcard=yes"}, {"qln: --vcard takes 3.0 or 4.0, not \"yes\""}},
         {{"export", "{list}", "--columns", "2"},
          {"qln: unknown option \"--columns\" for export; expected one of --vcard, --help"}},
         {{"print", "{list}", "out.pdf", "--columns"}, {"qln: option --columns takes a value: N"}},

@@ -62,7 +62,7 @@ Invocation Parse(const qln::CommandInfo& command, const std::vector<std::string>
             if (!option->value)
                 throw qln::Refusal("option " + name + " takes no value");
             value = word.substr(equals + 1);
-        } else if (option->value) {
+        } else if (option->value && !option->valueOptional) {
             if (i + 1 == words.size())
                 throw qln::Refusal("option " + name + " takes a value: " + option->value);
             value = words[++i];

@@ -11,6 +11,7 @@
 #include "store/listcheck.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
+#include "store/listinguid.h"
 #include "store/recordscanner.h"
 
 #include <array>
@@ -23,8 +24,6 @@ namespace qln {
 
 namespace {
 
-// The rows of the program's name list at its designed size.
-constexpr int32_t VisibleRows = 18;
 // Output gathered before one write to standard output.
 constexpr std::size_t OutputBytes = 1u << 20;
 
@@ -39,10 +38,12 @@ public:
     }
 };
 
+// qln keeps no view of the list: its changes take every record the file
+// holds under its lock.
 struct OpenStore {
     shared::BrowserState state;
     StderrMessages messages;
-    store::ListingStore store{state, messages};
+    store::ListingStore store{state, messages, store::Counting::FollowFile};
 
     explicit OpenStore(const std::string& file) {
         state.ListingCount = CountListings(file);
@@ -72,10 +73,10 @@ std::string Shown(const std::string& file) {
 void RequireListFile(const std::string& file) {
     if (platform::FileExists(file))
         return;
-    const std::string is = platform::WhatIsAt(file);
-    if (is == "nothing")
+    const platform::FileType type = platform::WhatIsAt(file);
+    if (type == platform::FileType::Nothing)
         throw Refusal(Shown(file) + ": no such list file");
-    throw Refusal(Shown(file) + ": it is " + is + ", not a list file");
+    throw Refusal(Shown(file) + ": it is " + platform::Describe(type) + ", not a list file");
 }
 
 } // namespace
@@ -137,11 +138,12 @@ void WriteOut(const std::string& bytes) {
 }
 
 void NewList(const std::string& file) {
-    const std::string is = platform::WhatIsAt(file);
-    if (is == "a file")
+    const platform::FileType type = platform::WhatIsAt(file);
+    if (type == platform::FileType::File)
         throw Refusal(Shown(file) + ": file already exists");
-    if (is != "nothing")
-        throw Refusal(Shown(file) + ": it is " + is + "; a new list needs a free name");
+    if (type != platform::FileType::Nothing)
+        throw Refusal(Shown(file) + ": it is " + platform::Describe(type) +
+                      "; a new list needs a free name");
     // Written whole under a scratch name, then put in place only where
     // nothing of that name is.
     platform::CreateNewFile(file, store::BlankFileImage());
@@ -158,15 +160,10 @@ int32_t AddListing(const std::string& file, const std::vector<std::string>& valu
                               static_cast<std::size_t>(store::Fields[store::Name].width))))
         throw Refusal("the name is empty");
     OpenStore list(file);
-    // qln keeps no view of the list: the insertion takes every record the
-    // file holds under its lock.
-    list.store.FollowFile(true);
-    int32_t at = list.store.InsertListing(store::BuildPlainRecord(fields, 1));
+    // The new copy carries its index.
+    const store::ListChange change = list.store.InsertListing(store::BuildPlainRecord(fields, 1));
     MarkChanged();
-    list.state.ListingCount += 1;
-    // The new copy carries its index: this reads and writes nothing.
-    list.store.ReindexList(file, VisibleRows);
-    return at;
+    return change.record;
 }
 
 void DeleteListing(const std::string& file, const std::string& n) {
@@ -185,9 +182,6 @@ void DeleteListing(const std::string& file, const std::string& n) {
         throw Refusal("record number " + n + " is negative");
     list.store.DeleteListing(static_cast<int32_t>(i));
     MarkChanged();
-    list.state.ListingCount -= 1;
-    // The new copy carries its index: this reads and writes nothing.
-    list.store.ReindexList(file, VisibleRows);
 }
 
 void ExportList(const std::string& file, ExportFormat format) {
@@ -196,7 +190,8 @@ void ExportList(const std::string& file, ExportFormat format) {
     store::ReadStats stats;
     std::string out = format == ExportFormat::Csv ? CsvRow(CsvColumns) : std::string();
     std::vector<std::string> row(store::FieldCount);
-    std::array<std::string_view, store::FieldCount> card;
+    CardFields card;
+    store::ListingUids uids;
     store::RecordScanner(src, stats)
         .EachFields(0, count, store::AllFields, [&](const store::RecordFields& fields) {
             for (int f = 0; f < store::FieldCount; ++f)
@@ -206,7 +201,9 @@ void ExportList(const std::string& file, ExportFormat format) {
             } else {
                 for (int f = 0; f < store::FieldCount; ++f)
                     card[f] = row[f];
-                AppendCard(card, out);
+                AppendCard(card,
+                           format == ExportFormat::Vcard3 ? VcardVersion::V3 : VcardVersion::V4,
+                           uids.Next(fields.plain), out);
             }
             if (out.size() >= OutputBytes) {
                 WriteOut(out);

@@ -16,8 +16,8 @@ void NewList(const std::string& file);
 int32_t AddListing(const std::string& file, const std::vector<std::string>& values);
 // Removes listing n, given as typed.
 void DeleteListing(const std::string& file, const std::string& n);
-// Writes every listing to standard output: as CSV, or as vCards.
-enum class ExportFormat { Csv, Vcard };
+// Writes every listing to standard output: as CSV, or as vCards of 4.0 or 3.0.
+enum class ExportFormat { Csv, Vcard, Vcard3 };
 void ExportList(const std::string& file, ExportFormat format);
 // Adds every row of a CSV file or every card of a vCard file (told apart by
 // their content); the result equals adding them one by one. Refuses a list

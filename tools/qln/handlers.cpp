@@ -1,6 +1,7 @@
 #include "handlers.h"
 
 #include "commands.h"
+#include "refusal.h"
 
 #include <string>
 #include <vector>
@@ -34,8 +35,17 @@ int RunDelete(const Invocation& inv) {
 }
 
 int RunExport(const Invocation& inv) {
-    ExportList(ListFile(inv),
-               inv.options.count("--vcard") ? ExportFormat::Vcard : ExportFormat::Csv);
+    ExportFormat format = ExportFormat::Csv;
+    auto vcard = inv.options.find("--vcard");
+    if (vcard != inv.options.end()) {
+        if (vcard->second.empty() || vcard->second == "4.0")
+            format = ExportFormat::Vcard;
+        else if (vcard->second == "3.0")
+            format = ExportFormat::Vcard3;
+        else
+            throw Refusal("--vcard takes 3.0 or 4.0, not \"" + vcard->second + "\"");
+    }
+    ExportList(ListFile(inv), format);
     return 0;
 }
 

@@ -38,7 +38,9 @@ std::string Synopsis(const CommandInfo& c) {
 
 std::string OptionEntry(const OptionInfo& o) {
     std::string left = o.name;
-    if (o.value)
+    if (o.value && o.valueOptional)
+        left += std::string("[=") + o.value + "]";
+    else if (o.value)
         left += std::string(" ") + o.value;
     return Entry(left, o.summary);
 }
@@ -90,10 +92,14 @@ const std::vector<CommandInfo>& Commands() {
          "comma, a quote or a line end is quoted, with its quotes doubled.\n"
          "\n"
          "With --vcard it writes one vCard 4.0 card a listing instead (RFC 6350,\n"
-         "UTF-8, lines folded at 75 octets): FN from the name, TEL;TYPE=voice from\n"
-         "the phone, TEL;TYPE=fax from the fax, ADR with its LABEL from the address,\n"
-         "URL, EMAIL, NOTE, and the type as CATEGORIES.\n",
-         {{"--vcard", nullptr, "writes vCard 4.0 cards instead of CSV"}}},
+         "UTF-8, lines folded at 75 octets), or with --vcard=3.0 one vCard 3.0 card\n"
+         "(RFC 2426) for the phones and programs that read no 4.0: a UID that stays\n"
+         "the same while the listing is unchanged (a name-based UUID of its bytes),\n"
+         "FN and N from the name (N split at its first comma, family name first),\n"
+         "the phone as the preferred work voice number, TEL;TYPE=fax from the fax,\n"
+         "ADR and its label from the address, URL, EMAIL, NOTE, and the type as\n"
+         "CATEGORIES.\n",
+         {{"--vcard", "3.0|4.0", "writes vCards, 4.0 or 3.0, instead of CSV", true}}},
         {"import",
          RunImport,
          2,
@@ -111,9 +117,11 @@ const std::vector<CommandInfo>& Commands() {
          "write them: folded lines, quoted-printable values and CHARSET, escaped\n"
          "commas and semicolons, grouped properties. The name comes from FN (from N\n"
          "or ORG when FN is missing) in capitals, as the program's name edit makes\n"
-         "them; the first voice number is the phone and the first fax number the\n"
-         "fax; ADR (or LABEL) is the address, CATEGORIES the type, and URL, EMAIL\n"
-         "and NOTE the website, e-mail and notes.\n",
+         "them; the voice number marked preferred (PREF=1 or TYPE=pref), else the\n"
+         "first voice number, is the phone, and the first fax number the fax; ADR\n"
+         "(or LABEL) is the address, CATEGORIES (or ORG, when the name is not\n"
+         "from it) the type, and URL, EMAIL and NOTE the website, e-mail and\n"
+         "notes.\n",
          {}},
         {"search",
          RunSearch,

@@ -29,6 +29,9 @@ struct OptionInfo {
     const char* name;  // "--paper"
     const char* value; // what its value is, as the usage shows it ("a4|letter"); null for a switch
     const char* summary; // one line
+    // The value may be left out (--vcard alone); it is then given only as
+    // --name=VALUE.
+    bool valueOptional = false;
 };
 
 struct CommandInfo {

@@ -492,6 +492,7 @@ private:
             slots_[s].clear();
             slotLines_[s] = 0;
         }
+        phoneRank_ = NotPreferred;
     }
 
     void Set(Slot slot, std::string&& text) {
@@ -578,6 +579,29 @@ private:
         return out;
     }
 
+    // How much a number is preferred: PREF=1 (4.0's PREF runs from 1, the
+    // most preferred, to 100) or TYPE=pref (3.0 and 2.1) ranks 1; a number
+    // without either ranks below every marked one.
+    int Preference() {
+        int rank = NotPreferred;
+        EachType([&](std::string_view t) {
+            if (EqualsNoCase(t, "pref"))
+                rank = 1;
+        });
+        const std::string_view pref = Trimmed(ParamValue("PREF"));
+        int value = 0;
+        for (char c : pref) {
+            if (c < '0' || c > '9' || value > 100) {
+                value = 0;
+                break;
+            }
+            value = value * 10 + (c - '0');
+        }
+        if (value >= 1 && value < rank)
+            rank = value;
+        return rank;
+    }
+
     void TakeTel() {
         bool fax = false, voice = false, other = false;
         EachType([&](std::string_view t) {
@@ -588,7 +612,12 @@ private:
         // A number of no kind but the others is a voice number, as vCard's
         // default type says.
         voice = voice || !other;
-        const bool asPhone = voice && !Has(Phone);
+        // The phone is the most preferred voice number, the first of them
+        // among equals.
+        const int rank = voice ? Preference() : NotPreferred;
+        const bool asPhone = voice && (!Has(Phone) || rank < phoneRank_);
+        if (asPhone)
+            phoneRank_ = rank;
         const bool asFax = fax && !Has(Fax);
         if (!asPhone && !asFax)
             return;
@@ -693,8 +722,11 @@ private:
         if (!Has(nameSlot))
             FailCard(cardLine_, "the card has no name (FN, N or ORG)");
         const Slot addressSlot = Has(Adr) ? Adr : Label;
-        const Slot from[store::FieldCount] = {nameSlot,    Categories, Phone, Fax,
-                                              addressSlot, Url,        Email, Note};
+        // The organisation is the type where the card has no categories and
+        // its name is another.
+        const Slot typeSlot = Has(Categories) || nameSlot == Org ? Categories : Org;
+        const Slot from[store::FieldCount] = {nameSlot,    typeSlot, Phone, Fax,
+                                              addressSlot, Url,      Email, Note};
         for (int f = 0; f < store::FieldCount; ++f) {
             if (f == store::Name)
                 fields_[f] = shared::UpperCaseAsTyped(slots_[from[f]]);
@@ -736,6 +768,8 @@ private:
     std::size_t cardNumber_ = 0;
     std::size_t cardLine_ = 0;
     bool v21_ = false;
+    static constexpr int NotPreferred = 101;
+    int phoneRank_ = NotPreferred;
     std::string slots_[SlotCount];
     std::size_t slotLines_[SlotCount] = {};
     std::string fields_[store::FieldCount];
