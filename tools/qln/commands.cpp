@@ -75,8 +75,9 @@ void RequireListFile(const std::string& file) {
         return;
     const platform::FileType type = platform::WhatIsAt(file);
     if (type == platform::FileType::Nothing)
-        throw Refusal(Shown(file) + ": no such list file");
-    throw Refusal(Shown(file) + ": it is " + platform::Describe(type) + ", not a list file");
+        throw Refusal(shared::ErrorKind::NotFound, Shown(file) + ": no such list file");
+    throw Refusal(shared::ErrorKind::NotAFile,
+                  Shown(file) + ": it is " + platform::Describe(type) + ", not a list file");
 }
 
 } // namespace
@@ -134,16 +135,17 @@ int32_t CountListings(const std::string& file) {
 
 void WriteOut(const std::string& bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
-        throw Refusal("cannot write to standard output");
+        throw Refusal(shared::ErrorKind::Io, "cannot write to standard output");
 }
 
 void NewList(const std::string& file) {
     const platform::FileType type = platform::WhatIsAt(file);
     if (type == platform::FileType::File)
-        throw Refusal(Shown(file) + ": file already exists");
+        throw Refusal(shared::ErrorKind::Exists, Shown(file) + ": file already exists");
     if (type != platform::FileType::Nothing)
-        throw Refusal(Shown(file) + ": it is " + platform::Describe(type) +
-                      "; a new list needs a free name");
+        throw Refusal(shared::ErrorKind::Exists, Shown(file) + ": it is " +
+                                                     platform::Describe(type) +
+                                                     "; a new list needs a free name");
     // Written whole under a scratch name, then put in place only where
     // nothing of that name is.
     platform::CreateNewFile(file, store::BlankFileImage());
@@ -213,7 +215,7 @@ void ExportList(const std::string& file, ExportFormat format) {
         });
     WriteOut(out);
     if (std::fflush(stdout) != 0)
-        throw Refusal("cannot write to standard output");
+        throw Refusal(shared::ErrorKind::Io, "cannot write to standard output");
 }
 
 std::size_t CheckListFile(const std::string& file) {
