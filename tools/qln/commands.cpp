@@ -8,6 +8,7 @@
 #include "shared/browserstate.h"
 #include "shared/codepage.h"
 #include "shared/strings.h"
+#include "shared/uppercase.h"
 #include "store/listcheck.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
@@ -152,10 +153,14 @@ void NewList(const std::string& file) {
     MarkChanged();
 }
 
-int32_t AddListing(const std::string& file, const std::vector<std::string>& values) {
+int32_t AddListing(const std::string& file, const std::vector<std::string>& values,
+                   NameCase nameCase) {
     store::ListingFields fields;
     for (std::size_t f = 0; f < values.size() && f < store::FieldCount; ++f)
-        fields.values[f] = ToBytes(values[f], std::string("the ") + FieldNames[f]);
+        fields.values[f] = ToBytes(f == store::Name && nameCase == NameCase::Capitals
+                                       ? shared::UpperCaseAsTyped(values[f])
+                                       : values[f],
+                                   std::string("the ") + FieldNames[f]);
     // The name as it will be stored: cut to its field's width.
     if (shared::IsTrimmedEmpty(
             shared::LeftChars(fields.values[store::Name],
@@ -190,15 +195,21 @@ void ExportList(const std::string& file, ExportFormat format) {
     int32_t count = CountListings(file);
     platform::OpenFile src(file, platform::OpenFile::Mode::Read);
     store::ReadStats stats;
-    std::string out = format == ExportFormat::Csv ? CsvRow(CsvColumns) : std::string();
+    const bool csv = format == ExportFormat::Csv || format == ExportFormat::Spreadsheet;
+    std::string out = format == ExportFormat::Spreadsheet ? Utf8ByteOrderMark : "";
+    if (csv)
+        out += CsvRow(CsvColumns);
     std::vector<std::string> row(store::FieldCount);
     CardFields card;
     store::ListingUids uids;
     store::RecordScanner(src, stats)
         .EachFields(0, count, store::AllFields, [&](const store::RecordFields& fields) {
-            for (int f = 0; f < store::FieldCount; ++f)
+            for (int f = 0; f < store::FieldCount; ++f) {
                 row[f] = shared::CodePageToUtf8(fields.text[f]);
-            if (format == ExportFormat::Csv) {
+                if (format == ExportFormat::Spreadsheet)
+                    row[f] = SpreadsheetValue(row[f]);
+            }
+            if (csv) {
                 out += CsvRow(row);
             } else {
                 for (int f = 0; f < store::FieldCount; ++f)
