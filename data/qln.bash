@@ -24,7 +24,7 @@ declare -A _qln_options=(
     [add]="--keep-case"
     [import]="--keep-case"
     [search]="--name= --type= --phone= --fax= --address= --website= --email= --notes="
-    [export]="--vcard"
+    [export]="--vcard --spreadsheet"
     [print]="--columns=1|2|3|4|5|6 --paper=a4|letter"
 )
 

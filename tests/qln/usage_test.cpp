@@ -144,7 +144,8 @@ TEST(QlnUsage, MistakesSayWhatWasExpectedAndChangeNothing) {
         {{"--version", "now"}, {"qln: --version takes no arguments"}},
         {{"export", "{list}", "--vcard=yes"}, {"qln: --vcard takes 3.0 or 4.0, not \"yes\""}},
         {{"export", "{list}", "--columns", "2"},
-         {"qln: unknown option \"--columns\" for export; expected one of --vcard, --help"}},
+         {"qln: unknown option \"--columns\" for export; expected one of --vcard, "
+          "--spreadsheet, --help"}},
         {{"print", "{list}", "out.pdf", "--columns"}, {"qln: option --columns takes a value: N"}},
         {{"print", "{list}", "out.pdf", "--columns", "0"},
          {"qln: --columns takes a number from 1 to 6, not \"0\""}},
@@ -287,7 +288,7 @@ TEST_F(QlnCompletion, OffersTheCommandsTheirOptionsAndTheirFiles) {
         {{"qln", "--help", "i"}, {"import"}},
         {{"qln", "add", "-"}, {"--help", "--keep-case"}},
         {{"qln", "import", "--k"}, {"--keep-case"}},
-        {{"qln", "export", "-"}, {"--help", "--vcard"}},
+        {{"qln", "export", "-"}, {"--help", "--spreadsheet", "--vcard"}},
         {{"qln", "print", "--"}, {"--columns", "--help", "--paper"}},
         {{"qln", "print", "--paper", ""}, {"a4", "letter"}},
         {{"qln", "print", "--columns", "home.qln", ""}, lists},
