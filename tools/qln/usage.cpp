@@ -188,7 +188,7 @@ const std::vector<CommandInfo>& Commands() {
          1,
          2,
          "FILE URL",
-         "syncs the list with a CardDAV address book, both ways",
+         "syncs the list and a CardDAV address book",
          "Keeps the list and one CardDAV address book the same, both ways. URL is\n"
          "the address book, or the address of its server or account, where the\n"
          "address books are found (/.well-known/carddav, the account's home of\n"
