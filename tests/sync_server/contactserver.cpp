@@ -97,9 +97,13 @@ bool ContactServer::Launch(int port) {
     if (!process_->waitForStarted(10000))
         return false;
     port_ = port;
-    return testsupport::WaitUntil(
-               [&] { return process_->state() != QProcess::Running || Accepts(port); }) &&
-           process_->state() == QProcess::Running;
+    if (!testsupport::WaitUntil(
+            [&] { return process_->state() != QProcess::Running || Accepts(port); }))
+        return false;
+    // Another test's server may have taken the port a moment before: this
+    // one then fails to bind and ends, while the port accepts all the same.
+    process_->waitForFinished(500);
+    return process_->state() == QProcess::Running;
 }
 
 bool ContactServer::Start() {
