@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "shared/codepage.h"
 #include "shared/strings.h"
+#include "store/letterindexrule.h"
 #include "store/listcopy.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
