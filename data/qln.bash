@@ -21,6 +21,8 @@ _qln_commands=(
 # "--name" for a switch, "--name=" for one that takes a value, and
 # "--name=a|b" for one that takes one of these values.
 declare -A _qln_options=(
+    [add]="--keep-case"
+    [import]="--keep-case"
     [search]="--name= --type= --phone= --fax= --address= --website= --email= --notes="
     [export]="--vcard"
     [print]="--columns=1|2|3|4|5|6 --paper=a4|letter"

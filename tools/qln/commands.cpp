@@ -8,6 +8,7 @@
 #include "shared/browserstate.h"
 #include "shared/codepage.h"
 #include "shared/strings.h"
+#include "shared/uppercase.h"
 #include "store/listcheck.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
@@ -152,10 +153,14 @@ void NewList(const std::string& file) {
     MarkChanged();
 }
 
-int32_t AddListing(const std::string& file, const std::vector<std::string>& values) {
+int32_t AddListing(const std::string& file, const std::vector<std::string>& values,
+                   NameCase nameCase) {
     store::ListingFields fields;
     for (std::size_t f = 0; f < values.size() && f < store::FieldCount; ++f)
-        fields.values[f] = ToBytes(values[f], std::string("the ") + FieldNames[f]);
+        fields.values[f] = ToBytes(f == store::Name && nameCase == NameCase::Capitals
+                                       ? shared::UpperCaseAsTyped(values[f])
+                                       : values[f],
+                                   std::string("the ") + FieldNames[f]);
     // The name as it will be stored: cut to its field's width.
     if (shared::IsTrimmedEmpty(
             shared::LeftChars(fields.values[store::Name],
