@@ -376,6 +376,37 @@ TEST(QlnImport, ValuesOfOneSpecialCharacterRoundTrip) {
     }
 }
 
+// The export for spreadsheets: a byte-order mark, so that the texts read as
+// UTF-8, and a "'" before each value a spreadsheet would take as a formula.
+TEST(QlnExport, ForASpreadsheetMarksTheEncodingAndKeepsFormulasFromRunning) {
+    TempDir dir;
+    const std::string list = dir.File("l.qln");
+    ASSERT_EQ(RunQln(dir, {"new", list}, Western).status, 0);
+    const std::vector<std::vector<std::string>> rows = {
+        {"=HYPERLINK(\"http://x.example\",\"ok\")", "+TYPE", "+44 20 7946 0000", "-1", "@home",
+         "w=1", "a@b.example", "=1,2"},
+        {"M\xC3\xBCLLER", "A-B", "555-0101"},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = {"add", list};
+        args.insert(args.end(), row.begin(), row.end());
+        ASSERT_EQ(RunQln(dir, args, Western).status, 0);
+    }
+    Outcome o = RunQln(dir, {"export", "--spreadsheet", list}, Western);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "\xEF\xBB\xBF" + std::string(Header) +
+                         "\"'=HYPERLINK(\"\"HTTP://X.EXAMPLE\"\",\"\"OK\"\")\",'+TYPE,"
+                         "'+44 20 7946 0000,'-1,'@home,w=1,a@b.example,\"'=1,2\"\r\n"
+                         "M\xC3\x9CLLER,A-B,555-0101,,,,,\r\n");
+    // The plain export stays as it was, for import.
+    o = RunQln(dir, {"export", list}, Western);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.substr(0, std::string(Header).size() + 2), std::string(Header) + "\"=");
+    o = RunQln(dir, {"export", "--spreadsheet", "--vcard", list}, Western);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "qln: --spreadsheet writes CSV; it cannot go with --vcard\n");
+}
+
 // The names of add and import are stored as the program's name edit makes
 // them, in the capitals the code page holds, so that a list made by a script
 // sorts and is found as one made in the program; --keep-case keeps them.

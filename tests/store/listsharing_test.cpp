@@ -19,6 +19,7 @@
 #include <random>
 
 using namespace store;
+using platform::filehooks::KeptRecords;
 using storetest::KeptWay;
 using storetest::Plain;
 using storetest::StoreOnFile;

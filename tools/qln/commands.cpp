@@ -195,15 +195,21 @@ void ExportList(const std::string& file, ExportFormat format) {
     int32_t count = CountListings(file);
     platform::OpenFile src(file, platform::OpenFile::Mode::Read);
     store::ReadStats stats;
-    std::string out = format == ExportFormat::Csv ? CsvRow(CsvColumns) : std::string();
+    const bool csv = format == ExportFormat::Csv || format == ExportFormat::Spreadsheet;
+    std::string out = format == ExportFormat::Spreadsheet ? Utf8ByteOrderMark : "";
+    if (csv)
+        out += CsvRow(CsvColumns);
     std::vector<std::string> row(store::FieldCount);
     CardFields card;
     store::ListingUids uids;
     store::RecordScanner(src, stats)
         .EachFields(0, count, store::AllFields, [&](const store::RecordFields& fields) {
-            for (int f = 0; f < store::FieldCount; ++f)
+            for (int f = 0; f < store::FieldCount; ++f) {
                 row[f] = shared::CodePageToUtf8(fields.text[f]);
-            if (format == ExportFormat::Csv) {
+                if (format == ExportFormat::Spreadsheet)
+                    row[f] = SpreadsheetValue(row[f]);
+            }
+            if (csv) {
                 out += CsvRow(row);
             } else {
                 for (int f = 0; f < store::FieldCount; ++f)

@@ -21,8 +21,10 @@ int32_t AddListing(const std::string& file, const std::vector<std::string>& valu
                    NameCase nameCase = NameCase::Capitals);
 // Removes listing n, given as typed.
 void DeleteListing(const std::string& file, const std::string& n);
-// Writes every listing to standard output: as CSV, or as vCards of 4.0 or 3.0.
-enum class ExportFormat { Csv, Vcard, Vcard3 };
+// Writes every listing to standard output: as CSV, as CSV for reading in a
+// spreadsheet (a byte-order mark first, formulas kept from running), or as
+// vCards of 4.0 or 3.0.
+enum class ExportFormat { Csv, Spreadsheet, Vcard, Vcard3 };
 void ExportList(const std::string& file, ExportFormat format);
 // Adds every row of a CSV file or every card of a vCard file (told apart by
 // their content); the result equals adding them one by one. Refuses a list

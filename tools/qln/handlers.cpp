@@ -50,6 +50,11 @@ int RunExport(const Invocation& inv) {
         else
             throw Refusal("--vcard takes 3.0 or 4.0, not \"" + vcard->second + "\"");
     }
+    if (inv.options.count("--spreadsheet")) {
+        if (format != ExportFormat::Csv)
+            throw Refusal("--spreadsheet writes CSV; it cannot go with --vcard");
+        format = ExportFormat::Spreadsheet;
+    }
     ExportList(ListFile(inv), format);
     return 0;
 }

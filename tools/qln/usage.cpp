@@ -101,8 +101,15 @@ const std::vector<CommandInfo>& Commands() {
          "FN and N from the name (N split at its first comma, family name first),\n"
          "the phone as the preferred work voice number, TEL;TYPE=fax from the fax,\n"
          "ADR and its label from the address, URL, EMAIL, NOTE, and the type as\n"
-         "CATEGORIES.\n",
-         {{"--vcard", "3.0|4.0", "writes vCards, 4.0 or 3.0, instead of CSV", true}}},
+         "CATEGORIES.\n"
+         "\n"
+         "With --spreadsheet it writes the CSV for reading in a spreadsheet: a UTF-8\n"
+         "byte-order mark first, so that the spreadsheet reads the texts as UTF-8,\n"
+         "and a ' before every value that begins with =, +, -, @, a tab or a CR, so\n"
+         "that none is taken as a formula. Such a file is for reading, not for\n"
+         "import, which would keep the '.\n",
+         {{"--vcard", "3.0|4.0", "writes vCards, 4.0 or 3.0, instead of CSV", true},
+          {"--spreadsheet", nullptr, "writes CSV for reading in a spreadsheet"}}},
         {"import",
          RunImport,
          2,
