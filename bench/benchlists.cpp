@@ -1,6 +1,7 @@
 #include "benchlists.h"
 
 #include "platform/files.h"
+#include "store/letterindexrule.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
 
@@ -111,10 +112,11 @@ void WriteImportFile(const std::string& path, int64_t n, ImportFormat format) {
         if (format == ImportFormat::Csv)
             buffer += r.name + ",RESIDENT," + r.phone + ",,\"" + r.street +
                       "\r\nSpringfield\",,,imported\r\n";
-        else // as qln export --vcard writes the same listing
-            buffer += "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:" + r.name +
-                      "\r\nTEL;TYPE=voice:" + r.phone + "\r\nADR;LABEL=\"" + r.street +
-                      "^nSpringfield\":;;" + r.street +
+        else // as qln export --vcard writes the same listing (its UID of the same length)
+            buffer += "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:urn:uuid:00000000-0000-5000-8000-" +
+                      std::to_string(100000000000 + i) + "\r\nFN:" + r.name + "\r\nN:" + r.name +
+                      ";;;;\r\nTEL;TYPE=work,voice;PREF=1:" + r.phone + "\r\nADR;LABEL=\"" +
+                      r.street + "^nSpringfield\":;;" + r.street +
                       "\\nSpringfield;;;;\r\nNOTE:imported\r\nCATEGORIES:RESIDENT\r\nEND:VCARD\r\n";
         if (buffer.size() >= WriteChunk) {
             out.Write(buffer);

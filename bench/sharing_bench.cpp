@@ -67,7 +67,8 @@ public:
         const bool on = !there_;
         const int64_t from = on ? at_ : to_;
         const int64_t place =
-            s_.store.ReplaceListing(static_cast<int32_t>(from), PlainRecord(on ? moved_ : own_));
+            s_.store.ReplaceListing(static_cast<int32_t>(from), PlainRecord(on ? moved_ : own_))
+                .record;
         if (place != (on ? to_ : at_))
             throw std::runtime_error("the renamed listing went elsewhere");
         there_ = on;

@@ -83,16 +83,17 @@ bool RunChange(const Input& p, int failAt) {
     FUZZ_CHECK(folder.Entries() == std::vector<std::string>{"list"});
 
     const int32_t i = fuzz::PickRecord(p.raw, flags & 1, read.Count());
-    fuzz::StoreOn s(path);
-    s.store.FollowFile(flags & 8);
+    fuzz::StoreOn s(path, (flags & 8) ? store::Counting::FollowFile : store::Counting::Kept);
     s.state.ListingCount = fuzz::PickCount(p.countMode, p.countRaw, read.Count());
     const int32_t listingCount = s.state.ListingCount;
 
     // What was read of record i before the change: its first seenBytes.
     std::size_t seenBytes = 0;
-    if ((flags & 2) && !FailsWithFileError([&] { s.store.ReadListing(i); }) && listingCount > i)
+    store::SeenRecord seenRecord;
+    if ((flags & 2) && !FailsWithFileError([&] { s.store.ReadListing(i, &seenRecord); }) &&
+        listingCount > i)
         seenBytes = static_cast<std::size_t>(RecordSize);
-    else if ((flags & 4) && !FailsWithFileError([&] { s.store.ReadListingName(i); }))
+    else if ((flags & 4) && !FailsWithFileError([&] { s.store.ReadListingName(i, &seenRecord); }))
         seenBytes = 40;
     // The file as the change finds it, maybe changed by another writer since.
     ListModel before = read;
@@ -111,6 +112,7 @@ bool RunChange(const Input& p, int failAt) {
     const std::size_t shownBefore = s.messages.shown.size();
     const int64_t opensBefore = s.store.Stats().opens;
     int64_t place = -1;
+    store::ListChange made;
     bool refusedByMessage = false;
     // One call of the change fails as the system would fail it.
     std::optional<testsupport::FileFault> fault;
@@ -126,16 +128,19 @@ bool RunChange(const Input& p, int failAt) {
     const bool failed = FailsWithFileError([&] {
         switch (change) {
         case Insert:
-            place = s.store.InsertListing(plain);
+            made = s.store.InsertListing(plain);
+            place = made.record;
             break;
         case Delete:
-            FUZZ_CHECK(s.store.DeleteListing(i));
+            made = s.store.DeleteListing(i, &seenRecord);
+            FUZZ_CHECK(made.record == i);
             break;
         case Replace:
-            place = s.store.ReplaceListing(i, plain);
+            made = s.store.ReplaceListing(i, plain, &seenRecord);
+            place = made.record;
             break;
         case Rewrite:
-            s.store.RewriteListing(i, plain);
+            FUZZ_CHECK(s.store.RewriteListing(i, plain, &seenRecord) == (listingCount > i));
             refusedByMessage = listingCount <= i;
             break;
         default:
@@ -211,14 +216,11 @@ bool RunChange(const Input& p, int failAt) {
     FUZZ_CHECK(bytes == after.Image());
 
     if (change == Insert || change == Delete || change == Replace) {
-        // The new copy carried its index: the store holds it, and the reindex
-        // that follows reads and writes nothing.
+        // The new copy carried its index: the change says so, and the store
+        // holds it.
         FUZZ_CHECK(s.store.Index == after.IndexOfRecords());
-        FUZZ_CHECK(s.store.ChangedCount() == after.Count());
-        const int64_t opens = s.store.Stats().opens;
-        FUZZ_CHECK(!FailsWithFileError([&] { s.store.ReindexList(path, VisibleRows); }));
-        FUZZ_CHECK(s.store.Stats().opens == opens);
-        FUZZ_CHECK(testsupport::ReadBytes(path) == bytes);
+        FUZZ_CHECK(made.index == after.IndexOfRecords());
+        FUZZ_CHECK(made.count == after.Count());
         // A list that passes the check still passes it after the change.
         if (before.Sound())
             FUZZ_CHECK(store::CheckList(path).empty());

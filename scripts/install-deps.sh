@@ -8,15 +8,19 @@ set -euo pipefail
 # tests use, the desktop's opener of addresses, and the window manager and X
 # tools of the tests that drive the program in a real X server, the maker of
 # the XFS image on which the tests and benchmarks of block sharing run, the
-# PDF readers and the independent vCard library that qln's print and vCard
-# tests check against, and clang with its libFuzzer and sanitizer runtimes for
+# PDF readers and the independent vCard library and address books (khard,
+# abook) that qln's print and vCard tests check against, the contacts servers
+# (radicale, xandikos) and the second device (vdirsyncer) of the sync tests,
+# the desktop's secret service client library that the sync keeps passwords
+# with (QtKeychain), and clang with its libFuzzer and sanitizer runtimes for
 # the fuzzers (scripts/fuzz.sh).
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev xvfb xauth fonts-liberation2 clang-format
           desktop-file-utils appstream man-db bash-completion
           liblnk-utils xdg-utils
           openbox xdotool x11-utils x11-xkb-utils
-          xfsprogs poppler-utils python3-vobject
+          xfsprogs poppler-utils python3-vobject khard abook
+          radicale xandikos vdirsyncer qtkeychain-qt6-dev
           clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do

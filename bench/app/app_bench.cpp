@@ -10,8 +10,10 @@
 #include "results.h"
 
 #include "app/phonebookwindow.h"
+#include "app/program.h"
 #include "catalogue/cataloguefile.h"
 #include "platform/desktop/realdesktop.h"
+#include "platform/filehooks.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "support/process.h"
@@ -70,7 +72,7 @@ BenchDesktop& Desktop() {
 // sequence once, and the callers run it again (as the close of Manage Lists
 // does) to measure it.
 std::unique_ptr<PhoneBookWindow> NewMainWindow(const std::string& appDir) {
-    return std::make_unique<PhoneBookWindow>(Desktop(), appDir);
+    return CreateProgramWindows(Desktop(), appDir);
 }
 
 // The name edit of the window, found by its name.
@@ -243,7 +245,7 @@ int main(int argc, char** argv) {
     if (!child) {
         // The main windows register where no running copy of the program
         // looks; the children inherit the folder.
-        qputenv("QUILLON_ENDPOINT_DIR", (bench::Folder() + "windows").c_str());
+        qputenv(platform::filehooks::EndpointFolderVariable, (bench::Folder() + "windows").c_str());
     }
     QApplication app(argc, argv);
     if (child)

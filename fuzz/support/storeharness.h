@@ -21,10 +21,13 @@ public:
 
 // A store whose current list is path.
 struct StoreOn {
-    explicit StoreOn(const std::string& path) { store.CurrentListFile = path; }
+    explicit StoreOn(const std::string& path, store::Counting counting = store::Counting::Kept)
+        : store(state, messages, counting) {
+        store.CurrentListFile = path;
+    }
     shared::BrowserState state;
     RecordedMessages messages;
-    store::ListingStore store{state, messages};
+    store::ListingStore store;
 };
 
 // True when f fails with a file error; any other exception goes on.

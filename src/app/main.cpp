@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     // A running copy was brought to the front: this one ends at once.
     if (FindRunningCopy(desktop))
         return 0;
-    // The main window comes first; its creation runs the start-up sequence.
+    // The main window comes first; once every window exists, it runs the
+    // start-up sequence.
     std::unique_ptr<PhoneBookWindow> windows = CreateProgramWindows(desktop);
     // UM_TERMINATE may already have come during the start-up sequence.
     return windows->TerminationRequested() ? 0 : app.exec();

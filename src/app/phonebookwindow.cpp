@@ -96,8 +96,8 @@ PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      AppDir(std::move(appDir)), Store(State, *this), desktop_(desktop) {
-    Store.SetPendingMessages(this);
+      AppDir(std::move(appDir)), desktop_(desktop), session_(*this) {
+    session_.Store.SetPendingMessages(this);
     setWindowTitle(QString::fromUtf8(shared::MainWindowTitle));
     // Other programs find the window by its title and send it their messages.
     messages_ = new MainWindowMessages(this);
@@ -118,7 +118,6 @@ PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
     Timer1->setSingleShot(true);
 
     ConnectHandlers();
-    StartUp();
 }
 
 PhoneBookWindow::~PhoneBookWindow() = default;

@@ -1,11 +1,13 @@
 // The main window: the name edit, the name list, the card, the toolbar and
-// the list strip; the module's state (AppDir, the current list, the browser).
+// the list strip. The open list, its browsing state and the work of the
+// listing commands on the file are its list session; the window shows what
+// the session says and turns the user's keys and clicks into its calls.
 #pragma once
 
 #include "app/clicklabel.h"
 #include "catalogue/cataloguefile.h"
 #include "prefs/preffile.h"
-#include "shared/browserstate.h"
+#include "session/listsession.h"
 #include "store/listingstore.h"
 
 #include <QWidget>
@@ -45,8 +47,9 @@ class PhoneBookWindow : public QWidget,
                         private store::PendingMessages {
     Q_OBJECT
 public:
-    // Its creation runs the start-up sequence. AppDir is the executable's
-    // folder unless one is given (a test's temporary application folder).
+    // AppDir is the executable's folder unless one is given (a test's
+    // temporary application folder). The program runs StartUp once the
+    // window has its dialogs.
     explicit PhoneBookWindow(platform::Desktop& desktop, std::string appDir = std::string());
     ~PhoneBookWindow() override;
 
@@ -69,20 +72,18 @@ public:
 
     // ---- module state ----
     std::string AppDir; // the executable's folder ending in "/"; set once
-    shared::BrowserState State;
-    store::ListingStore Store; // Store.CurrentListFile, Store.Index: the open list
+    // The open list: its file, store, letter index and browsing state.
+    session::ListSession& Session() { return session_; }
+    const session::ListSession& Session() const { return session_; }
     // The window's copy of the catalogue (its invisible name and location
-    // lists), and the position of the list the last switch opened (-1 none).
+    // lists); the session holds the position of the open one.
     catalogue::ListCatalogue Catalogue;
-    int CurrentListPosition = -1;
     // The three settings, loaded from Pref.dat shortly after start-up and
     // edited by the Preferences dialog.
     prefs::Preferences Preferences;
     // The program-change flag (the name edit's tag): 1 while the program sets
     // the edit's text; the typed-name lookup does nothing then.
     int ResidentNameTag = 0;
-
-    std::string& CurrentListFile() { return Store.CurrentListFile; }
 
     // ---- start-up and lists ----
     void FormCreate();
@@ -169,17 +170,21 @@ private:
     void BuildBusyPanel();
     void BuildPopups();
     void ConnectHandlers();
-    void ApplyNavigationKey(int key);
     void FillNameWindow(bool alwaysRead);
+    // The name edit's key as a move of the browser, if it is one.
+    void Navigate(session::Move move);
     bool WheelEventSeen(QEvent* event);
-    // After a failed change: the count and the letter index taken again
-    // from the list file, and the browser brought back in line with it.
-    void ResyncWithFile();
     // Empties the name list while a command changes the list.
     void EmptyNameList();
-    // The count of the list file after the store's last change.
-    int32_t CountAfterChange() const;
-    void RestoreAfterFailure(int32_t countBefore);
+    // Edit and Delete: the message noListing when the list has none; else the
+    // command's work, whose errors show the message failed and bring the
+    // browser back in line with the file (then repainted, for the edit).
+    template <class Work>
+    void RunOnCurrentListing(const char* noListing, const char* failed, bool repaintAfterFailure,
+                             Work work);
+    // After a failed change: the count and the letter index taken again from
+    // the list file, and the browser brought back in line with it.
+    void RestoreAfterFailure();
     // Puts a new listing in the first row of the window, or the window at the
     // end of the list, and its name into the name edit.
     void Reposition(const std::string& record);
@@ -187,6 +192,7 @@ private:
     void ShowSearchResult(std::optional<int32_t> chosen);
 
     platform::Desktop& desktop_;
+    session::ListSession session_;
     Dialogs dialogs_;
     MainWindowMessages* messages_ = nullptr;
     // Puts the window's frame in the middle of the screen, now and (for the

@@ -20,7 +20,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -56,23 +56,23 @@ QString CardText(const std::string& field) {
     return text;
 }
 
-// A record number moved forward, at most the last of count records. Sums are
-// taken in 64 bits: near the largest count they pass the 32-bit range.
-int32_t Below(int64_t wanted, int32_t count) {
-    return static_cast<int32_t>(std::min<int64_t>(wanted, int64_t{count} - 1));
-}
-
-bool IsNavigationKey(int key) {
+// The browser's move for a navigation key of the name edit.
+std::optional<session::Move> MoveOf(int key) {
     switch (key) {
     case Qt::Key_PageUp:
+        return session::Move::PageUp;
     case Qt::Key_PageDown:
+        return session::Move::PageDown;
     case Qt::Key_End:
+        return session::Move::End;
     case Qt::Key_Home:
+        return session::Move::Home;
     case Qt::Key_Up:
+        return session::Move::Up;
     case Qt::Key_Down:
-        return true;
+        return session::Move::Down;
     default:
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -89,42 +89,26 @@ void PhoneBookWindow::RefillNameWindow() {
 }
 
 void PhoneBookWindow::FillNameWindow(bool alwaysRead) {
-    shared::BrowserState& s = State;
-    if (s.CurrentIndex < 0)
-        s.CurrentIndex = 0;
-    if (s.TopIndex < 0)
-        s.TopIndex = 0;
-    if (s.ListingCount == 0) {
+    session::WindowRows rows;
+    try {
+        rows = session_.Fill(alwaysRead);
+    } catch (...) {
+        // A read that fails part way leaves the name list empty.
+        ResidentList->clear();
+        throw;
+    }
+    if (rows.empty) {
         ResidentList->clear();
         return;
     }
-    if (s.ListingCount <= s.VisibleRows)
-        s.VisibleRows = s.ListingCount;
-    if (int64_t{s.TopIndex} + s.VisibleRows > s.ListingCount)
-        s.TopIndex = s.ListingCount - s.VisibleRows;
-
-    bool filled = s.FilledTop == s.TopIndex && s.FilledCount == s.ListingCount &&
-                  s.FilledFile == CurrentListFile();
-    if (alwaysRead || !filled) {
-        // Until the rows are in, the window counts as not read: a read that
-        // fails part way makes the next fill read again.
-        s.FilledFile.clear();
-        s.FilledCount = -1;
-        {
-            UpdatesSuspended suspended(ResidentList);
-            ResidentList->clear();
-            std::vector<std::string> names = Store.ReadNameWindow(s.TopIndex, s.VisibleRows);
-            for (const std::string& name : names)
-                ResidentList->addItem(ui::FromBytes(name));
-        }
-        s.FilledTop = s.TopIndex;
-        s.FilledCount = s.ListingCount;
-        s.FilledFile = CurrentListFile();
+    if (rows.read) {
+        UpdatesSuspended suspended(ResidentList);
+        ResidentList->clear();
+        for (const std::string& name : rows.names)
+            ResidentList->addItem(ui::FromBytes(name));
     }
-
-    int r = s.CurrentIndex - s.TopIndex;
-    if (r >= 0 && r < s.VisibleRows && r < ResidentList->count()) {
-        ResidentList->setCurrentRow(r);
+    if (rows.marked >= 0 && rows.marked < ResidentList->count()) {
+        ResidentList->setCurrentRow(rows.marked);
     } else {
         ResidentList->clearSelection();
         ResidentList->setCurrentItem(nullptr);
@@ -142,22 +126,18 @@ void PhoneBookWindow::ShowCard(int32_t index) {
     QLabel* labels[store::FieldCount] = {detailsrname,  detailsrtype,    detailsrphone,
                                          detailsrfax,   detailsraddress, detailsrsite,
                                          detailsremail, detailsrnotes};
-    if (index >= 0 && index <= State.ListingCount - 1) {
-        store::ListingFields fields = Store.ReadCard(index);
-        for (int f = 0; f < store::FieldCount; ++f)
-            labels[f]->setText(CardText(fields.values[static_cast<size_t>(f)]));
-    } else {
-        for (QLabel* label : labels)
-            label->setText(QString());
-    }
+    const store::ListingFields fields = session_.Card(index);
+    for (int f = 0; f < store::FieldCount; ++f)
+        labels[f]->setText(CardText(fields.values[static_cast<size_t>(f)]));
 }
 
 void PhoneBookWindow::SelectCurrent() {
-    if (State.ListingCount == 0 || State.CurrentIndex < 0)
+    const std::optional<std::string> name = session_.CurrentName();
+    if (!name)
         return;
     ProgramChange change(ResidentNameTag);
-    ResidentName->setText(ui::FromBytes(Store.ReadListingName(State.CurrentIndex)));
-    ShowCard(State.CurrentIndex);
+    ResidentName->setText(ui::FromBytes(*name));
+    ShowCard(session_.State.CurrentIndex);
     ResidentName->selectAll();
 }
 
@@ -175,75 +155,17 @@ void PhoneBookWindow::ResidentNameChange() {
 void PhoneBookWindow::LookupTypedName() {
     if (ResidentNameTag == 1)
         return;
-    shared::BrowserState& s = State;
-    const std::string typed = ui::ToBytes(ResidentName->text());
-    const int32_t length = static_cast<int32_t>(typed.size());
-    if (length == 0) {
-        s.TopIndex = 0;
-        s.CurrentIndex = 0;
+    if (session_.LookupTyped(ui::ToBytes(ResidentName->text())) != session::Lookup::NotFound)
         UpdateNameWindow();
-        ShowCard(s.CurrentIndex);
-        return;
-    }
-    const uint8_t c = static_cast<uint8_t>(typed[0]);
-    int32_t start = Store.Index.first[c];
-    const int32_t end = Store.Index.last[c];
-    // While the user keeps typing, the scan goes on from the previous match.
-    // It only may when the text grew from the text of that match.
-    const bool grew =
-        length > s.LastTypedLength && typed.compare(0, lastTypedText_.size(), lastTypedText_) == 0;
-    if (grew && start < s.LastMatch)
-        start = s.LastMatch;
-    s.LastTypedLength = length;
-    lastTypedText_ = typed;
-    if (Store.Index.first[c] != -1 && start <= end) {
-        int32_t found = Store.FindTypedName(typed, start, end);
-        if (found >= 0) {
-            s.TopIndex = found;
-            s.CurrentIndex = found;
-            UpdateNameWindow();
-        }
-    }
-    s.LastMatch = s.CurrentIndex;
-    ShowCard(s.CurrentIndex);
+    ShowCard(session_.State.CurrentIndex);
 }
 
 // ---- keys ----
 
-void PhoneBookWindow::ApplyNavigationKey(int key) {
-    shared::BrowserState& s = State;
-    switch (key) {
-    case Qt::Key_PageUp:
-        s.CurrentIndex = std::max(s.CurrentIndex - (s.VisibleRows - 1), 0);
-        if (s.CurrentIndex < s.TopIndex)
-            s.TopIndex = s.CurrentIndex;
-        break;
-    case Qt::Key_PageDown:
-        s.CurrentIndex = Below(int64_t{s.CurrentIndex} + (s.VisibleRows - 1), s.ListingCount);
-        if (int64_t{s.CurrentIndex} > int64_t{s.TopIndex} + s.VisibleRows - 1)
-            s.TopIndex = s.CurrentIndex - (s.VisibleRows - 1);
-        break;
-    case Qt::Key_End:
-        s.CurrentIndex = s.ListingCount - 1;
-        s.TopIndex = s.ListingCount - s.VisibleRows;
-        break;
-    case Qt::Key_Home:
-        s.CurrentIndex = 0;
-        s.TopIndex = 0;
-        break;
-    case Qt::Key_Up:
-        s.CurrentIndex = std::max(s.CurrentIndex - 1, 0);
-        if (s.CurrentIndex < s.TopIndex)
-            s.TopIndex = s.CurrentIndex;
-        break;
-    case Qt::Key_Down:
-        s.CurrentIndex = Below(int64_t{s.CurrentIndex} + 1, s.ListingCount);
-        if (int64_t{s.CurrentIndex} > int64_t{s.TopIndex} + s.VisibleRows - 1)
-            s.TopIndex = s.CurrentIndex - s.VisibleRows + 1;
-        break;
-    default:
-        break;
-    }
+void PhoneBookWindow::Navigate(session::Move move) {
+    session_.Navigate(move);
+    UpdateNameWindow();
+    SelectCurrent();
 }
 
 bool PhoneBookWindow::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifiers,
@@ -266,11 +188,10 @@ bool PhoneBookWindow::ResidentNameKeyDown(int key, Qt::KeyboardModifiers modifie
         if (CityPopup->actions().size() > k)
             CityPopupItemClick(k);
     }
-    if (ResidentList->count() == 0 || !IsNavigationKey(key))
+    const std::optional<session::Move> move = MoveOf(key);
+    if (ResidentList->count() == 0 || !move)
         return consumed;
-    ApplyNavigationKey(key);
-    UpdateNameWindow();
-    SelectCurrent();
+    Navigate(*move);
     // The page keys go on to the edit, where they do nothing.
     return key != Qt::Key_PageUp && key != Qt::Key_PageDown;
 }
@@ -308,7 +229,7 @@ void PhoneBookWindow::CompleteTypedWord() {
 // ---- mouse ----
 
 void PhoneBookWindow::ResidentListClick() {
-    State.CurrentIndex = State.TopIndex + MarkedRow();
+    session_.ClickRow(MarkedRow());
     ResidentName->setFocus();
     SelectCurrent();
 }
@@ -320,18 +241,14 @@ void PhoneBookWindow::ResidentListMouseDown() {
 void PhoneBookWindow::FormMouseWheelDown() {
     if (busypanel->isVisibleTo(this))
         return;
-    ApplyNavigationKey(Qt::Key_Down);
-    UpdateNameWindow();
-    SelectCurrent();
+    Navigate(session::Move::Down);
     ui::RunPendingMessages();
 }
 
 void PhoneBookWindow::FormMouseWheelUp() {
     if (busypanel->isVisibleTo(this))
         return;
-    ApplyNavigationKey(Qt::Key_Up);
-    UpdateNameWindow();
-    SelectCurrent();
+    Navigate(session::Move::Up);
     ui::RunPendingMessages();
 }
 

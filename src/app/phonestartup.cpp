@@ -12,7 +12,6 @@
 #include "shared/codepage.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
-#include "store/listformat.h"
 #include "ui/toolkit.h"
 
 #include <QAction>
@@ -25,7 +24,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -89,20 +87,17 @@ void PhoneBookWindow::FormCreate() {
         SetListingButtonsEnabled(false);
         currentlist->setText(QString());
         currentlist->setToolTip(QString());
-        State.CurrentIndex = 0;
-        State.TopIndex = 0;
-        State.ListingCount = 0;
+        session_.CloseList();
         UpdateNameWindow();
         // No list is open: the card shows no listing of the one open before.
-        ShowCard(State.CurrentIndex);
+        ShowCard(session_.State.CurrentIndex);
     } else {
-        CurrentListPosition = 0;
+        session_.ListPosition = 0;
         currentlist->setText(ui::FromBytes(Catalogue[0].name));
-        CurrentListFile() = Catalogue[0].location;
-        OpenList(CurrentListFile());
+        session_.SetListFile(Catalogue[0].location);
+        OpenList(session_.ListFile());
         RefillNameWindow();
-        State.TopIndex = 0;
-        State.CurrentIndex = 0;
+        session_.GoToStart();
         // Listing 0, or an empty card for a blank or missing list.
         ShowCard(0);
     }
@@ -140,36 +135,27 @@ void PhoneBookWindow::CentreOnScreen() {
 }
 
 void PhoneBookWindow::OpenList(const std::string& path) {
-    bool exists = platform::FileExists(path);
-    uint64_t size = exists ? platform::FileSize(path) : 0;
-    if (!exists || size < static_cast<uint64_t>(store::HeadSize)) {
+    session_.SetListFile(path);
+    const session::Opening opening = session_.OpenList(ListVisibleRows());
+    if (opening != session::Opening::Opened) {
         // A file too short to hold the head is no list: it stays closed as a
         // missing one does, and nothing is written to it.
-        desktop_.ShowMessage(exists ? "Error loading list! Not a list file: " + path
-                                    : std::string(shared::msg::ListFileMissing));
-        State.CurrentIndex = 0;
-        State.TopIndex = 0;
-        State.ListingCount = 0;
-        State.LastMatch = 0;
-        State.FilledTop = 0;
-        State.FilledCount = 0;
+        desktop_.ShowMessage(opening == session::Opening::NotAList
+                                 ? "Error loading list! Not a list file: " + path
+                                 : std::string(shared::msg::ListFileMissing));
         SetListingButtonsEnabled(false);
         currentlist->setText(QString());
         currentlist->setToolTip(QString());
         return;
     }
-    State.VisibleRows = ListVisibleRows();
-    int64_t count = store::RecordCount(static_cast<int64_t>(size));
-    State.ListingCount =
-        static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
     SetCountHint();
-    Store.LoadLetterIndex(path);
     SetListingButtonsEnabled(true);
 }
 
 void PhoneBookWindow::SetCountHint() {
     currentlist->setToolTip(currentlist->text() + QStringLiteral(": ") +
-                            QString::number(State.ListingCount) + QStringLiteral(" Listings"));
+                            QString::number(session_.State.ListingCount) +
+                            QStringLiteral(" Listings"));
 }
 
 int32_t PhoneBookWindow::ListVisibleRows() const {
@@ -187,14 +173,14 @@ void PhoneBookWindow::LoadCatalogue() {
         if (!appDirWritable_) {
             // Nothing can be made there: no catalogue, no lists.
             Catalogue.clear();
-            CurrentListPosition = -1;
+            session_.ListPosition = -1;
             BuildCityPopup();
             return;
         }
         platform::CreateNewFile(path, std::string());
     }
     Catalogue.clear();
-    CurrentListPosition = -1;
+    session_.ListPosition = -1;
     Catalogue = catalogue::ReadCatalogue(path);
     BuildCityPopup();
 }
@@ -224,19 +210,16 @@ void PhoneBookWindow::CityPopupItemClick(int position) {
         return;
     // The name goes first: the count hint is built from it.
     currentlist->setText(ui::FromBytes(Catalogue[static_cast<size_t>(position)].name));
-    CurrentListPosition = position;
+    session_.ListPosition = position;
     citylocationsClick();
 }
 
 void PhoneBookWindow::citylocationsClick() {
-    CurrentListFile() = CurrentListPosition >= 0
-                            ? Catalogue[static_cast<size_t>(CurrentListPosition)].location
-                            : std::string();
-    OpenList(CurrentListFile());
+    const int position = session_.ListPosition;
+    OpenList(position >= 0 ? Catalogue[static_cast<size_t>(position)].location : std::string());
     SetResidentNameQuietly(QString());
     ResidentName->setFocus();
-    State.TopIndex = 0;
-    State.CurrentIndex = 0;
+    session_.GoToStart();
     RefillNameWindow();
     ShowCard(0);
     ui::RunPendingMessages();
@@ -250,11 +233,9 @@ void PhoneBookWindow::Timer1Timer() {
             prefs::LoadPreferences(prefs::PreferencesPath(AppDir), Preferences, appDirWritable_);
         } catch (...) {
             // What was read before the error stays in force.
-            if (prefform)
-                prefform->ShowSettings();
+            prefform->ShowSettings();
             throw;
         }
-        if (prefform)
-            prefform->ShowSettings();
+        prefform->ShowSettings();
     });
 }

@@ -43,5 +43,6 @@ std::unique_ptr<PhoneBookWindow> CreateProgramWindows(platform::Desktop& desktop
 
     manage->SetDialogs({install, remove, editList, order, blank});
     m->SetDialogs({preferences, add, edit, confirm, search, manage, reverse, about});
+    m->StartUp();
     return main;
 }

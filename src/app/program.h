@@ -12,9 +12,9 @@ namespace platform {
 class Desktop;
 }
 
-// Creates every window, wires each dialog to its owner and returns the main
-// window, which holds them all. Creating the main window runs the start-up
-// sequence; appDir is left empty by the program (the executable's folder)
-// and given by tests.
+// Creates every window, wires each dialog to its owner, runs the main
+// window's start-up sequence and returns the main window, which holds them
+// all. appDir is left empty by the program (the executable's folder) and
+// given by tests.
 std::unique_ptr<PhoneBookWindow> CreateProgramWindows(platform::Desktop& desktop,
                                                       const std::string& appDir = std::string());

@@ -8,21 +8,18 @@
 #include "ui/toolkit.h"
 
 void PhoneBookWindow::AdvancedSearch1Click() {
-    ShowSearchResult(dialogs_.search->Ask(CurrentListFile(), State.ListingCount));
+    ShowSearchResult(dialogs_.search->Ask(session_.ListFile(), session_.State.ListingCount));
 }
 
 void PhoneBookWindow::ReverseLookup1Click() {
-    ShowSearchResult(dialogs_.reverse->Ask(CurrentListFile(), State.ListingCount));
+    ShowSearchResult(dialogs_.reverse->Ask(session_.ListFile(), session_.State.ListingCount));
 }
 
 void PhoneBookWindow::ShowSearchResult(std::optional<int32_t> chosen) {
     // The chosen listing goes to the first row of the name list, or lower
     // when the window fill moves the window up near the end of the list.
-    if (chosen) {
-        State.CurrentIndex = *chosen;
-        State.TopIndex = *chosen;
-    }
+    session_.ShowChosen(chosen);
     ResidentName->setFocus();
     UpdateNameWindow();
-    ShowCard(State.CurrentIndex);
+    ShowCard(session_.State.CurrentIndex);
 }

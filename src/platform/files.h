@@ -2,19 +2,21 @@
 // the operating system's file API directly.
 #pragma once
 
+#include "shared/error.h"
+
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace platform {
 
 // A file error of the platform: its text names the operation, the file and
-// the system's reason.
-class FileError : public std::runtime_error {
+// the system's reason; its kind says what went wrong, and the system's error
+// number is kept where there is one.
+class FileError : public shared::Error {
 public:
-    using std::runtime_error::runtime_error;
+    using shared::Error::Error;
 };
 
 // True when a regular file (not a folder) exists at path.
@@ -34,9 +36,24 @@ bool DeleteFile(const std::string& path);
 void CreateNewFile(const std::string& path, const std::string& content);
 // True when a new file can be made in the folder (tried, then removed).
 bool CanCreateFilesIn(const std::string& folder);
-// What is at a path, as messages name it: "a file", "a folder", "a FIFO",
-// "a device", "a socket", "a symbolic link that names no file" or "nothing".
-std::string WhatIsAt(const std::string& path);
+// What a path names: a symbolic link stands for the file it names.
+enum class FileType {
+    Nothing,
+    File,
+    Folder,
+    Fifo,
+    Device,
+    Socket,
+    // A symbolic link that names no file.
+    DanglingLink,
+    // Anything else the system may have.
+    Other,
+};
+FileType WhatIsAt(const std::string& path);
+// A type as messages name it: "a file", "a folder", "a FIFO", "a device",
+// "a socket", "a symbolic link that names no file", "no regular file" or
+// "nothing".
+std::string Describe(FileType type);
 // True when both paths name the same existing file (device and inode), by
 // whatever path each reaches it.
 bool SameFile(const std::string& a, const std::string& b);

@@ -127,22 +127,29 @@ void CopyView(ListCopy& copy, const View& view, int64_t a, int64_t b, int64_t sh
 
 } // namespace
 
-ListingStore::ListingStore(shared::BrowserState& state, StoreMessages& messages)
-    : state_(state), messages_(messages) {}
+ListingStore::ListingStore(shared::BrowserState& state, StoreMessages& messages, Counting counting)
+    : state_(state), messages_(messages), counting_(counting) {}
 
-void ListingStore::Remember(int64_t i, const char* stored, std::size_t n) {
-    seen_.path = CurrentListFile;
-    seen_.record = i;
-    seen_.stored.assign(stored, n);
+namespace {
+
+void See(SeenRecord* seen, const std::string& path, int64_t i, const char* stored, std::size_t n) {
+    if (!seen)
+        return;
+    seen->path = path;
+    seen->record = i;
+    seen->stored.assign(stored, n);
 }
 
-void ListingStore::ExpectSeen(const OpenFile& f, int64_t i, const std::string* plain) {
+} // namespace
+
+void ListingStore::ExpectSeen(const OpenFile& f, int64_t i, const SeenRecord* seen,
+                              const std::string* plain) {
     std::string now;
-    if (seen_.record == i && seen_.path == CurrentListFile) {
-        now.resize(seen_.stored.size());
+    if (seen && seen->Names(CurrentListFile, i)) {
+        now.resize(seen->stored.size());
         f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), now.data(), now.size());
         stats_.bytes += static_cast<int64_t>(now.size());
-        if (now == seen_.stored)
+        if (now == seen->stored)
             return;
     } else if (plain) {
         // Nothing was read of this record: a rewrite in place keeps its
@@ -163,7 +170,8 @@ void ListingStore::ExpectSeen(const OpenFile& f, int64_t i, const std::string* p
 // The sorted insert over the list without record skip (-1: the whole list).
 // One replacement of the file under its writer lock; the caller's count is
 // checked against the file as it is then.
-int64_t ListingStore::PlaceRecord(const std::string& plain, int64_t skip) {
+ListChange ListingStore::PlaceRecord(const std::string& plain, int64_t skip,
+                                     const SeenRecord* seen) {
     const std::string& path = CurrentListFile;
     const std::string name = shared::Trim(shared::LeftChars(plain, NameWidth));
     const std::size_t len = name.size();
@@ -175,13 +183,13 @@ int64_t ListingStore::PlaceRecord(const std::string& plain, int64_t skip) {
     if (skip >= count)
         OutsideRecords(path, skip);
     if (skip >= 0)
-        ExpectSeen(source, skip, nullptr);
+        ExpectSeen(source, skip, seen, nullptr);
     const View view{skip >= 0 ? count - 1 : count, skip};
     // A list that lost records since the caller counted them is refused; one
     // that gained some (another writer added them) is scanned whole, so that
     // the order holds.
     const int64_t claimed = std::max<int64_t>(0, state_.ListingCount - (skip >= 0 ? 1 : 0));
-    if (!followFile_ && claimed > view.count)
+    if (counting_ == Counting::Kept && claimed > view.count)
         FewerRecords(path);
     const int64_t scanCount = view.count;
     platform::FileReplacement out(source);
@@ -213,18 +221,19 @@ int64_t ListingStore::PlaceRecord(const std::string& plain, int64_t skip) {
     CopyView(copy, view, place, view.count, 1);
     copy.Finish(view.count + 1);
     out.Commit();
-    Carried(copy.Index(), view.count + 1);
-    return place;
+    return Changed(copy.Index(), place, view.count + 1);
 }
 
-void ListingStore::Carried(const LetterIndex& index, int64_t count) {
+ListChange ListingStore::Changed(const LetterIndex& index, int64_t record, int64_t count) {
     Index = index;
-    changedCount_ = count;
-    carried_ = CurrentListFile;
-    seen_ = Seen();
+    ListChange change;
+    change.record = static_cast<int32_t>(record);
+    change.count = count;
+    change.index = index;
+    return change;
 }
 
-std::string ListingStore::ReadListingName(int32_t i) {
+std::string ListingStore::ReadListingName(int32_t i, SeenRecord* seen) {
     OpenFile f(CurrentListFile, OpenFile::Mode::Read);
     ++stats_.opens;
     if (i < 0)
@@ -232,11 +241,11 @@ std::string ListingStore::ReadListingName(int32_t i) {
     char stored[NameWidth];
     f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), stored, NameWidth);
     stats_.bytes += static_cast<int64_t>(NameWidth);
-    Remember(i, stored, NameWidth);
+    See(seen, CurrentListFile, i, stored, NameWidth);
     return DecodeLeading(std::string(stored, NameWidth), Name);
 }
 
-std::string ListingStore::ReadListing(int32_t i) {
+std::string ListingStore::ReadListing(int32_t i, SeenRecord* seen) {
     if (state_.ListingCount <= i) {
         messages_.ShowMessage(shared::msg::InvalidRecordRead);
         return std::string();
@@ -248,44 +257,42 @@ std::string ListingStore::ReadListing(int32_t i) {
     std::string stored(static_cast<std::size_t>(RecordSize), '\0');
     f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), stored.data(), stored.size());
     stats_.bytes += RecordSize;
-    Remember(i, stored.data(), stored.size());
+    See(seen, CurrentListFile, i, stored.data(), stored.size());
     return DecodeRecord(stored);
 }
 
-void ListingStore::RewriteListing(int32_t i, const std::string& plain) {
+bool ListingStore::RewriteListing(int32_t i, const std::string& plain, SeenRecord* seen) {
     if (state_.ListingCount <= i) {
         messages_.ShowMessage(shared::msg::InvalidRecordChange);
-        return;
+        return false;
     }
-    carried_.clear();
     OpenFile f(CurrentListFile, OpenFile::Mode::Change);
     ++stats_.opens;
     // A rewrite never lengthens the file: the record must be there whole, in
     // the file as it is under the lock, and still be the listing read.
     if (i < 0 || RecordOffset(i) + RecordSize > static_cast<int64_t>(f.Size()))
         OutsideRecords(CurrentListFile, i);
-    ExpectSeen(f, i, &plain);
+    ExpectSeen(f, i, seen, &plain);
     const std::string stored = ScrambleRecord(plain);
     f.WriteAt(static_cast<uint64_t>(RecordOffset(i)), stored.data(), stored.size());
     // The edit is on the disk when the command reports it done.
     f.Flush();
-    Remember(i, stored.data(), stored.size());
+    See(seen, CurrentListFile, i, stored.data(), stored.size());
+    return true;
 }
 
-int32_t ListingStore::InsertListing(const std::string& plain) {
-    carried_.clear();
-    return static_cast<int32_t>(PlaceRecord(plain, -1));
+ListChange ListingStore::InsertListing(const std::string& plain) {
+    return PlaceRecord(plain, -1, nullptr);
 }
 
-bool ListingStore::DeleteListing(int32_t i) {
-    carried_.clear();
+ListChange ListingStore::DeleteListing(int32_t i, const SeenRecord* seen) {
     OpenFile source(CurrentListFile, OpenFile::Mode::Change);
     ++stats_.opens;
     const int64_t size = ListSize(source);
     const int64_t count = RecordCount(size);
     if (i < 0 || i >= count)
         OutsideRecords(CurrentListFile, i);
-    ExpectSeen(source, i, nullptr);
+    ExpectSeen(source, i, seen, nullptr);
     platform::FileReplacement out(source);
     RecordScanner scanner(source, stats_);
     ListCopy copy(source, scanner, out, stats_);
@@ -293,19 +300,17 @@ bool ListingStore::DeleteListing(int32_t i) {
     copy.Records(int64_t{i} + 1, count, i);
     copy.Finish(count - 1);
     out.Commit();
-    Carried(copy.Index(), count - 1);
-    return true;
+    return Changed(copy.Index(), i, count - 1);
 }
 
-int32_t ListingStore::ReplaceListing(int32_t i, const std::string& plain) {
-    carried_.clear();
+ListChange ListingStore::ReplaceListing(int32_t i, const std::string& plain,
+                                        const SeenRecord* seen) {
     if (i < 0)
         OutsideRecords(CurrentListFile, i);
-    return static_cast<int32_t>(PlaceRecord(plain, i));
+    return PlaceRecord(plain, i, seen);
 }
 
 void ListingStore::LoadLetterIndex(const std::string& path) {
-    carried_.clear();
     OpenFile f(path, OpenFile::Mode::Read);
     ++stats_.opens;
     std::string bytes(static_cast<std::size_t>(IndexSize), '\0');
@@ -315,7 +320,6 @@ void ListingStore::LoadLetterIndex(const std::string& path) {
 }
 
 void ListingStore::RebuildLetterIndex(const std::string& path) {
-    carried_.clear();
     OpenFile f(path, OpenFile::Mode::Read);
     ++stats_.opens;
     Index = IndexOf(f, std::max<int32_t>(0, state_.ListingCount));
@@ -347,7 +351,6 @@ void ListingStore::WriteIndex(OpenFile& f) {
 }
 
 void ListingStore::SaveLetterIndex(const std::string& path) {
-    carried_.clear();
     OpenFile f(path, OpenFile::Mode::Change);
     ++stats_.opens;
     WriteIndex(f);
@@ -355,12 +358,6 @@ void ListingStore::SaveLetterIndex(const std::string& path) {
 
 void ListingStore::ReindexList(const std::string& path, int32_t visibleRows) {
     state_.VisibleRows = visibleRows;
-    // The new copy that the last change put in place already carries its
-    // index, and Index holds it: nothing is left to read or write.
-    if (!carried_.empty() && carried_ == path) {
-        carried_.clear();
-        return;
-    }
     // The index of the records the file holds under its lock, whatever the
     // count says: another writer may have changed the file since.
     OpenFile f(path, OpenFile::Mode::Change);
@@ -379,12 +376,15 @@ std::vector<std::string> ListingStore::ReadNameWindow(int32_t top, int32_t n) {
     if (top < 0 || int64_t{top} + n > count)
         OutsideRecords(CurrentListFile, top < 0 ? top : int64_t{top} + n - 1);
     names.reserve(static_cast<std::size_t>(n));
-    char stored[NameWidth];
+    // One read from the first name to the end of the last one.
+    const std::size_t span = static_cast<std::size_t>((int64_t{n} - 1) * RecordSize) + NameWidth;
+    std::vector<char> stored(span);
+    f.ReadAt(static_cast<uint64_t>(RecordOffset(top)), stored.data(), span);
+    stats_.bytes += static_cast<int64_t>(n) * static_cast<int64_t>(NameWidth);
     char decoded[NameWidth];
     for (int32_t k = 0; k < n; ++k) {
-        f.ReadAt(static_cast<uint64_t>(RecordOffset(int64_t{top} + k)), stored, NameWidth);
-        stats_.bytes += static_cast<int64_t>(NameWidth);
-        auto e = DecodeNameInto(stored, NameWidth, decoded);
+        auto e = DecodeNameInto(stored.data() + static_cast<std::size_t>(k) * RecordSize, NameWidth,
+                                decoded);
         names.emplace_back(e.first, e.second);
     }
     return names;

@@ -5,6 +5,7 @@
 
 #include "shared/browserstate.h"
 #include "store/listformat.h"
+#include "store/readstats.h"
 
 #include <cstdint>
 #include <string>
@@ -32,17 +33,43 @@ public:
     virtual void RunPending() = 0;
 };
 
-// What the store has read, for tests that show an operation reads nothing.
-struct ReadStats {
-    int64_t opens = 0;
-    int64_t bytes = 0;
-    // Names compared by insertion scans.
-    int64_t scanned = 0;
+// A record as its reader saw it: the list file, the record's number and the
+// stored bytes that were read of it (the whole record, or a leading part such
+// as its name). The store keeps nothing of what it read; a caller that means
+// to change a record it read hands this back with the change.
+struct SeenRecord {
+    std::string path;
+    int64_t record = -1;
+    std::string stored;
+    bool Names(const std::string& file, int64_t i) const { return record == i && path == file; }
+};
+
+// What a change of the list did. Record numbers are those of the new copy.
+struct ListChange {
+    // The record that was inserted, or the number that the deleted record had.
+    int32_t record = -1;
+    // The records the list file holds after the change: the caller's count
+    // plus or minus one, unless another program changed the file before this
+    // change took its lock.
+    int64_t count = 0;
+    // The letter index that the new copy carries (also in Index).
+    LetterIndex index;
+};
+
+// How a store counts the records a change works on.
+enum class Counting {
+    // From ListingCount, the view of the caller: a file that holds fewer
+    // records than the caller counts is refused, as the view would be stale.
+    Kept,
+    // From the file as it is under its lock, for a caller that keeps no view
+    // of the list (qln).
+    FollowFile,
 };
 
 class ListingStore {
 public:
-    ListingStore(shared::BrowserState& state, StoreMessages& messages);
+    ListingStore(shared::BrowserState& state, StoreMessages& messages,
+                 Counting counting = Counting::Kept);
 
     // The path of the open list file, exactly as the catalogue holds it.
     std::string CurrentListFile;
@@ -50,47 +77,43 @@ public:
     LetterIndex Index;
 
     void SetPendingMessages(PendingMessages* pending) { pending_ = pending; }
-    // For a caller that keeps no view of the list (qln): the changes take the
-    // count of the file as it is under its lock and pass over ListingCount.
-    void FollowFile(bool on) { followFile_ = on; }
     const ReadStats& Stats() const { return stats_; }
 
     // The trimmed name of record i; a record past the end is a file error.
-    std::string ReadListingName(int32_t i);
+    // With seen, the 40 stored name bytes are put there.
+    std::string ReadListingName(int32_t i, SeenRecord* seen = nullptr);
     // The decoded (plain) 382-byte record, or "" with "Invalid Record Read!"
-    // when i is not below ListingCount.
-    std::string ReadListing(int32_t i);
+    // when i is not below ListingCount. With seen, the stored record is put
+    // there.
+    std::string ReadListing(int32_t i, SeenRecord* seen = nullptr);
 
     // The changes. Each holds the list file's writer lock from before it
     // reads the file until its result is in place, and works from the file as
-    // it is then. A change of record i after ReadListing(i) or
-    // ReadListingName(i) refuses (a file error) when the record no longer
-    // holds what was read: the file was changed meanwhile, and the record may
-    // be another listing.
+    // it is then. What a change of record i checks, under the lock:
+    // - given a SeenRecord that names record i of this file, that the record
+    //   still begins with the stored bytes seen; otherwise the file was
+    //   changed since the read and the record may be another listing, and the
+    //   change is refused (a file error of kind ChangedMeanwhile);
+    // - without one, a rewrite checks that record i holds the plain record's
+    //   name; a deletion or replacement checks nothing.
 
     // Writes the plain record over record i in place; "Invalid Record Change!"
-    // and nothing written when i is not below ListingCount. The record must
-    // still hold the listing read, or at least (when none was read) the name
-    // of the plain record.
-    void RewriteListing(int32_t i, const std::string& plain);
+    // and nothing written (false) when i is not below ListingCount. A seen
+    // record of record i then holds the bytes written, so that it names the
+    // listing as it now is.
+    bool RewriteListing(int32_t i, const std::string& plain, SeenRecord* seen = nullptr);
     // Inserts the plain record at its sorted place (after the last record whose
     // name sorts below it, before equal names) through one replacement of the
     // file that already carries the rebuilt letter index, which Index then
-    // holds; returns its number. Every record of the file takes part; a file
+    // holds. Every record of the file takes part; with Counting::Kept, a file
     // that holds fewer records than ListingCount is refused.
-    int32_t InsertListing(const std::string& plain);
-    // Removes record i through one replacement; true when the new copy took
-    // the list file's place.
-    bool DeleteListing(int32_t i);
+    ListChange InsertListing(const std::string& plain);
+    // Removes record i through one replacement.
+    ListChange DeleteListing(int32_t i, const SeenRecord* seen = nullptr);
     // Record i replaced by the plain record at its sorted place, in one
     // replacement: byte for byte DeleteListing(i) then InsertListing(plain).
-    // Returns the new record's number.
-    int32_t ReplaceListing(int32_t i, const std::string& plain);
-
-    // The records the list file holds after this store's last insertion,
-    // deletion or replacement: ListingCount + 1 or - 1, unless another
-    // program changed the file before that change took its lock.
-    int64_t ChangedCount() const { return changedCount_; }
+    ListChange ReplaceListing(int32_t i, const std::string& plain,
+                              const SeenRecord* seen = nullptr);
 
     void LoadLetterIndex(const std::string& path);
     // The index of the first ListingCount records, into Index.
@@ -98,13 +121,12 @@ public:
     // Index into the file's head, in place, where it differs.
     void SaveLetterIndex(const std::string& path);
     // Sets VisibleRows to the caller's figure, then rebuilds the index of the
-    // records the file holds and saves it, under one lock. Right after an
-    // insertion, deletion or replacement of the same file, whose new copy
-    // already carries its index, it reads and writes nothing.
+    // records the file holds and saves it, under one lock. A change above
+    // needs none: its new copy carries its index.
     void ReindexList(const std::string& path, int32_t visibleRows);
 
     // The browser's direct reads, each through one opening of the file.
-    // Trimmed names of records top .. top + n - 1.
+    // Trimmed names of records top .. top + n - 1, in one read.
     std::vector<std::string> ReadNameWindow(int32_t top, int32_t n);
     // The eight trimmed fields of record i.
     ListingFields ReadCard(int32_t i);
@@ -113,31 +135,18 @@ public:
     int32_t FindTypedName(const std::string& typed, int32_t start, int32_t end);
 
 private:
-    // The stored bytes of the record last read, as far as they were read.
-    struct Seen {
-        std::string path;
-        int64_t record = -1;
-        std::string stored;
-    };
-    void Remember(int64_t i, const char* stored, std::size_t n);
-    void ExpectSeen(const platform::OpenFile& f, int64_t i, const std::string* plain);
-    int64_t PlaceRecord(const std::string& plain, int64_t skip);
-    void Carried(const LetterIndex& index, int64_t count);
+    void ExpectSeen(const platform::OpenFile& f, int64_t i, const SeenRecord* seen,
+                    const std::string* plain);
+    ListChange PlaceRecord(const std::string& plain, int64_t skip, const SeenRecord* seen);
+    ListChange Changed(const LetterIndex& index, int64_t record, int64_t count);
     LetterIndex IndexOf(const platform::OpenFile& f, int64_t count);
     void WriteIndex(platform::OpenFile& f);
 
     shared::BrowserState& state_;
     StoreMessages& messages_;
+    const Counting counting_;
     PendingMessages* pending_ = nullptr;
     ReadStats stats_;
-    bool followFile_ = false;
-    Seen seen_;
-    // The file whose last change put its index in place with it.
-    std::string carried_;
-    int64_t changedCount_ = 0;
 };
-
-// The letter-index rule over the first bytes of the names, in record order.
-LetterIndex BuildLetterIndex(const std::vector<uint8_t>& firstBytes);
 
 } // namespace store

@@ -76,8 +76,8 @@ protected:
 
     // Puts listing i on the card, as a click on its name does.
     static void Select(PhoneBookWindow& f, int32_t i) {
-        f.State.CurrentIndex = i;
-        f.State.TopIndex = i;
+        f.Session().State.CurrentIndex = i;
+        f.Session().State.TopIndex = i;
         f.UpdateNameWindow();
         f.SelectCurrent();
     }

@@ -303,7 +303,7 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
         Start();
         if (c.switchTo >= 0) {
             Child<QMenu>(main, "CityPopup")->actions()[c.switchTo]->trigger();
-            main->State.CurrentIndex = 1;
+            main->Session().State.CurrentIndex = 1;
             main->UpdateNameWindow();
             main->SelectCurrent();
         }
@@ -327,15 +327,15 @@ TEST_F(ManageFromMainWindow, CloseOpensTheStartupList) {
         EXPECT_FALSE(manage->isVisible());
         EXPECT_EQ(ui::ToBytes(Child<QLabel>(main, "currentlist")->text()), c.list);
         EXPECT_EQ(ui::ToBytes(Child<QLabel>(main, "currentlist")->toolTip()), c.hint);
-        EXPECT_EQ(main->CurrentListFile(), dir.File(c.list + ".qln"));
+        EXPECT_EQ(main->Session().ListFile(), dir.File(c.list + ".qln"));
         EXPECT_TRUE(ListingButtonsEnabled());
         std::vector<std::string> rows;
         for (int r = 0; r < Child<QListWidget>(main, "ResidentList")->count(); ++r)
             rows.push_back(ui::ToBytes(Child<QListWidget>(main, "ResidentList")->item(r)->text()));
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(ui::ToBytes(Child<QLabel>(main, "detailsrname")->text()), c.rows[0]);
-        EXPECT_EQ(main->State.CurrentIndex, 0);
-        EXPECT_EQ(main->State.TopIndex, 0);
+        EXPECT_EQ(main->Session().State.CurrentIndex, 0);
+        EXPECT_EQ(main->Session().State.TopIndex, 0);
         EXPECT_EQ(main->MarkedRow(), 0);
         EXPECT_EQ(Child<QMenu>(main, "CityPopup")->actions().size(), 3);
         EXPECT_EQ(main->focusWidget(), Child<QLineEdit>(main, "ResidentName"));

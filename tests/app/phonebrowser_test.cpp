@@ -187,7 +187,7 @@ TEST_F(PhonebookTest, StartUpOpensTheStartupList) {
         EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), c.rows);
         EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text().toStdString(), c.card);
         EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), QString());
-        EXPECT_EQ(f->State.CurrentIndex, 0);
+        EXPECT_EQ(f->Session().State.CurrentIndex, 0);
         EXPECT_TRUE(f->isVisible());
         EXPECT_TRUE(Child<QTimer>(f, "Timer1")->isActive());
         EXPECT_EQ(f->MarkedRow(), c.listings > 0 ? 0 : -1);
@@ -261,7 +261,7 @@ TEST_F(PhonebookTest, AShortFileIsNoListAndStaysUntouched) {
     EXPECT_EQ(messages[0].toStdString(),
               "Error loading list! Not a list file: " + dir.File("home.qln"));
     EXPECT_TRUE(ListingButtonsDisabled(f));
-    EXPECT_EQ(f->State.ListingCount, 0);
+    EXPECT_EQ(f->Session().State.ListingCount, 0);
     EXPECT_EQ(Child<QLabel>(f, "currentlist")->text(), QString());
     EXPECT_EQ(testsupport::ReadBytes(dir.File("home.qln")), shortImage);
 }
@@ -303,16 +303,16 @@ TEST_F(PhonebookTest, TheKeysStayAtTheEndOfTheLargestList) {
         GTEST_SKIP() << "this file system holds no sparse file of that size";
     WriteCatalogue({{"Huge", path}});
     PhoneBookWindow* f = Start();
-    ASSERT_EQ(f->State.ListingCount, count);
+    ASSERT_EQ(f->Session().State.ListingCount, count);
     QLineEdit* edit = Child<QLineEdit>(f, "ResidentName");
     for (Qt::Key key : {Qt::Key_End, Qt::Key_PageDown, Qt::Key_Down, Qt::Key_PageDown}) {
         QTest::keyClick(edit, key);
-        EXPECT_EQ(f->State.CurrentIndex, count - 1) << key;
-        EXPECT_EQ(f->State.TopIndex, count - f->State.VisibleRows) << key;
-        EXPECT_EQ(f->MarkedRow(), f->State.VisibleRows - 1) << key;
+        EXPECT_EQ(f->Session().State.CurrentIndex, count - 1) << key;
+        EXPECT_EQ(f->Session().State.TopIndex, count - f->Session().State.VisibleRows) << key;
+        EXPECT_EQ(f->MarkedRow(), f->Session().State.VisibleRows - 1) << key;
     }
     QTest::keyClick(edit, Qt::Key_Up);
-    EXPECT_EQ(f->State.CurrentIndex, count - 2);
+    EXPECT_EQ(f->Session().State.CurrentIndex, count - 2);
 }
 
 // ---- keys ----
@@ -360,9 +360,9 @@ TEST_F(PhonebookTest, NavigationKeysMoveTheSelection) {
             for (int i = 0; i < s.times; ++i)
                 QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), static_cast<Qt::Key>(s.key),
                                 s.modifiers);
-        EXPECT_EQ(f->State.CurrentIndex, c.current);
-        EXPECT_EQ(f->State.TopIndex, c.top);
-        EXPECT_EQ(f->State.VisibleRows, std::min(c.listings, 18));
+        EXPECT_EQ(f->Session().State.CurrentIndex, c.current);
+        EXPECT_EQ(f->Session().State.TopIndex, c.top);
+        EXPECT_EQ(f->Session().State.VisibleRows, std::min(c.listings, 18));
         EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), std::min(c.listings, 18));
         EXPECT_EQ(f->MarkedRow(), c.current - c.top);
         EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->item(0)->text(),
@@ -381,7 +381,7 @@ TEST_F(PhonebookTest, KeysOnAnEmptyListChangeNothing) {
     for (Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_PageDown, Qt::Key_Up})
         QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), key);
     QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "s");
-    EXPECT_EQ(f->State.CurrentIndex, 0);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 0);
     EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), 0);
     EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), QString());
     EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), "S");
@@ -391,14 +391,14 @@ TEST_F(PhonebookTest, KeysOnAnEmptyListChangeNothing) {
 TEST_F(PhonebookTest, MovingInsideTheWindowReadsNoRows) {
     PhoneBookWindow* f = StartWith(Numbered(100));
     auto bytesFor = [f](Qt::Key key) {
-        int64_t before = f->Store.Stats().bytes;
+        int64_t before = f->Session().Store.Stats().bytes;
         QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), key);
-        return f->Store.Stats().bytes - before;
+        return f->Session().Store.Stats().bytes - before;
     };
     int64_t inside = bytesFor(Qt::Key_PageDown); // 0 -> 17, the window stays
-    EXPECT_EQ(f->State.TopIndex, 0);
+    EXPECT_EQ(f->Session().State.TopIndex, 0);
     int64_t moved = bytesFor(Qt::Key_Down); // 17 -> 18, the window moves by one
-    EXPECT_EQ(f->State.TopIndex, 1);
+    EXPECT_EQ(f->Session().State.TopIndex, 1);
     // Both read the name edit's text and the card; only the move reads the rows.
     EXPECT_EQ(moved - inside, 18 * 40);
 }
@@ -424,10 +424,11 @@ TEST_F(PhonebookTest, TypingFindsTheFirstNameThatBeginsWithTheText) {
         QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"),
                          QString::fromLatin1(c.typed).toLower());
         EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), QString::fromLatin1(c.typed));
-        EXPECT_EQ(f->State.CurrentIndex, c.current);
-        EXPECT_EQ(f->State.TopIndex, c.top); // a short list: the window holds all
-        EXPECT_EQ(f->State.LastMatch, c.current);
-        EXPECT_EQ(f->State.LastTypedLength, static_cast<int>(std::string(c.typed).size()));
+        EXPECT_EQ(f->Session().State.CurrentIndex, c.current);
+        EXPECT_EQ(f->Session().State.TopIndex, c.top); // a short list: the window holds all
+        EXPECT_EQ(f->Session().State.LastMatch, c.current);
+        EXPECT_EQ(f->Session().State.LastTypedLength,
+                  static_cast<int>(std::string(c.typed).size()));
         EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text().toStdString(),
                   People[static_cast<size_t>(c.current)]);
         EXPECT_EQ(f->MarkedRow(), c.current);
@@ -445,14 +446,14 @@ TEST_F(PhonebookTest, ALookupWithoutAMatchTakesTheSelectionAsItsLastMatch) {
         QLineEdit* edit = Child<QLineEdit>(f, "ResidentName");
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(edit, Qt::Key_Down);
-        ASSERT_EQ(f->State.CurrentIndex, 5);
-        ASSERT_EQ(f->State.LastMatch, 0); // keys leave it as it was
+        ASSERT_EQ(f->Session().State.CurrentIndex, 5);
+        ASSERT_EQ(f->Session().State.LastMatch, 0); // keys leave it as it was
         edit->clear();
-        f->State.CurrentIndex = 5;
+        f->Session().State.CurrentIndex = 5;
         f->UpdateNameWindow();
         QTest::keyClicks(edit, QString::fromLatin1(typed));
-        EXPECT_EQ(f->State.LastMatch, 5);
-        EXPECT_EQ(f->State.CurrentIndex, 5);
+        EXPECT_EQ(f->Session().State.LastMatch, 5);
+        EXPECT_EQ(f->Session().State.CurrentIndex, 5);
         windows.reset();
     }
 }
@@ -460,59 +461,59 @@ TEST_F(PhonebookTest, ALookupWithoutAMatchTakesTheSelectionAsItsLastMatch) {
 TEST_F(PhonebookTest, TypingInALongListPutsTheMatchInTheFirstRow) {
     PhoneBookWindow* f = StartWith(Numbered(100));
     QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "c");
-    EXPECT_EQ(f->State.CurrentIndex, 8);
-    EXPECT_EQ(f->State.TopIndex, 8);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 8);
+    EXPECT_EQ(f->Session().State.TopIndex, 8);
     EXPECT_EQ(f->MarkedRow(), 0);
     // Near the end the window ends with the last listing.
     Child<QLineEdit>(f, "ResidentName")->clear();
     QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "x");
-    EXPECT_EQ(f->State.CurrentIndex, 92);
-    EXPECT_EQ(f->State.TopIndex, 82);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 92);
+    EXPECT_EQ(f->Session().State.TopIndex, 82);
     EXPECT_EQ(f->MarkedRow(), 10);
     // An emptied edit selects the first listing.
     Child<QLineEdit>(f, "ResidentName")->clear();
-    EXPECT_EQ(f->State.CurrentIndex, 0);
-    EXPECT_EQ(f->State.TopIndex, 0);
-    EXPECT_EQ(f->State.LastTypedLength, 1);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 0);
+    EXPECT_EQ(f->Session().State.TopIndex, 0);
+    EXPECT_EQ(f->Session().State.LastTypedLength, 1);
     EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), "A 00");
 }
 
 TEST_F(PhonebookTest, AGrowingTextScansOnFromTheLastMatch) {
     PhoneBookWindow* f = StartWith(Names({"JOHN", "JOHN", "JOHN", "KING"}));
     QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "j");
-    EXPECT_EQ(f->State.LastMatch, 0);
+    EXPECT_EQ(f->Session().State.LastMatch, 0);
     // Remembered from an earlier lookup: the scan for the longer text starts there.
-    f->State.LastMatch = 2;
+    f->Session().State.LastMatch = 2;
     QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "o");
-    EXPECT_EQ(f->State.CurrentIndex, 2);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 2);
     // A text that did not grow scans its whole letter again.
     Child<QLineEdit>(f, "ResidentName")->setText("J");
-    EXPECT_EQ(f->State.CurrentIndex, 0);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 0);
 }
 
 TEST_F(PhonebookTest, TypingOnAfterMovingScansTheWholeLetter) {
     PhoneBookWindow* f = StartWith(Names({"ADAMS", "JOHN ADAMS", "JOHN ADAMSON", "JOHN SMITH"}));
     QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "john s");
-    ASSERT_EQ(f->State.CurrentIndex, 3);
+    ASSERT_EQ(f->Session().State.CurrentIndex, 3);
     QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_Up);
     QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_Up);
     QTest::keyClick(Child<QLineEdit>(f, "ResidentName"),
                     Qt::Key_Right); // the caret to the end of JOHN ADAMS
     QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "o");
     EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), "JOHN ADAMSO");
-    EXPECT_EQ(f->State.CurrentIndex, 2);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 2);
     EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), "JOHN ADAMSON");
 }
 
 TEST_F(PhonebookTest, AProgramSetTextStartsNoLookup) {
     PhoneBookWindow* f = StartWith(Names(People));
     f->SetResidentNameQuietly("SMITH");
-    EXPECT_EQ(f->State.CurrentIndex, 0);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 0);
     EXPECT_EQ(f->ResidentNameTag, 0);
     QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_End);
     EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(),
               "LOWCASE"); // the edit shows capitals only
-    EXPECT_EQ(f->State.LastTypedLength, 0);
+    EXPECT_EQ(f->Session().State.LastTypedLength, 0);
 }
 
 TEST_F(PhonebookTest, AnAmpersandShowsAsItIs) {
@@ -532,7 +533,7 @@ TEST_F(PhonebookTest, EnterCompletesOneWordAtATime) {
     Child<QLineEdit>(f, "ResidentName")->setText("JO");
     ASSERT_EQ(Child<QLabel>(f, "detailsrname")->text(), "JOHN ADAMS");
     // With JOHN SMITH on the card:
-    f->State.CurrentIndex = 3;
+    f->Session().State.CurrentIndex = 3;
     f->ShowCard(3);
     struct Step {
         const char* before;
@@ -550,7 +551,7 @@ TEST_F(PhonebookTest, EnterCompletesOneWordAtATime) {
         EXPECT_FALSE(Child<QLineEdit>(f, "ResidentName")->hasSelectedText());
     }
     // The completed text is looked up.
-    EXPECT_EQ(f->State.CurrentIndex, 3);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 3);
 }
 
 TEST_F(PhonebookTest, EscapeFollowsTheEscapeAction) {
@@ -585,23 +586,23 @@ TEST_F(PhonebookTest, CtrlDigitsSwitchToTheFirstNineLists) {
     ASSERT_EQ(Child<QMenu>(f, "CityPopup")->actions().size(), 2);
     QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_Down);
     QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_3, Qt::ControlModifier);
-    EXPECT_EQ(f->CurrentListFile(), one);
-    EXPECT_EQ(f->State.CurrentIndex, 1);
+    EXPECT_EQ(f->Session().ListFile(), one);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 1);
     EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), "BAKER");
 
     QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(f->CurrentListFile(), two);
-    EXPECT_EQ(f->CurrentListPosition, 1);
+    EXPECT_EQ(f->Session().ListFile(), two);
+    EXPECT_EQ(f->Session().ListPosition, 1);
     EXPECT_EQ(Child<QLabel>(f, "currentlist")->text(), "Two");
     EXPECT_EQ(Child<QLabel>(f, "currentlist")->toolTip(), "Two: 1 Listings");
     EXPECT_EQ(Rows(f), QStringList{"YOUNG"});
     EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), QString());
 
     QTest::keyClick(Child<QLineEdit>(f, "ResidentName"), Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(f->CurrentListFile(), one);
+    EXPECT_EQ(f->Session().ListFile(), one);
     EXPECT_EQ(Child<QLabel>(f, "currentlist")->text(), "One");
     EXPECT_EQ(Rows(f), (QStringList{"ADAMS", "BAKER"}));
-    EXPECT_EQ(f->State.CurrentIndex, 0);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 0);
     EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), "ADAMS");
     EXPECT_TRUE(messages.empty());
 }
@@ -634,7 +635,7 @@ TEST_F(PhonebookTest, CtrlDigitsAreThePhysicalKeysOfTheMainRow) {
         QLineEdit* edit = Child<QLineEdit>(f, "ResidentName");
         QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, c.text);
         QApplication::sendEvent(edit, &press);
-        EXPECT_EQ(f->CurrentListFile(), c.list);
+        EXPECT_EQ(f->Session().ListFile(), c.list);
         if (c.list == two) {
             EXPECT_EQ(edit->text(), QString()); // no character was typed
         }
@@ -656,7 +657,7 @@ TEST_F(PhonebookTest, SwitchingToAMissingListClosesIt) {
     EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), 0);
     EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), QString());
     EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), QString());
-    EXPECT_EQ(f->State.LastMatch, 0);
+    EXPECT_EQ(f->Session().State.LastMatch, 0);
     // Typing on the closed list finds nothing and reads nothing.
     QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "s");
     EXPECT_EQ(messages.size(), 1u);
@@ -739,12 +740,12 @@ TEST_F(PhonebookTest, AClickSelectsTheRowUnderIt) {
         const QPoint at = c.row >= 0 ? list->visualItemRect(list->item(c.row)).center()
                                      : QPoint(20, list->viewport()->height() - 5);
         QTest::mouseClick(list->viewport(), c.button, c.modifiers, at);
-        EXPECT_EQ(f->State.CurrentIndex, c.current);
+        EXPECT_EQ(f->Session().State.CurrentIndex, c.current);
         EXPECT_EQ(f->MarkedRow(), c.marked);
         EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), c.name);
         EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->selectedText(), c.name);
         EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), c.name);
-        EXPECT_EQ(f->State.TopIndex, c.listings == 100 ? 1 : 0);
+        EXPECT_EQ(f->Session().State.TopIndex, c.listings == 100 ? 1 : 0);
         windows.reset();
     }
 
@@ -758,7 +759,7 @@ TEST_F(PhonebookTest, AClickSelectsTheRowUnderIt) {
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &move);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, to);
-    EXPECT_EQ(f->State.CurrentIndex, 1);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 1);
     EXPECT_EQ(f->MarkedRow(), 1);
 }
 
@@ -780,8 +781,8 @@ TEST_F(PhonebookTest, TheWheelMovesOneListingPerNotchOfAngle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PhoneBookWindow* f = StartWith(Numbered(100));
-        f->State.CurrentIndex = 50;
-        f->State.TopIndex = 45;
+        f->Session().State.CurrentIndex = 50;
+        f->Session().State.TopIndex = 45;
         f->UpdateNameWindow();
         QWidget* target = Child<QListWidget>(f, "ResidentList")->viewport();
         for (int delta : c.deltas) {
@@ -790,7 +791,7 @@ TEST_F(PhonebookTest, TheWheelMovesOneListingPerNotchOfAngle) {
                               false);
             QApplication::sendEvent(target, &event);
         }
-        EXPECT_EQ(f->State.CurrentIndex, c.current);
+        EXPECT_EQ(f->Session().State.CurrentIndex, c.current);
         windows.reset();
     }
 }
@@ -807,16 +808,16 @@ TEST_F(PhonebookTest, TheWheelMovesOneListingUnlessBusy) {
     };
     EXPECT_TRUE(wheel(-120));
     EXPECT_TRUE(wheel(-120));
-    EXPECT_EQ(f->State.CurrentIndex, 2);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 2);
     EXPECT_EQ(Child<QLineEdit>(f, "ResidentName")->text(), "A 02");
     EXPECT_TRUE(wheel(120));
-    EXPECT_EQ(f->State.CurrentIndex, 1);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 1);
 
     Child<ui::BusyPanel>(f, "busypanel")->show();
     EXPECT_TRUE(wheel(-120));
-    EXPECT_EQ(f->State.CurrentIndex, 1);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 1);
     EXPECT_TRUE(wheel(120));
-    EXPECT_EQ(f->State.CurrentIndex, 1);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 1);
     Child<ui::BusyPanel>(f, "busypanel")->hide();
 
     // Elsewhere (over the card) the window's own wheel handler answers.
@@ -825,7 +826,7 @@ TEST_F(PhonebookTest, TheWheelMovesOneListingUnlessBusy) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(f, &event);
     EXPECT_TRUE(event.isAccepted());
-    EXPECT_EQ(f->State.CurrentIndex, 2);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 2);
 }
 
 } // namespace

@@ -111,15 +111,15 @@ protected:
 
     // Selects listing i as a click would.
     void Select(PhoneBookWindow& f, int32_t i) {
-        f.State.CurrentIndex = i;
-        f.State.TopIndex = i;
+        f.Session().State.CurrentIndex = i;
+        f.Session().State.TopIndex = i;
         f.UpdateNameWindow();
         f.SelectCurrent();
     }
 
     // The browser shows what the file holds: count, letter index, window, card.
     void ExpectBrowserAgreesWithFile(PhoneBookWindow& f) {
-        const shared::BrowserState& s = f.State;
+        const shared::BrowserState& s = f.Session().State;
         EXPECT_FALSE(Child<ui::BusyPanel>(&f, "busypanel")->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         if (!testsupport::Exists(list)) {
@@ -131,9 +131,9 @@ protected:
         const std::string image = ReadBytes(list);
         const std::vector<std::string> names = NamesOf(image);
         ASSERT_EQ(s.ListingCount, CountOf(image));
-        EXPECT_TRUE(f.Store.Index == store::DecodeLetterIndex(
-                                         image.substr(static_cast<std::size_t>(store::IndexOffset),
-                                                      static_cast<std::size_t>(store::IndexSize))));
+        EXPECT_TRUE(f.Session().Store.Index == store::DecodeLetterIndex(image.substr(
+                                                   static_cast<std::size_t>(store::IndexOffset),
+                                                   static_cast<std::size_t>(store::IndexSize))));
         ASSERT_EQ(Child<QListWidget>(&f, "ResidentList")->count(),
                   std::min<int>(s.VisibleRows, s.ListingCount));
         for (int r = 0; r < Child<QListWidget>(&f, "ResidentList")->count(); ++r)
@@ -203,15 +203,15 @@ TEST_F(PhoneCommandsTest, AddPutsTheListingAtItsPlaceAndSelectsIt) {
         });
         QTest::mouseClick(Child<QToolButton>(&f, "addbtn"), Qt::LeftButton);
 
-        const std::string image = ReadBytes(f.CurrentListFile());
+        const std::string image = ReadBytes(f.Session().ListFile());
         ASSERT_EQ(CountOf(image), static_cast<int64_t>(c.names.size()) + 1);
         const std::string r = PlainRecord(image, c.current);
         EXPECT_EQ(store::FieldOf(r, store::Name), ui::ToBytes(c.name));
         EXPECT_EQ(store::FieldOf(r, store::Phone), "555-0199");
         EXPECT_EQ(store::FieldOf(r, store::Address), "1 High St\r\nSpringfield");
         EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 1);
-        EXPECT_EQ(f.State.CurrentIndex, c.current);
-        EXPECT_EQ(f.State.TopIndex, c.top);
+        EXPECT_EQ(f.Session().State.CurrentIndex, c.current);
+        EXPECT_EQ(f.Session().State.TopIndex, c.top);
         EXPECT_EQ(Child<QListWidget>(&f, "ResidentList")->currentRow(), c.current - c.top);
         EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->text(), c.name);
         EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->selectedText(), c.name);
@@ -255,7 +255,7 @@ TEST_F(PhoneCommandsTest, CancelOrNoChangesNothing) {
         AnswerNextModal(c.answer);
         (f.*c.command)();
         EXPECT_TRUE(ReadBytes(list) == before) << "the list file changed";
-        EXPECT_EQ(f.State.CurrentIndex, 1);
+        EXPECT_EQ(f.Session().State.CurrentIndex, 1);
         EXPECT_EQ(busyShows.shows, 0);
         EXPECT_EQ(f.focusWidget(), Child<QLineEdit>(&f, "ResidentName"));
         ExpectBrowserAgreesWithFile(f);
@@ -319,7 +319,7 @@ TEST_F(PhoneCommandsTest, EditWithTheSameNameRewritesInPlace) {
     const std::string r = PlainRecord(after, 1);
     EXPECT_EQ(store::FieldOf(r, store::Phone), "555-0142");
     EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 2);
-    EXPECT_EQ(f.State.CurrentIndex, 1);
+    EXPECT_EQ(f.Session().State.CurrentIndex, 1);
     EXPECT_EQ(busyShows.shows, 0);
     EXPECT_EQ(Child<QLabel>(&f, "detailsrphone")->text(), QStringLiteral("555-0142"));
     ExpectBrowserAgreesWithFile(f);
@@ -342,11 +342,11 @@ TEST_F(PhoneCommandsTest, EditOfTheNameMovesTheListing) {
     const std::string r = PlainRecord(image, 2);
     EXPECT_EQ(store::FieldOf(r, store::Notes), "about ADAMS");
     EXPECT_EQ(static_cast<uint8_t>(r[store::MarkerOffset]), 2);
-    EXPECT_EQ(f.State.CurrentIndex, 2);
-    EXPECT_EQ(f.State.TopIndex, 0);
+    EXPECT_EQ(f.Session().State.CurrentIndex, 2);
+    EXPECT_EQ(f.Session().State.TopIndex, 0);
     EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->text(), QStringLiteral("ZED"));
-    EXPECT_EQ(f.Store.Index.first['Z'], 2);
-    EXPECT_EQ(f.Store.Index.first['A'], -1);
+    EXPECT_EQ(f.Session().Store.Index.first['Z'], 2);
+    EXPECT_EQ(f.Session().Store.Index.first['A'], -1);
     EXPECT_EQ(busyShows.shows, 1);
     ExpectBrowserAgreesWithFile(f);
     EXPECT_TRUE(messages.isEmpty());
@@ -380,8 +380,8 @@ TEST_F(PhoneCommandsTest, DeleteAsksAndSelectsTheListingBefore) {
         f.deletebtnClick();
 
         EXPECT_EQ(NamesOf(ReadBytes(list)), c.left);
-        EXPECT_EQ(f.State.ListingCount, static_cast<int32_t>(c.left.size()));
-        EXPECT_EQ(f.State.CurrentIndex, c.current);
+        EXPECT_EQ(f.Session().State.ListingCount, static_cast<int32_t>(c.left.size()));
+        EXPECT_EQ(f.Session().State.CurrentIndex, c.current);
         EXPECT_TRUE(Child<QLabel>(&f, "currentlist")
                         ->toolTip()
                         .endsWith(QStringLiteral(": %1 Listings").arg(c.left.size())));
@@ -449,7 +449,7 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
             shared::BrowserState before;
             QString hint;
             PhoneBookWindow& f = run(command, [&] {
-                before = windows->State;
+                before = windows->Session().State;
                 hint = Child<QLabel>(windows.get(), "currentlist")->toolTip();
                 if (fault == ReadOnly)
                     ::chmod(list.c_str(), 0444);
@@ -464,9 +464,9 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
                 EXPECT_FALSE(testsupport::Exists(list));
             } else {
                 EXPECT_TRUE(ReadBytes(list) == image) << "the list file changed";
-                EXPECT_EQ(f.State.ListingCount, before.ListingCount);
-                EXPECT_EQ(f.State.CurrentIndex, before.CurrentIndex);
-                EXPECT_EQ(f.State.TopIndex, before.TopIndex);
+                EXPECT_EQ(f.Session().State.ListingCount, before.ListingCount);
+                EXPECT_EQ(f.Session().State.CurrentIndex, before.CurrentIndex);
+                EXPECT_EQ(f.Session().State.TopIndex, before.TopIndex);
                 EXPECT_EQ(Child<QLabel>(&f, "currentlist")->toolTip(), hint);
             }
             for (const std::string& e : dir.Entries()) // no scratch copy is left behind
@@ -590,7 +590,7 @@ TEST_F(PhoneCommandsTest, NothingReachesTheWindowWhileTheBusyPanelShows) {
             PhoneBookWindow& f = Open({"ADAMS", "BAKER", "TAYLOR"});
             f.show();
             Select(f, 0);
-            const shared::BrowserState before = f.State;
+            const shared::BrowserState before = f.Session().State;
             bool intruded = false, busy = false, dialogOpened = false;
             // Input that reaches any part of the window while it is busy.
             struct InputSeen : QObject {
@@ -658,14 +658,14 @@ TEST_F(PhoneCommandsTest, NothingReachesTheWindowWhileTheBusyPanelShows) {
             EXPECT_TRUE(busy);
             EXPECT_EQ(inputSeen.seen, std::vector<int>{});
             EXPECT_FALSE(dialogOpened);
-            EXPECT_EQ(f.CurrentListFile(), list);
-            EXPECT_EQ(f.State.LastMatch, before.LastMatch);
-            EXPECT_EQ(f.State.LastTypedLength, before.LastTypedLength);
+            EXPECT_EQ(f.Session().ListFile(), list);
+            EXPECT_EQ(f.Session().State.LastMatch, before.LastMatch);
+            EXPECT_EQ(f.Session().State.LastTypedLength, before.LastTypedLength);
             const std::vector<std::string> expected =
                 command == Add ? std::vector<std::string>{"ADAMS", "BAKER", "SMITH", "TAYLOR"}
                                : std::vector<std::string>{"BAKER", "SMITH", "TAYLOR"};
             EXPECT_EQ(NamesOf(ReadBytes(list)), expected);
-            EXPECT_EQ(f.State.CurrentIndex, command == Add ? 2 : 1);
+            EXPECT_EQ(f.Session().State.CurrentIndex, command == Add ? 2 : 1);
             EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->text(), QStringLiteral("SMITH"));
             EXPECT_TRUE(f.isVisible());
             for (QMenu* popup : f.findChildren<QMenu*>())

@@ -68,7 +68,7 @@ void ExpectCard(PhoneBookWindow* f, std::size_t i) {
 TEST_F(ReferenceFiles, TheListOpensWithItsNamesAndItsFirstCard) {
     PhoneBookWindow* f = Start();
     EXPECT_EQ(messages, std::vector<std::string>{});
-    EXPECT_EQ(f->State.ListingCount, 8);
+    EXPECT_EQ(f->Session().State.ListingCount, 8);
     QStringList expected, rows;
     for (const auto& l : ReferenceListings())
         expected << ui::FromBytes(l.fields[0]);
@@ -93,7 +93,7 @@ TEST_F(ReferenceFiles, TypedNamesFindTheirListings) {
         SCOPED_TRACE(c.typed.toStdString());
         PhoneBookWindow* f = Start();
         QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), c.typed);
-        EXPECT_EQ(f->State.CurrentIndex, c.found);
+        EXPECT_EQ(f->Session().State.CurrentIndex, c.found);
         ExpectCard(f, static_cast<std::size_t>(c.found));
         windows.reset();
     }

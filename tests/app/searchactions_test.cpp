@@ -99,8 +99,8 @@ TEST_F(SearchActions, AChosenResultBecomesTheCurrentListing) {
         const shared::Placement p = shared::CentreOver(placed.width(), placed.height(), o.left(),
                                                        o.top(), o.width(), o.height());
         EXPECT_EQ(placed.topLeft(), QPoint(p.left, p.top));
-        EXPECT_EQ(f.State.CurrentIndex, c.current);
-        EXPECT_EQ(f.State.TopIndex, c.top);
+        EXPECT_EQ(f.Session().State.CurrentIndex, c.current);
+        EXPECT_EQ(f.Session().State.TopIndex, c.top);
         EXPECT_EQ(f.MarkedRow(), c.current - c.top);
         EXPECT_EQ(Child<QLabel>(&f, "detailsrname")->text().toStdString(),
                   "N" + std::to_string(10000 + c.current));

@@ -94,8 +94,9 @@ std::vector<Writer> Writers() {
          {"list.qln"},
          [](const std::string& d) {
              WithStore(d, [](store::ListingStore& s) {
-                 s.ReadListingName(1);
-                 s.DeleteListing(1);
+                 store::SeenRecord seen;
+                 s.ReadListingName(1, &seen);
+                 s.DeleteListing(1, &seen);
              });
          }},
         {"ReplaceListing",
@@ -103,8 +104,9 @@ std::vector<Writer> Writers() {
          {"list.qln"},
          [](const std::string& d) {
              WithStore(d, [](store::ListingStore& s) {
-                 s.ReadListing(3);
-                 s.ReplaceListing(3, Plain("ABBOTT", "2", 2));
+                 store::SeenRecord seen;
+                 s.ReadListing(3, &seen);
+                 s.ReplaceListing(3, Plain("ABBOTT", "2", 2), &seen);
              });
          }},
         {"qln add",
@@ -126,8 +128,9 @@ std::vector<Writer> Writers() {
          {"list.qln"},
          [](const std::string& d) {
              WithStore(d, [](store::ListingStore& s) {
-                 s.ReadListing(2);
-                 s.RewriteListing(2, Plain("CLARK", "555 0199", 2));
+                 store::SeenRecord seen;
+                 s.ReadListing(2, &seen);
+                 s.RewriteListing(2, Plain("CLARK", "555 0199", 2), &seen);
              });
          },
          Way::InPlace},

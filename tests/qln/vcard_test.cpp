@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -82,19 +83,54 @@ ProcessOutcome ImportInto(const TempDir& dir, const std::string& list, const std
 
 // ---- Export -------------------------------------------------------------
 
-TEST(QlnVcardExport, WritesVersion4CardsWithTheEscapesOfTheRfc) {
+// The export with its UID lines taken out, and those lines in order.
+struct WithoutUids {
+    std::string text;
+    std::vector<std::string> uids;
+};
+WithoutUids TakeUids(const std::string& out) {
+    WithoutUids w;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        std::size_t end = out.find("\r\n", at);
+        end = end == std::string::npos ? out.size() : end + 2;
+        const std::string line = out.substr(at, end - at);
+        if (line.rfind("UID:", 0) == 0)
+            w.uids.push_back(line.substr(4, line.size() - 6));
+        else
+            w.text += line;
+        at = end;
+    }
+    return w;
+}
+
+TEST(QlnVcardExport, WritesCardsOfEitherVersionWithTheEscapesOfTheirRfcs) {
     struct Case {
         Fields listing;
-        std::string card; // between VERSION and END
+        std::string card4; // between VERSION and END, its UID left out
+        std::string card3;
     };
     const Case cases[] = {
-        {{"ADAMS", "", "", "", "", "", "", ""}, "FN:ADAMS\r\n"},
+        {{"ADAMS", "", "", "", "", "", "", ""},
+         "FN:ADAMS\r\nN:ADAMS;;;;\r\n",
+         "FN:ADAMS\r\nN:ADAMS;;;;\r\n"},
         {{"O'BRIEN, PAT; JR", "PUB", "555-0100", "555-0101", "Quay 1\r\nCork", "ob.example",
           "pat@ob.example", "back\\slash, comma; semi"},
          "FN:O'BRIEN\\, PAT\\; JR\r\n"
-         "TEL;TYPE=voice:555-0100\r\n"
+         "N:O'BRIEN;PAT\\; JR;;;\r\n"
+         "TEL;TYPE=work,voice;PREF=1:555-0100\r\n"
          "TEL;TYPE=fax:555-0101\r\n"
          "ADR;LABEL=\"Quay 1^nCork\":;;Quay 1\\nCork;;;;\r\n"
+         "URL:ob.example\r\n"
+         "EMAIL:pat@ob.example\r\n"
+         "NOTE:back\\\\slash\\, comma\\; semi\r\n"
+         "CATEGORIES:PUB\r\n",
+         "FN:O'BRIEN\\, PAT\\; JR\r\n"
+         "N:O'BRIEN;PAT\\; JR;;;\r\n"
+         "TEL;TYPE=WORK,VOICE,PREF:555-0100\r\n"
+         "TEL;TYPE=FAX:555-0101\r\n"
+         "ADR:;;Quay 1\\nCork;;;;\r\n"
+         "LABEL:Quay 1\\nCork\r\n"
          "URL:ob.example\r\n"
          "EMAIL:pat@ob.example\r\n"
          "NOTE:back\\\\slash\\, comma\\; semi\r\n"
@@ -102,23 +138,91 @@ TEST(QlnVcardExport, WritesVersion4CardsWithTheEscapesOfTheRfc) {
         // A label is a quoted parameter: its quotes and carets take the caret
         // escapes; a lone CR or LF is a line end as CR LF is.
         {{"FLAT", "", "", "", "Flat \"B\"^2\nBack\rYard", "", "", ""},
-         "FN:FLAT\r\n"
-         "ADR;LABEL=\"Flat ^'B^'^^2^nBack^nYard\":;;Flat \"B\"^2\\nBack\\nYard;;;;\r\n"},
-        {{"CAF\xC3\x89", "GAS, WATER", "", "", "", "", "", "caf\xC3\xA9 \xE2\x82\xAC"},
-         "FN:CAF\xC3\x89\r\nNOTE:caf\xC3\xA9 \xE2\x82\xAC\r\nCATEGORIES:GAS\\, WATER\r\n"},
+         "FN:FLAT\r\nN:FLAT;;;;\r\n"
+         "ADR;LABEL=\"Flat ^'B^'^^2^nBack^nYard\":;;Flat \"B\"^2\\nBack\\nYard;;;;\r\n",
+         "FN:FLAT\r\nN:FLAT;;;;\r\n"
+         "ADR:;;Flat \"B\"^2\\nBack\\nYard;;;;\r\nLABEL:Flat \"B\"^2\\nBack\\nYard\r\n"},
+        {{"CAF\xC3\x89, ", "GAS, WATER", "", "", "", "", "", "caf\xC3\xA9 \xE2\x82\xAC"},
+         "FN:CAF\xC3\x89\\,\r\nN:CAF\xC3\x89;;;;\r\nNOTE:caf\xC3\xA9 "
+         "\xE2\x82\xAC\r\nCATEGORIES:GAS\\, WATER\r\n",
+         "FN:CAF\xC3\x89\\,\r\nN:CAF\xC3\x89;;;;\r\nNOTE:caf\xC3\xA9 "
+         "\xE2\x82\xAC\r\nCATEGORIES:GAS\\, WATER\r\n"},
     };
     std::vector<Fields> listings;
-    std::string expected;
+    std::string expected4, expected3;
     for (const Case& c : cases) {
         listings.push_back(c.listing);
-        expected += "BEGIN:VCARD\r\nVERSION:4.0\r\n" + c.card + "END:VCARD\r\n";
+        expected4 += "BEGIN:VCARD\r\nVERSION:4.0\r\n" + c.card4 + "END:VCARD\r\n";
+        expected3 += "BEGIN:VCARD\r\nVERSION:3.0\r\n" + c.card3 + "END:VCARD\r\n";
     }
     TempDir dir;
     WriteBytes(dir.File("l.qln"), ListOf(listings));
-    const ProcessOutcome o = Qln({"export", "--vcard", dir.File("l.qln")});
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out, expected);
+    std::vector<std::string> uids;
+    for (const char* option : {"--vcard", "--vcard=4.0", "--vcard=3.0"}) {
+        SCOPED_TRACE(option);
+        const ProcessOutcome o = Qln({"export", option, dir.File("l.qln")});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        const WithoutUids w = TakeUids(o.out);
+        EXPECT_EQ(w.text, option[7] == '=' && option[8] == '3' ? expected3 : expected4);
+        // The UID is the second line of each card, whatever its version.
+        EXPECT_EQ(o.out.find("BEGIN:VCARD\r\nVERSION:4.0\r\nFN"), std::string::npos);
+        if (uids.empty())
+            uids = w.uids;
+        EXPECT_EQ(w.uids, uids);
+    }
+    EXPECT_EQ(uids.size(), std::size(cases));
+    EXPECT_EQ(Qln({"export", "--vcard=2.1", dir.File("l.qln")}).err,
+              "qln: --vcard takes 3.0 or 4.0, not \"2.1\"\n");
+}
+
+// The UID of a listing's card is the name-based UUID (RFC 4122 version 5) of
+// its 380 bytes of fields in the list's namespace, here computed by Python's
+// own uuid module; it changes with any field and with nothing else, and
+// listings whose fields are all equal each have their own.
+TEST(QlnVcardExport, GivesEachListingAUidOfItsBytesThatStaysWhileItIsUnchanged) {
+    const Fields adams = {"ADAMS", "", "555-0100", "", "", "", "", ""};
+    const Fields adams2 = {"ADAMS", "", "555-0101", "", "", "", "", ""};
+    const Fields baker = {"BAKER", "", "", "", "", "", "", "x"};
+    TempDir dir;
+    auto uidsOf = [&](const std::vector<Fields>& listings) {
+        WriteBytes(dir.File("l.qln"), ListOf(listings));
+        const ProcessOutcome o = Qln({"export", "--vcard", dir.File("l.qln")});
+        EXPECT_EQ(o.status, 0) << o.err;
+        return TakeUids(o.out).uids;
+    };
+    const std::vector<std::string> first = uidsOf({adams, baker});
+    ASSERT_EQ(first.size(), 2u);
+    // Python's UUID of the same bytes.
+    WriteBytes(dir.File("l.qln"), ListOf({adams}));
+    const std::string plain =
+        store::DecodeRecord(ReadBytes(dir.File("l.qln"))
+                                .substr(static_cast<std::size_t>(store::HeadSize),
+                                        static_cast<std::size_t>(store::RecordSize)));
+    WriteBytes(dir.File("fields"), plain.substr(0, 380));
+    const ProcessOutcome py =
+        testsupport::RunProgram({"/usr/bin/python3", "-I", "-c",
+                                 "import hashlib, sys, uuid\n"
+                                 "space = uuid.uuid5(uuid.NAMESPACE_URL, 'urn:quillon:listing')\n"
+                                 "name = open(sys.argv[1], 'rb').read()\n"
+                                 "for n in (name, name + b'#2'):\n"
+                                 "    h = hashlib.sha1(space.bytes + n).digest()[:16]\n"
+                                 "    print('urn:uuid:' + str(uuid.UUID(bytes=h, version=5)))\n",
+                                 dir.File("fields")});
+    ASSERT_EQ(py.status, 0) << py.err;
+    const std::size_t line = py.out.find('\n');
+    EXPECT_EQ(first[0], py.out.substr(0, line));
+    const std::string second = py.out.substr(line + 1, py.out.size() - line - 2);
+
+    // Another listing beside it changes nothing; its own field does.
+    EXPECT_EQ(uidsOf({adams, adams2, baker}),
+              (std::vector<std::string>{first[0], uidsOf({adams2})[0], first[1]}));
+    EXPECT_NE(uidsOf({adams2})[0], first[0]);
+    // Equal listings: the second takes the UUID of its bytes and its place.
+    EXPECT_EQ(uidsOf({adams, adams, baker}),
+              (std::vector<std::string>{first[0], second, first[1]}));
+    EXPECT_EQ(uidsOf({adams, adams2, adams}),
+              (std::vector<std::string>{first[0], uidsOf({adams2})[0], second}));
 }
 
 TEST(QlnVcardExport, FoldsLinesAt75OctetsBetweenCharacters) {
@@ -228,6 +332,25 @@ TEST(QlnVcardImport, ReadsTheCardsOfAddressBooksAndPhones) {
              "TEL:555-0005\r\n" +
              End,
          {{"EVE", "", "555-0003", "555-0002", "", "", "", ""}}},
+        {"the voice number marked preferred is the phone: PREF=1 of 4.0 (the lowest PREF), "
+         "TYPE=pref of 3.0, a bare PREF of 2.1; a preferred fax is no phone",
+         std::string(Begin40) +
+             "FN:Gil\r\nTEL;TYPE=fax;PREF=1:555-0010\r\nTEL;TYPE=home:555-0011\r\n"
+             "TEL;TYPE=cell;PREF=2:555-0012\r\nTEL;TYPE=work;PREF=1:555-0013\r\n"
+             "TEL;PREF=1:555-0014\r\n" +
+             End + Begin30 + "FN:Hal\r\nTEL;TYPE=HOME:555-0020\r\nTEL;TYPE=CELL,PREF:555-0021\r\n" +
+             End + Begin21 + "FN:Ida\r\nTEL;HOME:555-0030\r\nTEL;CELL;PREF:555-0031\r\n" + End,
+         {{"GIL", "", "555-0013", "555-0010", "", "", "", ""},
+          {"HAL", "", "555-0021", "", "", "", "", ""},
+          {"IDA", "", "555-0031", "", "", "", "", ""}}},
+        {"ORG is the type where the card has no CATEGORIES; CATEGORIES wins; ORG as the name "
+         "is not the type too",
+         std::string(Begin30) + "FN:Jo\r\nORG:Acme;Sales\r\n" + End + Begin30 +
+             "FN:Kim\r\nORG:Acme\r\nCATEGORIES:Friends\r\n" + End + Begin30 + "ORG:Lumber Ltd\r\n" +
+             End,
+         {{"JO", "Acme, Sales", "", "", "", "", "", ""},
+          {"KIM", "Friends", "", "", "", "", "", ""},
+          {"LUMBER LTD", "", "", "", "", "", "", ""}}},
         {"a number of no kind is a voice number",
          std::string(Begin30) + "FN:Fay\r\nTEL;TYPE=HOME:555-0006\r\n" + End,
          {{"FAY", "", "555-0006", "", "", "", "", ""}}},
@@ -601,6 +724,93 @@ TEST(QlnVcardInterop, ReadsCardsOfNAloneAndOfQuotedPrintable21AsVobjectDoes) {
         ListingsOf(ReadBytes(dir.File("q.qln"))),
         (std::vector<Fields>{{"J\xC3\x9CRGEN M\xC3\x9CLLER", "", "555-0101", "555-0102",
                               read[0].at("street"), "", "jm@example.de", read[0].at("note")}}));
+}
+
+// ---- Against khard and abook --------------------------------------------
+
+bool Have(const char* program) {
+    return !testsupport::FindOnPath(program).empty();
+}
+
+// The cards of an export, one file each, as a vdir holds them.
+void WriteVdir(const TempDir& dir, const std::string& folder, const std::string& cards) {
+    std::filesystem::create_directories(dir.File(folder));
+    std::size_t at = 0;
+    for (int n = 0; at < cards.size(); ++n) {
+        const std::size_t end = cards.find("END:VCARD\r\n", at) + 11;
+        WriteBytes(dir.File(folder + "/card" + std::to_string(n) + ".vcf"),
+                   cards.substr(at, end - at));
+        at = end;
+    }
+}
+
+const std::vector<Fields> ForOthers = {
+    {"ACME PLUMBING", "", "555-0200", "", "", "", "", ""},
+    {"SMITH, JOHN", "Plumber", "555-0100", "555-0101", "1 High St", "ex.example", "j@ex.example",
+     "a note"},
+};
+
+TEST(QlnVcardInterop, KhardListsEveryCardWithItsUidAndTheListingsPhoneFirst) {
+    if (!Have("khard"))
+        GTEST_SKIP() << "khard is not installed (Debian package khard)";
+    for (const char* option : {"--vcard", "--vcard=3.0"}) {
+        SCOPED_TRACE(option);
+        TempDir dir;
+        WriteBytes(dir.File("l.qln"), ListOf(ForOthers));
+        const ProcessOutcome o = Qln({"export", option, dir.File("l.qln")});
+        ASSERT_EQ(o.status, 0) << o.err;
+        const std::vector<std::string> uids = TakeUids(o.out).uids;
+        ASSERT_EQ(uids.size(), 2u);
+        WriteVdir(dir, "book", o.out);
+        WriteBytes(dir.File("khard.conf"), "[addressbooks]\n[[list]]\npath = " + dir.File("book") +
+                                               "\n[general]\neditor = /bin/false\n"
+                                               "merge_editor = /bin/false\n");
+        auto khard = [&](const std::string& command) {
+            const ProcessOutcome k = testsupport::RunProgram(
+                {"khard", "-c", dir.File("khard.conf"), command, "--parsable"},
+                {"HOME=" + dir.Path(), "LC_ALL=C.UTF-8"});
+            EXPECT_EQ(k.status, 0) << k.err;
+            return k.out;
+        };
+        EXPECT_EQ(khard("list"),
+                  uids[0] + "\tACME PLUMBING\tlist\n" + uids[1] + "\tJOHN SMITH\tlist\n");
+        // The listing's number is the preferred work voice number; khard shows
+        // the types of 3.0 as the card writes them.
+        const bool v3 = std::string(option) == "--vcard=3.0";
+        const std::string phones = khard("phone");
+        const std::string pref = v3 ? "WORK, VOICE, pref" : "work, voice, pref=1";
+        for (const std::string& line :
+             {"555-0100\tJOHN SMITH\t" + pref + "\n",
+              "555-0101\tJOHN SMITH\t" + std::string(v3 ? "FAX" : "fax") + "\n",
+              "555-0200\tACME PLUMBING\t" + pref + "\n"})
+            EXPECT_NE(phones.find(line), std::string::npos) << phones;
+        EXPECT_NE(khard("email").find("\nj@ex.example\tJOHN SMITH\tinternet\n"), std::string::npos);
+    }
+}
+
+TEST(QlnVcardInterop, AbookReadsThePhoneAndTheOtherFields) {
+    if (!Have("abook"))
+        GTEST_SKIP() << "abook is not installed (Debian package abook)";
+    for (const char* option : {"--vcard", "--vcard=3.0"}) {
+        SCOPED_TRACE(option);
+        TempDir dir;
+        WriteBytes(dir.File("l.qln"), ListOf(ForOthers));
+        const ProcessOutcome o = Qln({"export", option, dir.File("l.qln")});
+        ASSERT_EQ(o.status, 0) << o.err;
+        WriteBytes(dir.File("l.vcf"), o.out);
+        const ProcessOutcome a = testsupport::RunProgram(
+            {"abook", "--convert", "--informat", "vcard", "--infile", dir.File("l.vcf"),
+             "--outformat", "abook", "--outfile", dir.File("out.abook")},
+            {"HOME=" + dir.Path()});
+        ASSERT_EQ(a.status, 0) << a.err;
+        const std::string book = ReadBytes(dir.File("out.abook"));
+        // abook leaves the escape of a comma in a name as it stands.
+        for (const char* entry :
+             {"[0]\nname=ACME PLUMBING\nworkphone=555-0200\n",
+              "[1]\nname=SMITH\\, JOHN\nemail=j@ex.example\naddress=1 High St\n"
+              "workphone=555-0100\nfax=555-0101\nurl=ex.example\nnotes=a note\n"})
+            EXPECT_NE(book.find(entry), std::string::npos) << book;
+    }
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(ListingStore, InsertPlacesAfterTheLastSmallerName) {
     };
     for (const auto& c : cases) {
         StoreOnFile f(c.before);
-        EXPECT_EQ(f.store.InsertListing(Plain(c.name)), c.place) << c.name;
+        EXPECT_EQ(f.store.InsertListing(Plain(c.name)).record, c.place) << c.name;
         Names expected = c.before;
         expected.insert(expected.begin() + c.place, c.name);
         EXPECT_EQ(f.Names(), expected) << c.name;
@@ -58,7 +58,7 @@ TEST(ListingStore, InsertPlacesAfterTheLastSmallerName) {
 
 TEST(ListingStore, InsertIntoBlankListGivesOneRecordFile) {
     StoreOnFile f(BlankFileImage());
-    EXPECT_EQ(f.store.InsertListing(Plain("SMITH", "555")), 0);
+    EXPECT_EQ(f.store.InsertListing(Plain("SMITH", "555")).record, 0);
     const std::string bytes = f.Bytes();
     ASSERT_EQ(bytes.size(), 2448u);
     EXPECT_EQ(bytes.substr(0, 18), BlankFileImage().substr(0, 18));
@@ -74,7 +74,7 @@ TEST(ListingStore, InsertOfALastSortingNameComparesOneName) {
         names.push_back("N" + std::to_string(10000 + k));
     StoreOnFile f(names);
     const int64_t scannedBefore = f.store.Stats().scanned;
-    EXPECT_EQ(f.store.InsertListing(Plain("ZZ")), 5000);
+    EXPECT_EQ(f.store.InsertListing(Plain("ZZ")).record, 5000);
     EXPECT_EQ(f.store.Stats().scanned - scannedBefore, 1);
     EXPECT_EQ(f.Names().back(), "ZZ");
     EXPECT_TRUE(CheckList(f.path).empty());
@@ -99,7 +99,7 @@ TEST(ListingStore, InsertFollowsTheScanRulesOnUnorderedLists) {
     };
     for (const auto& c : cases) {
         StoreOnFile f(c.before);
-        EXPECT_EQ(f.store.InsertListing(Plain(c.name)), c.place) << c.name;
+        EXPECT_EQ(f.store.InsertListing(Plain(c.name)).record, c.place) << c.name;
         for (const auto& p : CheckList(f.path))
             EXPECT_EQ(p.find("Letter index"), std::string::npos) << c.name << ": " << p;
     }
@@ -120,7 +120,7 @@ TEST(ListingStore, InsertRunsThePendingMessagesOnceWhileTheOldFileStands) {
     pending.path = f.path;
     pending.old = f.Bytes();
     f.store.SetPendingMessages(&pending);
-    EXPECT_EQ(f.store.InsertListing(Plain("SMITH")), 1);
+    EXPECT_EQ(f.store.InsertListing(Plain("SMITH")).record, 1);
     EXPECT_EQ(pending.runs, 1);
     EXPECT_TRUE(pending.oldStood);
 }
@@ -139,7 +139,7 @@ TEST(ListingStore, DeleteRemovesOneRecordAndCarriesTheNewIndex) {
     for (const auto& c : cases) {
         StoreOnFile f(c.before);
         const std::string old = f.Bytes();
-        EXPECT_TRUE(f.store.DeleteListing(c.i));
+        EXPECT_EQ(f.store.DeleteListing(c.i).record, c.i);
         const std::string bytes = f.Bytes();
         Names after = c.before;
         after.erase(after.begin() + c.i);
@@ -339,14 +339,14 @@ TEST(ListingStore, ReplaceEqualsDeleteThenInsert) {
         StoreOnFile two(list), one(list);
         two.store.DeleteListing(c.i);
         --two.state.ListingCount;
-        const int32_t expectedPlace = two.store.InsertListing(Plain(c.name, "1", 2));
-        EXPECT_EQ(one.store.ReplaceListing(c.i, Plain(c.name, "1", 2)), expectedPlace)
+        const int32_t expectedPlace = two.store.InsertListing(Plain(c.name, "1", 2)).record;
+        EXPECT_EQ(one.store.ReplaceListing(c.i, Plain(c.name, "1", 2)).record, expectedPlace)
             << c.i << c.name;
         EXPECT_EQ(one.Bytes(), two.Bytes()) << c.i << " " << c.name;
         EXPECT_TRUE(CheckList(one.path).empty()) << c.i << " " << c.name;
     }
     StoreOnFile single(Names{"SMITH"});
-    EXPECT_EQ(single.store.ReplaceListing(0, Plain("JONES")), 0);
+    EXPECT_EQ(single.store.ReplaceListing(0, Plain("JONES")).record, 0);
     EXPECT_EQ(single.Names(), Names{"JONES"});
 }
 

@@ -93,11 +93,11 @@ TEST(ListSafety, RandomChangesAcrossBlocksKeepPlacementAndIndex) {
             without.erase(without.begin() + i);
             const int64_t expected =
                 ExpectedPlace(without, static_cast<int64_t>(without.size()), name);
-            ASSERT_EQ(f.store.ReplaceListing(i, Plain(name)), expected);
+            ASSERT_EQ(f.store.ReplaceListing(i, Plain(name)).record, expected);
             g.store.DeleteListing(i);
             --g.state.ListingCount;
             ASSERT_TRUE(NoIndexProblem(g.path));
-            ASSERT_EQ(g.store.InsertListing(Plain(name)), expected);
+            ASSERT_EQ(g.store.InsertListing(Plain(name)).record, expected);
             ++g.state.ListingCount;
             ASSERT_EQ(f.Bytes(), g.Bytes());
             ASSERT_TRUE(NoIndexProblem(f.path));
@@ -107,7 +107,7 @@ TEST(ListSafety, RandomChangesAcrossBlocksKeepPlacementAndIndex) {
         }
         const std::string name = RandomNames(rng, 1, false)[0];
         const int64_t expected = ExpectedPlace(names, static_cast<int64_t>(names.size()), name);
-        ASSERT_EQ(f.store.InsertListing(Plain(name)), expected);
+        ASSERT_EQ(f.store.InsertListing(Plain(name)).record, expected);
         names.insert(names.begin() + expected, name);
         ASSERT_EQ(f.Bytes(), ListImage(names));
     }

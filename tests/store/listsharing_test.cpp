@@ -6,6 +6,7 @@
 #include "store/listcopy.h"
 
 #include "platform/files.h"
+#include "store/letterindexrule.h"
 #include "store/listcheck.h"
 #include "store/listingstore.h"
 #include "storefixture.h"
@@ -18,6 +19,7 @@
 #include <random>
 
 using namespace store;
+using platform::filehooks::KeptRecords;
 using storetest::KeptWay;
 using storetest::Plain;
 using storetest::StoreOnFile;
@@ -147,18 +149,18 @@ TEST(ListSharing, EveryWayGivesTheSameBytes) {
         const int32_t middle = static_cast<int32_t>(n / 2);
         const int32_t late = static_cast<int32_t>(std::max<int64_t>(0, n - 2));
         const std::pair<const char*, Change> changes[] = {
-            {"insert first", [](ListingStore& s) { return s.InsertListing(Plain("")); }},
-            {"insert", [&](ListingStore& s) { return s.InsertListing(Plain(name)); }},
-            {"insert last", [](ListingStore& s) { return s.InsertListing(Plain("~~")); }},
-            {"delete first", [](ListingStore& s) { return int64_t{s.DeleteListing(0)}; }},
-            {"delete middle", [&](ListingStore& s) { return int64_t{s.DeleteListing(middle)}; }},
-            {"delete late", [&](ListingStore& s) { return int64_t{s.DeleteListing(late)}; }},
+            {"insert first", [](ListingStore& s) { return s.InsertListing(Plain("")).record; }},
+            {"insert", [&](ListingStore& s) { return s.InsertListing(Plain(name)).record; }},
+            {"insert last", [](ListingStore& s) { return s.InsertListing(Plain("~~")).record; }},
+            {"delete first", [](ListingStore& s) { return s.DeleteListing(0).record; }},
+            {"delete middle", [&](ListingStore& s) { return s.DeleteListing(middle).record; }},
+            {"delete late", [&](ListingStore& s) { return s.DeleteListing(late).record; }},
             {"replace, moving",
-             [&](ListingStore& s) { return s.ReplaceListing(middle, Plain(name)); }},
+             [&](ListingStore& s) { return s.ReplaceListing(middle, Plain(name)).record; }},
             {"replace late, to the end",
-             [&](ListingStore& s) { return s.ReplaceListing(late, Plain("~~")); }},
+             [&](ListingStore& s) { return s.ReplaceListing(late, Plain("~~")).record; }},
             {"replace late, to the start",
-             [&](ListingStore& s) { return s.ReplaceListing(late, Plain("")); }},
+             [&](ListingStore& s) { return s.ReplaceListing(late, Plain("")).record; }},
         };
         for (const auto& [what, change] : changes) {
             SCOPED_TRACE(std::string(list.what) + ", " + std::to_string(n) + " records, " + what);
@@ -200,11 +202,11 @@ TEST(ListSharing, AChangeNearTheEndReadsAFewBlocks) {
     // after it.
     const std::string moved = names[19000] + "A";
     const std::pair<const char*, Change> changes[] = {
-        {"insert last", [](ListingStore& s) { return s.InsertListing(Plain("ZZ")); }},
-        {"delete late", [](ListingStore& s) { return int64_t{s.DeleteListing(19990)}; }},
+        {"insert last", [](ListingStore& s) { return s.InsertListing(Plain("ZZ")).record; }},
+        {"delete late", [](ListingStore& s) { return s.DeleteListing(19990).record; }},
         {"replace, moving 1000 places",
          [&](ListingStore& s) {
-             EXPECT_EQ(s.ReplaceListing(18000, Plain(moved)), 19000);
+             EXPECT_EQ(s.ReplaceListing(18000, Plain(moved)).record, 19000);
              return 0;
          }},
     };
@@ -239,7 +241,7 @@ TEST(ListSharing, AChangeNearTheEndReadsAFewBlocks) {
 TEST(ListSharing, ACopyTheKernelRefusesIsReadAndWrittenAndOneThatFailsFailsTheChange) {
     const std::string image =
         ListImage({"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS", "FRANK", "GRANT"});
-    const Change edit = [](ListingStore& s) { return s.ReplaceListing(1, Plain("ELLIS")); };
+    const Change edit = [](ListingStore& s) { return s.ReplaceListing(1, Plain("ELLIS")).record; };
     const auto reference = Changed(image, Ways[0], edit);
     KeptWay way(KeptRecords::Bytes);
     {

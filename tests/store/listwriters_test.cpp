@@ -153,9 +153,10 @@ TEST(ListWriters, SeveralProcessesChangingOneListLoseNothing) {
                 Retrying([&] {
                     const int32_t i = s.Find(n);
                     // "Delete: N?" reads the name, then the delete goes.
-                    if (s.store.ReadListingName(i) != n)
+                    SeenRecord seen;
+                    if (s.store.ReadListingName(i, &seen) != n)
                         throw platform::FileError("moved");
-                    s.store.DeleteListing(i);
+                    s.store.DeleteListing(i, &seen);
                 });
         });
     }
@@ -172,10 +173,11 @@ TEST(ListWriters, SeveralProcessesChangingOneListLoseNothing) {
                 Retrying([&] {
                     const int32_t i = s.Find(n);
                     // The edit reads the listing, then writes it in place.
-                    const std::string read = s.store.ReadListing(i);
+                    SeenRecord seen;
+                    const std::string read = s.store.ReadListing(i, &seen);
                     if (FieldOf(read, Name) != n)
                         throw platform::FileError("moved");
-                    s.store.RewriteListing(i, Plain(n, phone, 2));
+                    s.store.RewriteListing(i, Plain(n, phone, 2), &seen);
                 });
         });
     }
@@ -193,37 +195,48 @@ TEST(ListWriters, SeveralProcessesChangingOneListLoseNothing) {
 TEST(ListWriters, AChangeOfARecordThatIsNoLongerTheOneReadIsRefused) {
     struct Case {
         const char* what;
-        std::function<void(ListingStore&)> read;
-        std::function<void(ListingStore&)> change;
+        std::function<void(ListingStore&, SeenRecord&)> read;
+        std::function<void(ListingStore&, SeenRecord&)> change;
     } cases[] = {
-        {"rewrite after the edit's read", [](ListingStore& s) { s.ReadListing(1); },
-         [](ListingStore& s) { s.RewriteListing(1, Plain("BAKER", "555", 2)); }},
-        {"rewrite of a record read by nobody", [](ListingStore&) {},
-         [](ListingStore& s) { s.RewriteListing(1, Plain("BAKER", "555", 2)); }},
-        {"replace after the edit's read", [](ListingStore& s) { s.ReadListing(1); },
-         [](ListingStore& s) { s.ReplaceListing(1, Plain("BAKERS", "555", 2)); }},
-        {"delete after its question", [](ListingStore& s) { s.ReadListingName(1); },
-         [](ListingStore& s) { s.DeleteListing(1); }},
+        {"rewrite after the edit's read",
+         [](ListingStore& s, SeenRecord& seen) { s.ReadListing(1, &seen); },
+         [](ListingStore& s, SeenRecord& seen) {
+             s.RewriteListing(1, Plain("BAKER", "555", 2), &seen);
+         }},
+        {"rewrite of a record read by nobody", [](ListingStore&, SeenRecord&) {},
+         [](ListingStore& s, SeenRecord& seen) {
+             s.RewriteListing(1, Plain("BAKER", "555", 2), &seen);
+         }},
+        {"replace after the edit's read",
+         [](ListingStore& s, SeenRecord& seen) { s.ReadListing(1, &seen); },
+         [](ListingStore& s, SeenRecord& seen) {
+             s.ReplaceListing(1, Plain("BAKERS", "555", 2), &seen);
+         }},
+        {"delete after its question",
+         [](ListingStore& s, SeenRecord& seen) { s.ReadListingName(1, &seen); },
+         [](ListingStore& s, SeenRecord& seen) { s.DeleteListing(1, &seen); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         StoreOnFile f(Names{"ADAMS", "BAKER", "CLARK", "DAVIS"});
-        c.read(f.store);
+        SeenRecord seen;
+        c.read(f.store, seen);
         OtherStore other(f.path);
         other.store.InsertListing(Plain("AARON"));
         const std::string changed = f.Bytes();
-        EXPECT_THROW(c.change(f.store), platform::FileError);
+        EXPECT_THROW(c.change(f.store, seen), platform::FileError);
         EXPECT_EQ(f.Bytes(), changed);
         EXPECT_EQ(f.dir.Entries(), Names{"list.qln"});
     }
     // Unchanged since the read, the same changes go through.
     StoreOnFile f(Names{"ADAMS", "BAKER", "CLARK"});
-    f.store.ReadListing(1);
-    f.store.RewriteListing(1, Plain("BAKER", "555", 2));
-    f.store.RewriteListing(1, Plain("BAKER", "556", 2));
+    SeenRecord seen;
+    f.store.ReadListing(1, &seen);
+    f.store.RewriteListing(1, Plain("BAKER", "555", 2), &seen);
+    f.store.RewriteListing(1, Plain("BAKER", "556", 2), &seen);
     EXPECT_EQ(FieldOf(f.store.ReadListing(1), Phone), "556");
-    f.store.ReadListingName(1);
-    EXPECT_TRUE(f.store.DeleteListing(1));
+    f.store.ReadListingName(1, &seen);
+    EXPECT_EQ(f.store.DeleteListing(1, &seen).record, 1);
     EXPECT_EQ(f.Names(), (Names{"ADAMS", "CLARK"}));
 }
 
@@ -235,15 +248,14 @@ TEST(ListWriters, AChangeWorksFromTheFileNotFromAStaleCount) {
     OtherStore other(f.path);
     other.store.InsertListing(Plain("YATES"));
     const ReadStats before = f.store.Stats();
-    EXPECT_EQ(f.store.InsertListing(Plain("ZED")), 3);
-    // The count the browser takes after the change.
-    EXPECT_EQ(f.store.ChangedCount(), 4);
-    f.state.ListingCount = static_cast<int32_t>(f.store.ChangedCount());
+    const ListChange change = f.store.InsertListing(Plain("ZED"));
+    EXPECT_EQ(change.record, 3);
+    // The count the browser takes after the change, and the index the new
+    // copy carries.
+    EXPECT_EQ(change.count, 4);
+    EXPECT_TRUE(change.index == f.store.Index);
+    f.state.ListingCount = static_cast<int32_t>(change.count);
     const ReadStats afterInsert = f.store.Stats();
-    // The new copy carries its index: the reindex reads and writes nothing.
-    f.store.ReindexList(f.path, 18);
-    EXPECT_EQ(f.store.Stats().opens, afterInsert.opens);
-    EXPECT_EQ(f.store.Stats().bytes, afterInsert.bytes);
     EXPECT_EQ(afterInsert.opens - before.opens, 1);
 
     EXPECT_EQ(f.Names(), (Names{"ADAMS", "BAKER", "YATES", "ZED"}));
@@ -305,7 +317,7 @@ TEST(ListWriters, LinksToAListAreKept) {
     testsupport::WriteBytes(real, ListImage({"ADAMS", "CLARK"}));
     fs::create_symlink(real, dir.File("link.qln"));
     OtherStore linked(dir.File("link.qln"));
-    EXPECT_EQ(linked.store.InsertListing(Plain("BAKER")), 1);
+    EXPECT_EQ(linked.store.InsertListing(Plain("BAKER")).record, 1);
     EXPECT_TRUE(fs::is_symlink(dir.File("link.qln")));
     EXPECT_EQ(testsupport::NamesOf(testsupport::ReadBytes(real)),
               (Names{"ADAMS", "BAKER", "CLARK"}));

@@ -121,34 +121,39 @@ TEST(ReferenceList, ChangesWriteTheReferenceResults) {
     } cases[] = {
         {"add an equal name",
          [](ListingStore& s) {
-             return s.InsertListing(Plain({"BAKER", "", "555-0199", "", "", "", "", ""}, 1));
+             return s.InsertListing(Plain({"BAKER", "", "555-0199", "", "", "", "", ""}, 1)).record;
          },
          1,
          "reference-added.qln",
          {{'A', 0, 0}, {'B', 1, 4}, {'C', 5, 5}, {'O', 6, 6}, {'Z', 7, 7}, {0xC5, 8, 8}}},
         {"delete",
          [](ListingStore& s) {
-             s.ReadListingName(3);
-             return s.DeleteListing(3) ? 0 : -1;
+             SeenRecord seen;
+             s.ReadListingName(3, &seen);
+             return s.DeleteListing(3, &seen).record == 3 ? 0 : -1;
          },
          0,
          "reference-deleted.qln",
          {{'A', 0, 0}, {'B', 1, 2}, {'C', 3, 3}, {'O', 4, 4}, {'Z', 5, 5}, {0xC5, 6, 6}}},
         {"edit with a new name",
          [](ListingStore& s) {
-             s.ReadListing(0);
-             return s.ReplaceListing(
-                 0, Plain({"YOUNG", "RESIDENCE", "555-0108", "", "", "", "", ""}, 2));
+             SeenRecord seen;
+             s.ReadListing(0, &seen);
+             return s
+                 .ReplaceListing(
+                     0, Plain({"YOUNG", "RESIDENCE", "555-0108", "", "", "", "", ""}, 2), &seen)
+                 .record;
          },
          5,
          "reference-replaced.qln",
          {{'B', 0, 2}, {'C', 3, 3}, {'O', 4, 4}, {'Y', 5, 5}, {'Z', 6, 6}, {0xC5, 7, 7}}},
         {"edit in place",
          [&](ListingStore& s) {
-             s.ReadListing(5);
+             SeenRecord seen;
+             s.ReadListing(5, &seen);
              auto fields = listings[5].fields;
              fields[Phone] = "555-0116";
-             s.RewriteListing(5, Plain(fields, 2));
+             s.RewriteListing(5, Plain(fields, 2), &seen);
              return 0;
          },
          0,

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 using namespace store;
+using platform::filehooks::KeptRecords;
 using storetest::KeptWay;
 using storetest::Plain;
 using testsupport::ListImage;
@@ -102,7 +103,7 @@ TEST_F(ListSharingOnXfs, TheNewCopySharesTheBlocksItKeeps) {
         {"insert last", [](ListingStore& s) { s.InsertListing(Plain("ZZ")); }, 382},
         {"delete late", [](ListingStore& s) { s.DeleteListing(19990); }, 10 * 382},
         {"replace, moving 1000 places",
-         [&](ListingStore& s) { EXPECT_EQ(s.ReplaceListing(18000, Plain(moved)), 19000); },
+         [&](ListingStore& s) { EXPECT_EQ(s.ReplaceListing(18000, Plain(moved)).record, 19000); },
          1001 * 382},
     };
     testsupport::TempDir plain;

@@ -8,9 +8,11 @@
 #include "shared/browserstate.h"
 #include "shared/codepage.h"
 #include "shared/strings.h"
+#include "shared/uppercase.h"
 #include "store/listcheck.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
+#include "store/listinguid.h"
 #include "store/recordscanner.h"
 
 #include <array>
@@ -23,8 +25,6 @@ namespace qln {
 
 namespace {
 
-// The rows of the program's name list at its designed size.
-constexpr int32_t VisibleRows = 18;
 // Output gathered before one write to standard output.
 constexpr std::size_t OutputBytes = 1u << 20;
 
@@ -39,10 +39,12 @@ public:
     }
 };
 
+// qln keeps no view of the list: its changes take every record the file
+// holds under its lock.
 struct OpenStore {
     shared::BrowserState state;
     StderrMessages messages;
-    store::ListingStore store{state, messages};
+    store::ListingStore store{state, messages, store::Counting::FollowFile};
 
     explicit OpenStore(const std::string& file) {
         state.ListingCount = CountListings(file);
@@ -72,10 +74,11 @@ std::string Shown(const std::string& file) {
 void RequireListFile(const std::string& file) {
     if (platform::FileExists(file))
         return;
-    const std::string is = platform::WhatIsAt(file);
-    if (is == "nothing")
-        throw Refusal(Shown(file) + ": no such list file");
-    throw Refusal(Shown(file) + ": it is " + is + ", not a list file");
+    const platform::FileType type = platform::WhatIsAt(file);
+    if (type == platform::FileType::Nothing)
+        throw Refusal(shared::ErrorKind::NotFound, Shown(file) + ": no such list file");
+    throw Refusal(shared::ErrorKind::NotAFile,
+                  Shown(file) + ": it is " + platform::Describe(type) + ", not a list file");
 }
 
 } // namespace
@@ -133,40 +136,41 @@ int32_t CountListings(const std::string& file) {
 
 void WriteOut(const std::string& bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
-        throw Refusal("cannot write to standard output");
+        throw Refusal(shared::ErrorKind::Io, "cannot write to standard output");
 }
 
 void NewList(const std::string& file) {
-    const std::string is = platform::WhatIsAt(file);
-    if (is == "a file")
-        throw Refusal(Shown(file) + ": file already exists");
-    if (is != "nothing")
-        throw Refusal(Shown(file) + ": it is " + is + "; a new list needs a free name");
+    const platform::FileType type = platform::WhatIsAt(file);
+    if (type == platform::FileType::File)
+        throw Refusal(shared::ErrorKind::Exists, Shown(file) + ": file already exists");
+    if (type != platform::FileType::Nothing)
+        throw Refusal(shared::ErrorKind::Exists, Shown(file) + ": it is " +
+                                                     platform::Describe(type) +
+                                                     "; a new list needs a free name");
     // Written whole under a scratch name, then put in place only where
     // nothing of that name is.
     platform::CreateNewFile(file, store::BlankFileImage());
     MarkChanged();
 }
 
-int32_t AddListing(const std::string& file, const std::vector<std::string>& values) {
+int32_t AddListing(const std::string& file, const std::vector<std::string>& values,
+                   NameCase nameCase) {
     store::ListingFields fields;
     for (std::size_t f = 0; f < values.size() && f < store::FieldCount; ++f)
-        fields.values[f] = ToBytes(values[f], std::string("the ") + FieldNames[f]);
+        fields.values[f] = ToBytes(f == store::Name && nameCase == NameCase::Capitals
+                                       ? shared::UpperCaseAsTyped(values[f])
+                                       : values[f],
+                                   std::string("the ") + FieldNames[f]);
     // The name as it will be stored: cut to its field's width.
     if (shared::IsTrimmedEmpty(
             shared::LeftChars(fields.values[store::Name],
                               static_cast<std::size_t>(store::Fields[store::Name].width))))
         throw Refusal("the name is empty");
     OpenStore list(file);
-    // qln keeps no view of the list: the insertion takes every record the
-    // file holds under its lock.
-    list.store.FollowFile(true);
-    int32_t at = list.store.InsertListing(store::BuildPlainRecord(fields, 1));
+    // The new copy carries its index.
+    const store::ListChange change = list.store.InsertListing(store::BuildPlainRecord(fields, 1));
     MarkChanged();
-    list.state.ListingCount += 1;
-    // The new copy carries its index: this reads and writes nothing.
-    list.store.ReindexList(file, VisibleRows);
-    return at;
+    return change.record;
 }
 
 void DeleteListing(const std::string& file, const std::string& n) {
@@ -185,28 +189,34 @@ void DeleteListing(const std::string& file, const std::string& n) {
         throw Refusal("record number " + n + " is negative");
     list.store.DeleteListing(static_cast<int32_t>(i));
     MarkChanged();
-    list.state.ListingCount -= 1;
-    // The new copy carries its index: this reads and writes nothing.
-    list.store.ReindexList(file, VisibleRows);
 }
 
 void ExportList(const std::string& file, ExportFormat format) {
     int32_t count = CountListings(file);
     platform::OpenFile src(file, platform::OpenFile::Mode::Read);
     store::ReadStats stats;
-    std::string out = format == ExportFormat::Csv ? CsvRow(CsvColumns) : std::string();
+    const bool csv = format == ExportFormat::Csv || format == ExportFormat::Spreadsheet;
+    std::string out = format == ExportFormat::Spreadsheet ? Utf8ByteOrderMark : "";
+    if (csv)
+        out += CsvRow(CsvColumns);
     std::vector<std::string> row(store::FieldCount);
-    std::array<std::string_view, store::FieldCount> card;
+    CardFields card;
+    store::ListingUids uids;
     store::RecordScanner(src, stats)
         .EachFields(0, count, store::AllFields, [&](const store::RecordFields& fields) {
-            for (int f = 0; f < store::FieldCount; ++f)
+            for (int f = 0; f < store::FieldCount; ++f) {
                 row[f] = shared::CodePageToUtf8(fields.text[f]);
-            if (format == ExportFormat::Csv) {
+                if (format == ExportFormat::Spreadsheet)
+                    row[f] = SpreadsheetValue(row[f]);
+            }
+            if (csv) {
                 out += CsvRow(row);
             } else {
                 for (int f = 0; f < store::FieldCount; ++f)
                     card[f] = row[f];
-                AppendCard(card, out);
+                AppendCard(card,
+                           format == ExportFormat::Vcard3 ? VcardVersion::V3 : VcardVersion::V4,
+                           uids.Next(fields.plain), out);
             }
             if (out.size() >= OutputBytes) {
                 WriteOut(out);
@@ -216,7 +226,7 @@ void ExportList(const std::string& file, ExportFormat format) {
         });
     WriteOut(out);
     if (std::fflush(stdout) != 0)
-        throw Refusal("cannot write to standard output");
+        throw Refusal(shared::ErrorKind::Io, "cannot write to standard output");
 }
 
 std::size_t CheckListFile(const std::string& file) {

@@ -1,5 +1,8 @@
 #include "usage.h"
 
+#include "handlers.h"
+#include "refusal.h"
+
 #ifndef QUILLON_VERSION
 #error "QUILLON_VERSION must name the project's version"
 #endif
@@ -35,7 +38,9 @@ std::string Synopsis(const CommandInfo& c) {
 
 std::string OptionEntry(const OptionInfo& o) {
     std::string left = o.name;
-    if (o.value)
+    if (o.value && o.valueOptional)
+        left += std::string("[=") + o.value + "]";
+    else if (o.value)
         left += std::string(" ") + o.value;
     return Entry(left, o.summary);
 }
@@ -45,6 +50,7 @@ std::string OptionEntry(const OptionInfo& o) {
 const std::vector<CommandInfo>& Commands() {
     static const std::vector<CommandInfo> commands = {
         {"new",
+         RunNew,
          1,
          1,
          "FILE",
@@ -53,6 +59,7 @@ const std::vector<CommandInfo>& Commands() {
          "listings. Refuses a FILE that exists already.\n",
          {}},
         {"add",
+         RunAdd,
          2,
          9,
          "FILE NAME [TYPE PHONE FAX ADDRESS WEBSITE EMAIL NOTES]",
@@ -60,11 +67,15 @@ const std::vector<CommandInfo>& Commands() {
          "Adds one listing to the list at its sorted place, as the program's Add\n"
          "command does, and prints its number (the first listing is 0). The fields\n"
          "come in record order; those left out at the end are empty, and \"\" leaves\n"
-         "one empty. Each value is cut to its field's width (name, type, website and\n"
-         "e-mail 40 characters, phone and fax 20, address 80, notes 100); a name that\n"
-         "is blank within its width is refused.\n",
-         {}},
+         "one empty. The name is stored in capitals, as the program's name edit\n"
+         "makes them (a letter whose capital the code page cannot hold stays as it\n"
+         "is), so that it sorts and is found as the program's own names are;\n"
+         "--keep-case stores it as given. Each value is cut to its field's width\n"
+         "(name, type, website and e-mail 40 characters, phone and fax 20, address\n"
+         "80, notes 100); a name that is blank within its width is refused.\n",
+         {{"--keep-case", nullptr, "stores the name as given, not in capitals"}}},
         {"delete",
+         RunDelete,
          2,
          2,
          "FILE N",
@@ -73,6 +84,7 @@ const std::vector<CommandInfo>& Commands() {
          "command does. N must be below the number of listings.\n",
          {}},
         {"export",
+         RunExport,
          1,
          1,
          "FILE",
@@ -83,11 +95,23 @@ const std::vector<CommandInfo>& Commands() {
          "comma, a quote or a line end is quoted, with its quotes doubled.\n"
          "\n"
          "With --vcard it writes one vCard 4.0 card a listing instead (RFC 6350,\n"
-         "UTF-8, lines folded at 75 octets): FN from the name, TEL;TYPE=voice from\n"
-         "the phone, TEL;TYPE=fax from the fax, ADR with its LABEL from the address,\n"
-         "URL, EMAIL, NOTE, and the type as CATEGORIES.\n",
-         {{"--vcard", nullptr, "writes vCard 4.0 cards instead of CSV"}}},
+         "UTF-8, lines folded at 75 octets), or with --vcard=3.0 one vCard 3.0 card\n"
+         "(RFC 2426) for the phones and programs that read no 4.0: a UID that stays\n"
+         "the same while the listing is unchanged (a name-based UUID of its bytes),\n"
+         "FN and N from the name (N split at its first comma, family name first),\n"
+         "the phone as the preferred work voice number, TEL;TYPE=fax from the fax,\n"
+         "ADR and its label from the address, URL, EMAIL, NOTE, and the type as\n"
+         "CATEGORIES.\n"
+         "\n"
+         "With --spreadsheet it writes the CSV for reading in a spreadsheet: a UTF-8\n"
+         "byte-order mark first, so that the spreadsheet reads the texts as UTF-8,\n"
+         "and a ' before every value that begins with =, +, -, @, a tab or a CR, so\n"
+         "that none is taken as a formula. Such a file is for reading, not for\n"
+         "import, which would keep the '.\n",
+         {{"--vcard", "3.0|4.0", "writes vCards, 4.0 or 3.0, instead of CSV", true},
+          {"--spreadsheet", nullptr, "writes CSV for reading in a spreadsheet"}}},
         {"import",
+         RunImport,
          2,
          2,
          "FILE CSV|VCF",
@@ -97,17 +121,20 @@ const std::vector<CommandInfo>& Commands() {
          "is told by what it begins with, not by its name. The list equals the one\n"
          "that adding the rows one by one would give, and is written once. A\n"
          "malformed row or card is refused with its line number, and the list is\n"
-         "left as it was.\n"
+         "left as it was. The names are stored in capitals, as add stores them;\n"
+         "--keep-case stores them as the file gives them.\n"
          "\n"
          "Cards of vCard 2.1, 3.0 and 4.0 are read as address books and phones\n"
          "write them: folded lines, quoted-printable values and CHARSET, escaped\n"
          "commas and semicolons, grouped properties. The name comes from FN (from N\n"
-         "or ORG when FN is missing) in capitals, as the program's name edit makes\n"
-         "them; the first voice number is the phone and the first fax number the\n"
-         "fax; ADR (or LABEL) is the address, CATEGORIES the type, and URL, EMAIL\n"
-         "and NOTE the website, e-mail and notes.\n",
-         {}},
+         "or ORG when FN is missing); the voice number marked preferred (PREF=1 or\n"
+         "TYPE=pref), else the first voice number, is the phone, and the first fax\n"
+         "number the fax; ADR (or LABEL) is the address, CATEGORIES (or ORG, when\n"
+         "the name is not from it) the type, and URL, EMAIL and NOTE the website,\n"
+         "e-mail and notes.\n",
+         {{"--keep-case", nullptr, "stores the names as given, not in capitals"}}},
         {"search",
+         RunSearch,
          1,
          1,
          "FILE",
@@ -130,6 +157,7 @@ const std::vector<CommandInfo>& Commands() {
           {"--email", "TEXT", "a text of the e-mail address"},
           {"--notes", "TEXT", "a text of the notes"}}},
         {"reverse",
+         RunReverse,
          2,
          2,
          "FILE DIGITS",
@@ -142,6 +170,7 @@ const std::vector<CommandInfo>& Commands() {
          "DIGITS that are empty or only spaces are refused.\n",
          {}},
         {"print",
+         nullptr,
          2,
          2,
          "FILE PDF",
@@ -155,6 +184,7 @@ const std::vector<CommandInfo>& Commands() {
          {{"--columns", "N", "the columns of a page, 1 to 6 (3 when not given)"},
           {"--paper", "a4|letter", "the paper size (a4 when not given)"}}},
         {"check",
+         RunCheck,
          1,
          1,
          "FILE",
@@ -165,6 +195,7 @@ const std::vector<CommandInfo>& Commands() {
          "and exits 0 when there is none; exits 1 when there is one.\n",
          {}},
         {"help",
+         RunHelp,
          0,
          1,
          "[COMMAND]",
@@ -187,6 +218,13 @@ const OptionInfo* FindOption(const CommandInfo& command, const std::string& name
         if (name == o.name)
             return &o;
     return nullptr;
+}
+
+const CommandInfo& CommandNamed(const std::string& name) {
+    const CommandInfo* command = FindCommand(name);
+    if (!command)
+        throw Refusal("unknown command \"" + name + "\"; expected one of " + CommandNames());
+    return *command;
 }
 
 std::string UsageLines() {

@@ -1,22 +1,43 @@
-// What qln says of itself: the commands it knows, the arguments and options
-// each takes, and the texts of --help, help COMMAND and --version. A new
-// command is one entry of Commands() (and its case in main).
+// What qln says of itself and what it does: the commands it knows, the
+// handler of each, the arguments and options each takes, and the texts of
+// --help, help COMMAND and --version. A new command is one entry of
+// Commands() and its handler.
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace qln {
 
+struct CommandInfo;
+
+// One call of a command with its words sorted out, as its handler takes it.
+struct Invocation {
+    const CommandInfo* command = nullptr;
+    std::vector<std::string> args;
+    // The options given, each with its value ("" for a switch).
+    std::map<std::string, std::string> options;
+};
+
+// Does a command's work; returns the exit status. Failures are thrown
+// (Refusal, platform::FileError).
+using Handler = int (*)(const Invocation&);
+
 struct OptionInfo {
     const char* name;  // "--paper"
     const char* value; // what its value is, as the usage shows it ("a4|letter"); null for a switch
     const char* summary; // one line
+    // The value may be left out (--vcard alone); it is then given only as
+    // --name=VALUE.
+    bool valueOptional = false;
 };
 
 struct CommandInfo {
     const char* name;
+    // Null for a command that the program provides itself (print).
+    Handler run;
     std::size_t minArgs;
     std::size_t maxArgs;
     const char* arguments;           // as the usage shows them: "FILE N"
@@ -29,6 +50,8 @@ struct CommandInfo {
 const std::vector<CommandInfo>& Commands();
 // The command of that name; null when there is none.
 const CommandInfo* FindCommand(const std::string& name);
+// The same, or Refusal naming the commands there are.
+const CommandInfo& CommandNamed(const std::string& name);
 // The option of that name of a command; null when it has none.
 const OptionInfo* FindOption(const CommandInfo& command, const std::string& name);
 

@@ -4,7 +4,6 @@
 #include "refusal.h"
 
 #include "shared/codepage.h"
-#include "shared/uppercase.h"
 
 #include <cstring>
 #include <vector>
@@ -245,13 +244,15 @@ struct Param {
 
 class VcardReader {
 public:
-    VcardReader(const std::string& text, const std::string& shown) : text_(text), shown_(shown) {
+    VcardReader(const std::string& text, const std::string& shown, NameCase nameCase,
+                std::vector<CardSources>* sources)
+        : text_(text), shown_(shown), nameCase_(nameCase), sources_(sources) {
         if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0)
             pos_ = 3;
     }
 
     NewRows Read() {
-        NewRows rows;
+        NewRows rows(nameCase_);
         while (NextContentLine()) {
             ParseContentLine();
             if (depth_ == 0) {
@@ -492,6 +493,7 @@ private:
             slots_[s].clear();
             slotLines_[s] = 0;
         }
+        phoneRank_ = NotPreferred;
     }
 
     void Set(Slot slot, std::string&& text) {
@@ -578,6 +580,29 @@ private:
         return out;
     }
 
+    // How much a number is preferred: PREF=1 (4.0's PREF runs from 1, the
+    // most preferred, to 100) or TYPE=pref (3.0 and 2.1) ranks 1; a number
+    // without either ranks below every marked one.
+    int Preference() {
+        int rank = NotPreferred;
+        EachType([&](std::string_view t) {
+            if (EqualsNoCase(t, "pref"))
+                rank = 1;
+        });
+        const std::string_view pref = Trimmed(ParamValue("PREF"));
+        int value = 0;
+        for (char c : pref) {
+            if (c < '0' || c > '9' || value > 100) {
+                value = 0;
+                break;
+            }
+            value = value * 10 + (c - '0');
+        }
+        if (value >= 1 && value < rank)
+            rank = value;
+        return rank;
+    }
+
     void TakeTel() {
         bool fax = false, voice = false, other = false;
         EachType([&](std::string_view t) {
@@ -588,7 +613,12 @@ private:
         // A number of no kind but the others is a voice number, as vCard's
         // default type says.
         voice = voice || !other;
-        const bool asPhone = voice && !Has(Phone);
+        // The phone is the most preferred voice number, the first of them
+        // among equals.
+        const int rank = voice ? Preference() : NotPreferred;
+        const bool asPhone = voice && (!Has(Phone) || rank < phoneRank_);
+        if (asPhone)
+            phoneRank_ = rank;
         const bool asFax = fax && !Has(Fax);
         if (!asPhone && !asFax)
             return;
@@ -693,13 +723,13 @@ private:
         if (!Has(nameSlot))
             FailCard(cardLine_, "the card has no name (FN, N or ORG)");
         const Slot addressSlot = Has(Adr) ? Adr : Label;
-        const Slot from[store::FieldCount] = {nameSlot,    Categories, Phone, Fax,
-                                              addressSlot, Url,        Email, Note};
+        // The organisation is the type where the card has no categories and
+        // its name is another.
+        const Slot typeSlot = Has(Categories) || nameSlot == Org ? Categories : Org;
+        const Slot from[store::FieldCount] = {nameSlot,    typeSlot, Phone, Fax,
+                                              addressSlot, Url,      Email, Note};
         for (int f = 0; f < store::FieldCount; ++f) {
-            if (f == store::Name)
-                fields_[f] = shared::UpperCaseAsTyped(slots_[from[f]]);
-            else
-                fields_[f].swap(slots_[from[f]]); // each keeps its room for the next card
+            fields_[f].swap(slots_[from[f]]); // each keeps its room for the next card
             NormaliseLineEnds(fields_[f], f == store::Address || f == store::Notes);
             values_[f] = fields_[f];
         }
@@ -709,10 +739,18 @@ private:
             const std::size_t line = slotLines_[from[field]];
             FailCard(line ? line : cardLine_, refused);
         }
+        if (sources_) {
+            CardSources lines;
+            for (int f = 0; f < store::FieldCount; ++f)
+                lines[f] = Has(from[f]) ? slotLines_[from[f]] : 0;
+            sources_->push_back(lines);
+        }
     }
 
     const std::string& text_;
     const std::string& shown_;
+    const NameCase nameCase_;
+    std::vector<CardSources>* sources_;
     std::size_t pos_ = 0;
     std::size_t lineNo_ = 0;
 
@@ -736,6 +774,8 @@ private:
     std::size_t cardNumber_ = 0;
     std::size_t cardLine_ = 0;
     bool v21_ = false;
+    static constexpr int NotPreferred = 101;
+    int phoneRank_ = NotPreferred;
     std::string slots_[SlotCount];
     std::size_t slotLines_[SlotCount] = {};
     std::string fields_[store::FieldCount];
@@ -744,8 +784,9 @@ private:
 
 } // namespace
 
-NewRows ParseVcards(const std::string& text, const std::string& shown) {
-    return VcardReader(text, shown).Read();
+NewRows ParseVcards(const std::string& text, const std::string& shown, NameCase nameCase,
+                    std::vector<CardSources>* sources) {
+    return VcardReader(text, shown, nameCase, sources).Read();
 }
 
 } // namespace qln

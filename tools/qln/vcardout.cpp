@@ -57,8 +57,8 @@ void AppendQuotedParameter(std::string_view text, std::string& line) {
     line += '"';
 }
 
-// One content line, folded: a line end and a space before each octet that
-// would pass the 75th of its line, never inside a UTF-8 character.
+} // namespace
+
 void AppendFolded(std::string_view line, std::string& out) {
     std::size_t room = LineOctets;
     while (line.size() > room) {
@@ -76,40 +76,74 @@ void AppendFolded(std::string_view line, std::string& out) {
     out += "\r\n";
 }
 
-} // namespace
-
-void AppendCard(const std::array<std::string_view, store::FieldCount>& fields, std::string& out) {
+void AppendListingProperties(const CardFields& fields, VcardVersion version, std::string& out,
+                             unsigned only) {
+    const bool v4 = version == VcardVersion::V4;
     std::string line;
     auto property = [&](const char* head, std::string_view value) {
         line = head;
         AppendText(value, line);
         AppendFolded(line, out);
     };
-    out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-    property("FN:", fields[store::Name]);
-    if (!fields[store::Phone].empty())
-        property("TEL;TYPE=voice:", fields[store::Phone]);
-    if (!fields[store::Fax].empty())
-        property("TEL;TYPE=fax:", fields[store::Fax]);
+    auto wanted = [&](store::Field f) { return (only >> f & 1u) && !fields[f].empty(); };
+    const std::string_view name = fields[store::Name];
+    if (only >> store::Name & 1u) {
+        property("FN:", name);
+        // "FAMILY, GIVEN" as the program's listings and the import write names;
+        // a name without a comma is all family name.
+        const std::size_t comma = name.find(',');
+        line = "N:";
+        AppendText(name.substr(0, comma), line);
+        line += ';';
+        if (comma != std::string_view::npos) {
+            std::string_view given = name.substr(comma + 1);
+            while (!given.empty() && given.front() == ' ')
+                given.remove_prefix(1);
+            AppendText(given, line);
+        }
+        line += ";;;";
+        AppendFolded(line, out);
+    }
+    if (wanted(store::Phone))
+        property(v4 ? "TEL;TYPE=work,voice;PREF=1:" : "TEL;TYPE=WORK,VOICE,PREF:",
+                 fields[store::Phone]);
+    if (wanted(store::Fax))
+        property(v4 ? "TEL;TYPE=fax:" : "TEL;TYPE=FAX:", fields[store::Fax]);
     const std::string_view address = fields[store::Address];
-    if (!address.empty()) {
+    if (wanted(store::Address)) {
         // The address is one free text: the street of the structured value,
         // and its label as the text to print.
-        line = "ADR;LABEL=";
-        AppendQuotedParameter(address, line);
-        line += ":;;";
+        if (v4) {
+            line = "ADR;LABEL=";
+            AppendQuotedParameter(address, line);
+            line += ":;;";
+        } else {
+            line = "ADR:;;";
+        }
         AppendText(address, line);
         line += ";;;;";
         AppendFolded(line, out);
+        if (!v4)
+            property("LABEL:", address);
     }
-    if (!fields[store::Website].empty())
+    if (wanted(store::Website))
         property("URL:", fields[store::Website]);
-    if (!fields[store::Email].empty())
+    if (wanted(store::Email))
         property("EMAIL:", fields[store::Email]);
-    if (!fields[store::Notes].empty())
+    if (wanted(store::Notes))
         property("NOTE:", fields[store::Notes]);
-    if (!fields[store::Type].empty())
+    if (wanted(store::Type))
         property("CATEGORIES:", fields[store::Type]);
+}
+
+void AppendCard(const CardFields& fields, VcardVersion version, std::string_view uid,
+                std::string& out) {
+    out += version == VcardVersion::V4 ? "BEGIN:VCARD\r\nVERSION:4.0\r\n"
+                                       : "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+    std::string line = "UID:";
+    AppendText(uid, line);
+    AppendFolded(line, out);
+    AppendListingProperties(fields, version, out);
     out += "END:VCARD\r\n";
 }
 

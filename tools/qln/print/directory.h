@@ -3,6 +3,8 @@
 // a build without Qt has a stand-in that refuses to print.
 #pragma once
 
+#include "usage.h"
+
 #include <string>
 
 namespace qln {
@@ -21,5 +23,8 @@ struct PrintOptions {
 // written whole under a scratch name and then put in place; a failure leaves
 // whatever was there before. Refuses a PDF path that names the list itself.
 int PrintDirectory(const std::string& file, const std::string& pdf, const PrintOptions& options);
+
+// The handler of qln print: FILE PDF, --columns and --paper.
+int RunPrint(const Invocation& inv);
 
 } // namespace qln

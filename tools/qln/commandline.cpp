@@ -1,6 +1,6 @@
-// qln: the command-line tool for list files.
+#include "commandline.h"
+
 #include "commands.h"
-#include "print/directory.h"
 #include "refusal.h"
 #include "usage.h"
 
@@ -13,15 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace qln {
 
-// A command with its words sorted out.
-struct Invocation {
-    const qln::CommandInfo* command = nullptr;
-    std::vector<std::string> args;
-    // The options given, each with its value ("" for a switch).
-    std::map<std::string, std::string> options;
-};
+namespace {
 
 // A word that names an option rather than a value: it begins with "--", or is
 // -h. A lone "-" and negative numbers are values.
@@ -68,7 +62,7 @@ Invocation Parse(const qln::CommandInfo& command, const std::vector<std::string>
             if (!option->value)
                 throw qln::Refusal("option " + name + " takes no value");
             value = word.substr(equals + 1);
-        } else if (option->value) {
+        } else if (option->value && !option->valueOptional) {
             if (i + 1 == words.size())
                 throw qln::Refusal("option " + name + " takes a value: " + option->value);
             value = words[++i];
@@ -82,75 +76,20 @@ Invocation Parse(const qln::CommandInfo& command, const std::vector<std::string>
     return inv;
 }
 
-const qln::CommandInfo& CommandNamed(const std::string& name) {
-    const qln::CommandInfo* command = qln::FindCommand(name);
-    if (!command)
-        throw qln::Refusal("unknown command \"" + name + "\"; expected one of " +
-                           qln::CommandNames());
-    return *command;
-}
-
-qln::PrintOptions PrintOptionsOf(const Invocation& inv) {
-    qln::PrintOptions options;
-    auto columns = inv.options.find("--columns");
-    if (columns != inv.options.end()) {
-        const std::string& v = columns->second;
-        if (v.size() != 1 || v[0] < '1' || v[0] > '0' + qln::MaxColumns)
-            throw qln::Refusal("--columns takes a number from 1 to " +
-                               std::to_string(qln::MaxColumns) + ", not \"" + v + "\"");
-        options.columns = v[0] - '0';
-    }
-    auto paper = inv.options.find("--paper");
-    if (paper != inv.options.end()) {
-        if (paper->second == "a4")
-            options.paper = qln::Paper::A4;
-        else if (paper->second == "letter")
-            options.paper = qln::Paper::Letter;
-        else
-            throw qln::Refusal("--paper takes a4 or letter, not \"" + paper->second + "\"");
-    }
-    return options;
-}
-
-int Run(const Invocation& inv) {
-    const std::string command = inv.command->name;
-    const std::vector<std::string>& args = inv.args;
-    if (command == "help") {
-        qln::WriteOut(args.empty() ? qln::HelpText() : qln::CommandHelpText(CommandNamed(args[0])));
-        return 0;
-    }
-    std::string file = qln::ToBytes(args[0], "the file name");
-    if (command == "new") {
-        qln::NewList(file);
-    } else if (command == "add") {
-        int32_t at = qln::AddListing(file, std::vector<std::string>(args.begin() + 1, args.end()));
-        qln::WriteOut(std::to_string(at) + "\n");
-    } else if (command == "delete") {
-        qln::DeleteListing(file, args[1]);
-    } else if (command == "export") {
-        qln::ExportList(file, inv.options.count("--vcard") ? qln::ExportFormat::Vcard
-                                                           : qln::ExportFormat::Csv);
-    } else if (command == "import") {
-        qln::ImportFile(file, qln::ToBytes(args[1], "the name of the file to import"));
-    } else if (command == "print") {
-        const int pages = qln::PrintDirectory(file, qln::ToBytes(args[1], "the PDF file name"),
-                                              PrintOptionsOf(inv));
-        qln::WriteOut(std::to_string(pages) + (pages == 1 ? " page\n" : " pages\n"));
-    } else if (command == "search") {
-        qln::SearchListings(file, inv.options);
-    } else if (command == "reverse") {
-        qln::ReverseLookup(file, args[1]);
-    } else {
-        if (qln::CheckListFile(file) > 0)
-            return 1;
-        qln::WriteOut("ok\n");
-    }
-    return 0;
+// The handler of a command: the table's, or the program's own.
+Handler HandlerOf(const CommandInfo& command, const std::vector<ProgramCommand>& own) {
+    if (command.run)
+        return command.run;
+    for (const ProgramCommand& c : own)
+        if (std::string(c.name) == command.name)
+            return c.run;
+    throw Refusal(std::string("this qln cannot ") + command.name);
 }
 
 // The first word picks what qln does: a command, --help (as the command
 // help) or --version.
-int Start(const std::string& first, const std::vector<std::string>& rest) {
+int Start(const std::string& first, const std::vector<std::string>& rest,
+          const std::vector<ProgramCommand>& own) {
     if (first == "--version") {
         if (!rest.empty())
             throw qln::Refusal("--version takes no arguments");
@@ -162,17 +101,18 @@ int Start(const std::string& first, const std::vector<std::string>& rest) {
                            "\"; expected --help, --version or a command (" + qln::CommandNames() +
                            ")");
     const qln::CommandInfo& command =
-        first == "--help" || first == "-h" ? CommandNamed("help") : CommandNamed(first);
+        first == "--help" || first == "-h" ? qln::CommandNamed("help") : qln::CommandNamed(first);
     if (AsksForHelp(rest)) {
         qln::WriteOut(qln::CommandHelpText(command));
         return 0;
     }
-    return Run(Parse(command, rest));
+    const Invocation inv = Parse(command, rest);
+    return HandlerOf(command, own)(inv);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
+int Main(int argc, char** argv, const std::vector<ProgramCommand>& own) {
     if (argc < 2) {
         std::fputs(qln::UsageLines().c_str(), stderr);
         return 2;
@@ -180,7 +120,7 @@ int main(int argc, char** argv) {
     // Texts in the files are in the code page of the user's locale.
     shared::UseSystemCodePage();
     try {
-        int status = Start(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+        int status = Start(argv[1], std::vector<std::string>(argv + 2, argv + argc), own);
         if (std::fflush(stdout) != 0)
             throw qln::Refusal("cannot write to standard output");
         return status;
@@ -195,3 +135,5 @@ int main(int argc, char** argv) {
     // as its output, says 3.
     return qln::ChangeMade() ? 3 : 2;
 }
+
+} // namespace qln

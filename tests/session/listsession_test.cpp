@@ -1,0 +1,184 @@
+// The list session under the main window, driven without any window: what
+// it reads of the file, what it tells the window to show, and what the
+// listing commands leave in the file and in the browsing state.
+#include "session/listsession.h"
+
+#include "store/listformat.h"
+#include "support/listimage.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using session::ListSession;
+using session::Lookup;
+using session::Move;
+using Names = std::vector<std::string>;
+
+struct RecordedMessages : store::StoreMessages {
+    std::vector<std::string> texts;
+    void ShowMessage(const std::string& text) override { texts.push_back(text); }
+};
+
+std::string Plain(const std::string& name, const std::string& phone = "") {
+    return store::BuildPlainRecord(testsupport::Listing(name, phone), 1);
+}
+
+// A session on a list file of these names, opened with a window of rows.
+struct OpenSession {
+    testsupport::TempDir dir;
+    std::string path = dir.File("list.qln");
+    RecordedMessages messages;
+    ListSession session{messages};
+
+    explicit OpenSession(const Names& names, int32_t rows = 3) {
+        testsupport::WriteBytes(path, testsupport::ListImage(names));
+        session.SetListFile(path);
+        EXPECT_EQ(session.OpenList(rows), session::Opening::Opened);
+    }
+    Names FileNames() const { return testsupport::NamesOf(testsupport::ReadBytes(path)); }
+    // Another program's store on the same file.
+    void OtherInserts(const std::string& name) {
+        shared::BrowserState state;
+        RecordedMessages quiet;
+        store::ListingStore other(state, quiet, store::Counting::FollowFile);
+        other.CurrentListFile = path;
+        other.InsertListing(Plain(name));
+    }
+};
+
+TEST(ListSession, OpensOnlyWhatHoldsAListHead) {
+    testsupport::TempDir dir;
+    RecordedMessages messages;
+    ListSession s(messages);
+    s.State.CurrentIndex = 4;
+    s.SetListFile(dir.File("missing.qln"));
+    EXPECT_EQ(s.OpenList(18), session::Opening::Missing);
+    EXPECT_EQ(s.State.ListingCount, 0);
+    EXPECT_EQ(s.State.CurrentIndex, 0);
+
+    testsupport::WriteBytes(dir.File("short.qln"), std::string(100, 'x'));
+    s.SetListFile(dir.File("short.qln"));
+    EXPECT_EQ(s.OpenList(18), session::Opening::NotAList);
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("short.qln")), std::string(100, 'x'));
+
+    testsupport::WriteBytes(dir.File("two.qln"), testsupport::ListImage({"ADAMS", "BAKER"}));
+    s.SetListFile(dir.File("two.qln"));
+    EXPECT_EQ(s.OpenList(18), session::Opening::Opened);
+    EXPECT_EQ(s.State.ListingCount, 2);
+    EXPECT_EQ(s.State.VisibleRows, 18);
+    EXPECT_EQ(s.Store.Index.first['B'], 1);
+}
+
+// The window is read when it moves and not when only the mark moves; the
+// names and the mark are what the name list shows.
+TEST(ListSession, TheWindowIsReadOnlyWhenItMoves) {
+    OpenSession f({"ADAMS", "BAKER", "CLARK", "DAVIS", "EVANS"});
+    ListSession& s = f.session;
+    session::WindowRows rows = s.Fill(false);
+    EXPECT_TRUE(rows.read);
+    EXPECT_EQ(rows.names, (Names{"ADAMS", "BAKER", "CLARK"}));
+    EXPECT_EQ(rows.marked, 0);
+
+    s.Navigate(Move::Down);
+    rows = s.Fill(false);
+    EXPECT_FALSE(rows.read);
+    EXPECT_EQ(rows.marked, 1);
+
+    s.Navigate(Move::End);
+    rows = s.Fill(false);
+    EXPECT_TRUE(rows.read);
+    EXPECT_EQ(rows.names, (Names{"CLARK", "DAVIS", "EVANS"}));
+    EXPECT_EQ(rows.marked, 2);
+    EXPECT_EQ(s.State.TopIndex, 2);
+
+    // A window that cannot be read (the list lost records behind the
+    // session's back) stays unread: the next fill reads again.
+    testsupport::WriteBytes(f.path, testsupport::ListImage({"ADAMS"}));
+    EXPECT_ANY_THROW(s.Fill(true));
+    testsupport::WriteBytes(f.path, testsupport::ListImage({"A", "B", "C", "D", "E"}));
+    rows = s.Fill(false);
+    EXPECT_TRUE(rows.read);
+    EXPECT_EQ(rows.names, (Names{"C", "D", "E"}));
+
+    s.CloseList();
+    EXPECT_TRUE(s.Fill(false).empty);
+}
+
+TEST(ListSession, TypingGoesOnFromThePreviousMatchOnlyWhileTheTextGrows) {
+    OpenSession f({"SALT", "SMITH", "SMYTHE", "TAYLOR"});
+    ListSession& s = f.session;
+    EXPECT_EQ(s.LookupTyped("SM"), Lookup::Found);
+    EXPECT_EQ(s.State.CurrentIndex, 1);
+    EXPECT_EQ(s.LookupTyped("SMY"), Lookup::Found);
+    EXPECT_EQ(s.State.CurrentIndex, 2);
+    // Back to a shorter text: the scan starts at the run again.
+    EXPECT_EQ(s.LookupTyped("SA"), Lookup::Found);
+    EXPECT_EQ(s.State.CurrentIndex, 0);
+    EXPECT_EQ(s.LookupTyped("Q"), Lookup::NotFound);
+    EXPECT_EQ(s.State.CurrentIndex, 0);
+    EXPECT_EQ(s.State.LastMatch, 0);
+    s.Navigate(Move::Down);
+    EXPECT_EQ(s.LookupTyped(""), Lookup::Emptied);
+    EXPECT_EQ(s.State.CurrentIndex, 0);
+    EXPECT_EQ(s.State.TopIndex, 0);
+}
+
+// The commands leave the file, the count, the index and the current listing
+// as the window then shows them.
+TEST(ListSession, CommandsChangeTheFileAndSayWhatToShow) {
+    OpenSession f({"ADAMS", "BAKER", "CLARK", "DAVIS"});
+    ListSession& s = f.session;
+    s.Add(Plain("BROWN"), 3);
+    EXPECT_EQ(f.FileNames(), (Names{"ADAMS", "BAKER", "BROWN", "CLARK", "DAVIS"}));
+    EXPECT_EQ(s.State.ListingCount, 5);
+    EXPECT_EQ(s.State.CurrentIndex, 2);
+    EXPECT_EQ(s.Store.Index.last['B'], 2);
+    EXPECT_EQ(s.Reposition(Plain("BROWN")), "BROWN");
+    EXPECT_EQ(s.State.TopIndex, 2);
+
+    // A renaming edit moves the listing and keeps the count.
+    s.State.CurrentIndex = 0;
+    EXPECT_EQ(s.ReadForEdit().values[store::Name], "ADAMS");
+    EXPECT_FALSE(s.Replace(Plain("EVANS"), 3));
+    EXPECT_EQ(s.State.CurrentIndex, 4);
+    EXPECT_EQ(s.Reposition(Plain("EVANS")), "EVANS");
+    EXPECT_EQ(s.State.TopIndex, 2); // the window ends with the last listing
+
+    // Deleting the last listing makes the one before it current.
+    EXPECT_EQ(s.ReadForDelete(), "EVANS");
+    s.Delete(3);
+    EXPECT_EQ(f.FileNames(), (Names{"BAKER", "BROWN", "CLARK", "DAVIS"}));
+    EXPECT_EQ(s.State.CurrentIndex, 3);
+    EXPECT_EQ(s.State.ListingCount, 4);
+    EXPECT_TRUE(f.messages.texts.empty());
+}
+
+// Another program inserted before the listing a command read: the command
+// is refused and changes nothing; the session then takes the count again.
+TEST(ListSession, AListingChangedByAnotherProgramSinceItWasReadIsNotChanged) {
+    OpenSession f({"ADAMS", "BAKER", "CLARK"});
+    ListSession& s = f.session;
+    s.State.CurrentIndex = 1;
+    EXPECT_EQ(s.ReadForDelete(), "BAKER");
+    f.OtherInserts("AARON");
+    const std::string changed = testsupport::ReadBytes(f.path);
+    EXPECT_ANY_THROW(s.Delete(3));
+    EXPECT_EQ(testsupport::ReadBytes(f.path), changed);
+    EXPECT_TRUE(s.ResyncWithFile());
+    EXPECT_EQ(s.State.ListingCount, 4);
+    EXPECT_EQ(s.Store.Index.first['A'], 0);
+    EXPECT_EQ(s.Store.Index.last['A'], 1);
+
+    // A listing added meanwhile is counted by the next change.
+    f.OtherInserts("ZED");
+    s.Add(Plain("YOUNG"), 3);
+    EXPECT_EQ(s.State.ListingCount, 6);
+    EXPECT_EQ(f.FileNames(), (Names{"AARON", "ADAMS", "BAKER", "CLARK", "YOUNG", "ZED"}));
+}
+
+} // namespace
