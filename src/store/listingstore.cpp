@@ -58,18 +58,21 @@ int CompareWithStored(const std::string& name, const char* stored, std::size_t n
 }
 
 [[noreturn]] void OutsideRecords(const std::string& path, int64_t i) {
-    throw FileError("Record " + std::to_string(i) + " lies outside the list file \"" + path + "\"");
+    throw FileError(shared::ErrorKind::InvalidInput,
+                    "Record " + std::to_string(i) + " lies outside the list file \"" + path + "\"");
 }
 
 [[noreturn]] void FewerRecords(const std::string& path) {
-    throw FileError("The list file \"" + path + "\" holds fewer records than the list counts");
+    throw FileError(shared::ErrorKind::Changed,
+                    "The list file \"" + path + "\" holds fewer records than the list counts");
 }
 
 // The size of a list file, which must hold at least its head.
 int64_t ListSize(const OpenFile& f) {
     uint64_t size = f.Size();
     if (size < static_cast<uint64_t>(HeadSize))
-        throw FileError("The list file \"" + f.Path() + "\" is shorter than its head");
+        throw FileError(shared::ErrorKind::Corrupt,
+                        "The list file \"" + f.Path() + "\" is shorter than its head");
     return static_cast<int64_t>(size);
 }
 
@@ -163,8 +166,10 @@ void ListingStore::ExpectSeen(const OpenFile& f, int64_t i, const SeenRecord* se
     } else {
         return;
     }
-    throw FileError("Record " + std::to_string(i) + " of the list file \"" + CurrentListFile +
-                    "\" is no longer the listing that was read: the file was changed meanwhile");
+    throw FileError(
+        shared::ErrorKind::Changed,
+        "Record " + std::to_string(i) + " of the list file \"" + CurrentListFile +
+            "\" is no longer the listing that was read: the file was changed meanwhile");
 }
 
 // The sorted insert over the list without record skip (-1: the whole list).

@@ -3,6 +3,7 @@
 // listing commands leave in the file and in the browsing state.
 #include "session/listsession.h"
 
+#include "shared/error.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
 #include "support/tempdir.h"
@@ -167,7 +168,12 @@ TEST(ListSession, AListingChangedByAnotherProgramSinceItWasReadIsNotChanged) {
     EXPECT_EQ(s.ReadForDelete(), "BAKER");
     f.OtherInserts("AARON");
     const std::string changed = testsupport::ReadBytes(f.path);
-    EXPECT_ANY_THROW(s.Delete(3));
+    try {
+        s.Delete(3);
+        ADD_FAILURE() << "the deletion went through";
+    } catch (const shared::Error& e) {
+        EXPECT_EQ(e.Kind(), shared::ErrorKind::Changed);
+    }
     EXPECT_EQ(testsupport::ReadBytes(f.path), changed);
     EXPECT_TRUE(s.ResyncWithFile());
     EXPECT_EQ(s.State.ListingCount, 4);
