@@ -73,10 +73,10 @@ std::string Shown(const std::string& file) {
 void RequireListFile(const std::string& file) {
     if (platform::FileExists(file))
         return;
-    const std::string is = platform::WhatIsAt(file);
-    if (is == "nothing")
+    const platform::FileType type = platform::WhatIsAt(file);
+    if (type == platform::FileType::Nothing)
         throw Refusal(Shown(file) + ": no such list file");
-    throw Refusal(Shown(file) + ": it is " + is + ", not a list file");
+    throw Refusal(Shown(file) + ": it is " + platform::Describe(type) + ", not a list file");
 }
 
 } // namespace
@@ -138,11 +138,12 @@ void WriteOut(const std::string& bytes) {
 }
 
 void NewList(const std::string& file) {
-    const std::string is = platform::WhatIsAt(file);
-    if (is == "a file")
+    const platform::FileType type = platform::WhatIsAt(file);
+    if (type == platform::FileType::File)
         throw Refusal(Shown(file) + ": file already exists");
-    if (is != "nothing")
-        throw Refusal(Shown(file) + ": it is " + is + "; a new list needs a free name");
+    if (type != platform::FileType::Nothing)
+        throw Refusal(Shown(file) + ": it is " + platform::Describe(type) +
+                      "; a new list needs a free name");
     // Written whole under a scratch name, then put in place only where
     // nothing of that name is.
     platform::CreateNewFile(file, store::BlankFileImage());
