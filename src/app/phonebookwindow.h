@@ -10,12 +10,16 @@
 #include "session/listsession.h"
 #include "store/listingstore.h"
 
+#include "ui/busyscope.h"
+
 #include <QWidget>
 
+#include <exception>
 #include <optional>
 #include <string>
 
 class QAction;
+class QFileSystemWatcher;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -163,6 +167,16 @@ protected:
 private:
     void ShowMessage(const std::string& text) override; // store::StoreMessages
     void RunPending() override;                         // store::PendingMessages
+    // A change waits for another program's lock: the window paints, takes no
+    // input and says why it waits.
+    void StillWaiting() override;
+    void DoneWaiting() override;
+    // Another program changed the list file: the window shows it as it now
+    // is, unless a command is at work (then it looks again shortly).
+    void FollowListFile();
+    void WatchListFile();
+    // A command's failure: its message, then the reason.
+    void ShowFailure(const char* message, const std::exception& reason);
     void BuildToolbar();
     void BuildListStrip();
     void BuildNamePanel();
@@ -254,4 +268,13 @@ private:
     QAction* EMail1 = nullptr;
 
     QTimer* Timer1 = nullptr;
+
+    // The list file and its folder watched for other programs' changes, and
+    // a look at the file twice a second where the system tells none.
+    QFileSystemWatcher* listWatch_ = nullptr;
+    QTimer* followTimer_ = nullptr;
+    // While a change waits for a lock: the busy scope it put up itself (none
+    // was up), or the busy text it replaced.
+    std::optional<ui::BusyScope> lockWait_;
+    std::optional<QString> busyTextBefore_;
 };

@@ -72,8 +72,8 @@ void PhoneBookWindow::addbtnClick() {
             Reposition(record);
             RefillNameWindow();
             ShowCard(session_.State.CurrentIndex);
-        } catch (const std::exception&) {
-            desktop_.ShowMessage(shared::msg::ErrorAdding);
+        } catch (const std::exception& e) {
+            ShowFailure(shared::msg::ErrorAdding, e);
             busy.reset();
             repaint();
             RestoreAfterFailure();
@@ -94,8 +94,8 @@ void PhoneBookWindow::RunOnCurrentListing(const char* noListing, const char* fai
         std::optional<ui::BusyScope> busy;
         try {
             work(busy);
-        } catch (const std::exception&) {
-            desktop_.ShowMessage(failed);
+        } catch (const std::exception& e) {
+            ShowFailure(failed, e);
             busy.reset();
             RestoreAfterFailure();
             if (repaintAfterFailure)
