@@ -27,8 +27,6 @@ using filehooks::FileCall;
 
 namespace {
 
-filehooks::FileHooks* hooks = nullptr;
-
 using shared::ErrorKind;
 
 // The kind of a failure that the system reports with err.
@@ -60,6 +58,7 @@ ErrorKind KindOf(int err) {
 // The hook point: 0 lets the call run; else errno is set to the error the
 // hooks chose and the call is not made.
 bool Refused(const FileCall& call) {
+    filehooks::FileHooks* hooks = filehooks::InstalledFileHooks();
     if (!hooks)
         return false;
     if (int err = hooks->Before(call)) {
@@ -200,8 +199,6 @@ void WriteAll(int fd, const char* p, std::size_t n, uint64_t offset, const std::
 std::string Os(const std::string& path) {
     return shared::CodePageToUtf8(path);
 }
-
-std::chrono::milliseconds lockWait{30000};
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -348,20 +345,6 @@ void RemoveDebris(const std::string& folder, const std::string& tag,
 
 } // namespace
 
-namespace filehooks {
-FileHooks* InstallFileHooks(FileHooks* installed) {
-    FileHooks* before = hooks;
-    hooks = installed;
-    return before;
-}
-
-std::chrono::milliseconds SetLockWait(std::chrono::milliseconds wait) {
-    std::chrono::milliseconds before = lockWait;
-    lockWait = wait;
-    return before;
-}
-} // namespace filehooks
-
 bool FileExists(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(Os(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -495,6 +478,7 @@ std::string FolderOf(const std::string& path) {
 
 OpenFile::OpenFile(const std::string& path, Mode mode, LockWaiter* waiter)
     : path_(path), os_(Os(path)) {
+    const std::chrono::milliseconds lockWait = filehooks::LockWait();
     const int64_t deadline = NowMs() + lockWait.count();
     for (;;) {
         Open(mode);

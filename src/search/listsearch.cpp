@@ -301,8 +301,9 @@ SearchOutcome SearchList(const std::string& path, int64_t count, const SearchQue
     if (ended)
         return outcome;
     if (held < count)
-        throw platform::FileError("The list file \"" + path +
-                                  "\" holds fewer records than the list counts");
+        throw platform::FileError(shared::ErrorKind::Changed,
+                                  "The list file \"" + path +
+                                      "\" holds fewer records than the list counts");
     return outcome;
 }
 

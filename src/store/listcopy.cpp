@@ -1,5 +1,7 @@
 #include "store/listcopy.h"
 
+#include "platform/filehooks.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -7,7 +9,7 @@ namespace store {
 
 namespace {
 
-KeptRecords keptRecords = KeptRecords::Blocks;
+using platform::filehooks::KeptRecords;
 
 // Below this many bytes of whole blocks, reading and writing them costs less
 // than the reads that show the old index sound.
@@ -18,9 +20,10 @@ constexpr uint64_t LeastShared = uint64_t{1} << 20;
 // bytes of them; empty when the records are copied.
 std::pair<uint64_t, uint64_t> SharedPart(const platform::OpenFile& source, uint64_t begin,
                                          uint64_t end, uint64_t least) {
-    if (keptRecords == KeptRecords::Copied || end <= begin)
+    const KeptRecords way = platform::filehooks::KeptRecordsWay();
+    if (way == KeptRecords::Copied || end <= begin)
         return {begin, begin};
-    if (keptRecords == KeptRecords::Bytes)
+    if (way == KeptRecords::Bytes)
         return {begin, end};
     const uint64_t unit = source.BlockSize();
     const uint64_t a = (begin + unit - 1) / unit * unit;
@@ -46,12 +49,6 @@ void CopyThrough(const platform::OpenFile& source, platform::FileReplacement& ou
 }
 
 } // namespace
-
-KeptRecords SetKeptRecords(KeptRecords how) {
-    KeptRecords before = keptRecords;
-    keptRecords = how;
-    return before;
-}
 
 void CopyKeepingOffsets(const platform::OpenFile& source, platform::FileReplacement& out,
                         uint64_t end, ReadStats& stats) {

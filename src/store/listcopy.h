@@ -9,7 +9,8 @@
 // and their part of the index is taken from the old index once a few reads
 // have shown that it describes the old file. Only the records that move, the
 // edges of the blocks and the head are read and written; where the old index
-// is not sound, the kept records are read for their first bytes.
+// is not sound, the kept records are read for their first bytes. Tests
+// choose another way (platform/filehooks.h: SetKeptRecords).
 #pragma once
 
 #include "platform/files.h"
@@ -22,21 +23,6 @@
 #include <vector>
 
 namespace store {
-
-// How a new copy takes the old records that keep their offsets.
-enum class KeptRecords {
-    // Whole blocks of the file system through the kernel, at least a
-    // megabyte of them until the old index is known sound. The default.
-    Blocks,
-    // The same to the byte and however few, so that the shortest lists take
-    // that way too (tests).
-    Bytes,
-    // Read and written like the records that move.
-    Copied,
-};
-// The way of every later copy, in this process; returns the one before. For
-// the tests and benchmarks that compare them.
-KeptRecords SetKeptRecords(KeptRecords how);
 
 class ListCopy {
 public:

@@ -41,13 +41,15 @@ bool RecordScanner::Backward(int64_t from, int64_t to, std::size_t prefix,
 bool RecordScanner::Pass(int64_t from, int64_t to, std::size_t prefix, bool backward,
                          const BlockVisit& visit) {
     if (from < 0 || from > to)
-        throw platform::FileError("Record " + std::to_string(from) +
-                                  " lies outside the list file \"" + file_.Path() + "\"");
+        throw platform::FileError(shared::ErrorKind::InvalidInput,
+                                  "Record " + std::to_string(from) +
+                                      " lies outside the list file \"" + file_.Path() + "\"");
     if (from == to)
         return true;
     if (to > Count())
-        throw platform::FileError("The list file \"" + file_.Path() +
-                                  "\" holds fewer records than the list counts");
+        throw platform::FileError(shared::ErrorKind::Changed,
+                                  "The list file \"" + file_.Path() +
+                                      "\" holds fewer records than the list counts");
     prefix = std::min<std::size_t>(prefix, static_cast<std::size_t>(RecordSize));
     char* buffer = buffer_.Get(static_cast<std::size_t>(BlockRecords * RecordSize));
     RecordBlock block;

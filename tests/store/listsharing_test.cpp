@@ -18,6 +18,7 @@
 #include <random>
 
 using namespace store;
+using platform::filehooks::KeptRecords;
 using storetest::KeptWay;
 using storetest::Plain;
 using storetest::StoreOnFile;

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "shared/codepage.h"
 #include "shared/strings.h"
+#include "shared/uppercase.h"
 #include "store/listcopy.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
@@ -77,7 +78,7 @@ bool IsVcard(const std::string& text) {
     return true;
 }
 
-NewRows ParseCsvRows(const std::string& text, const std::string& shown) {
+NewRows ParseCsvRows(const std::string& text, const std::string& shown, NameCase nameCase) {
     CsvReader reader(text);
     std::vector<std::string> fields;
     if (!reader.Next(fields))
@@ -85,7 +86,7 @@ NewRows ParseCsvRows(const std::string& text, const std::string& shown) {
     if (fields != CsvColumns)
         throw Refusal(shown + ": the header row must be " +
                       CsvRow(CsvColumns).substr(0, CsvRow(CsvColumns).size() - 2));
-    NewRows rows;
+    NewRows rows(nameCase);
     std::array<std::string_view, store::FieldCount> values;
     auto where = [&] {
         return shown + " row " + std::to_string(reader.Row()) + " (line " +
@@ -117,6 +118,10 @@ std::string NewRows::AddUtf8(const std::array<std::string_view, store::FieldCoun
     std::array<std::string_view, store::FieldCount> values;
     for (int f = 0; f < store::FieldCount; ++f) {
         std::string_view v = utf8[f];
+        if (f == store::Name && nameCase_ == NameCase::Capitals) {
+            capitals_ = shared::UpperCaseAsTyped(v);
+            v = capitals_;
+        }
         if (!IsAscii(v)) {
             std::optional<std::string> bytes = shared::Utf8ToCodePage(v);
             if (!bytes) {
@@ -205,11 +210,15 @@ std::string ReadImportFile(const std::string& path) {
     return text;
 }
 
-void ImportFile(const std::string& file, const std::string& path) {
-    CountListings(file);
+NewRows ReadImportRows(const std::string& path, NameCase nameCase) {
     const std::string text = ReadImportFile(path);
     const std::string shown = shared::CodePageToUtf8(path);
-    NewRows rows = IsVcard(text) ? ParseVcards(text, shown) : ParseCsvRows(text, shown);
+    return IsVcard(text) ? ParseVcards(text, shown, nameCase) : ParseCsvRows(text, shown, nameCase);
+}
+
+void ImportFile(const std::string& file, const std::string& path, NameCase nameCase) {
+    CountListings(file);
+    NewRows rows = ReadImportRows(path, nameCase);
     MergeRows(file, rows);
 }
 
