@@ -6,6 +6,7 @@
 #include "catalogue/cataloguefile.h"
 #include "gui_support/modal.h"
 #include "gui_support/widgets.h"
+#include "platform/filehooks.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "support/filefaults.h"
@@ -31,7 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -629,6 +633,52 @@ TEST_F(PhoneCommandsTest, CommandsActOnTheListingTheCardShows) {
                                               "or removed by another program.")}));
         ExpectBrowserAgreesWithFile(f);
     }
+}
+
+// Another program holds the list's lock: the command waits for it without
+// stopping the window (a timer of the window runs meanwhile), the busy panel
+// says why it waits, and a wait that ends without the lock says so after the
+// command's message.
+TEST_F(PhoneCommandsTest, AWaitForAnotherProgramsLockKeepsTheWindowGoing) {
+    const auto wait = platform::filehooks::SetLockWait(std::chrono::milliseconds(1500));
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released while waiting" : "never released");
+        PhoneBookWindow& f = Open({"ADAMS", "TAYLOR"});
+        const int fd = ::open(list.c_str(), O_RDWR);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        QString shownWhileWaiting;
+        QTimer::singleShot(300, &f, [&] {
+            shownWhileWaiting = Child<QLabel>(&f, "busymessage")->text();
+            if (released)
+                ::flock(fd, LOCK_UN);
+        });
+        AnswerNextModal([](QDialog* d) {
+            Child<QLineEdit>(d, "rname")->setText(QStringLiteral("MILLER"));
+            Child<QPushButton>(d, "savebtn")->click();
+        });
+        f.addbtnClick();
+        ::close(fd);
+        EXPECT_EQ(shownWhileWaiting, QStringLiteral("Another program is changing the list..."));
+        if (released) {
+            EXPECT_EQ(NamesOf(ReadBytes(list)),
+                      (std::vector<std::string>{"ADAMS", "MILLER", "TAYLOR"}));
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(NamesOf(ReadBytes(list)), (std::vector<std::string>{"ADAMS", "TAYLOR"}));
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].startsWith(
+                QStringLiteral("Error adding listing!\n\nCannot change file")));
+            EXPECT_TRUE(messages[0].endsWith(
+                QStringLiteral("another program is changing it (waited 1 seconds)")))
+                << messages[0].toStdString();
+        }
+        EXPECT_EQ(Child<QLabel>(&f, "busymessage")->text(),
+                  QStringLiteral("Adding and Indexing..."));
+        ExpectBrowserAgreesWithFile(f);
+        TearDown();
+        SetUp();
+    }
+    platform::filehooks::SetLockWait(wait);
 }
 
 // While a command works on the list with the busy panel up, it lets the
