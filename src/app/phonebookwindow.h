@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -199,6 +200,9 @@ private:
     // After a failed change: the count and the letter index taken again from
     // the list file, and the browser brought back in line with it.
     void RestoreAfterFailure();
+    // After a change that landed: show runs, and a read of it that fails
+    // leaves the list to be read anew at the next look, without a message.
+    void ShowChanged(const std::function<void()>& show);
     // Puts a new listing in the first row of the window, or the window at the
     // end of the list, and its name into the name edit.
     void Reposition(const std::string& record);

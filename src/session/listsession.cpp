@@ -45,6 +45,7 @@ Opening ListSession::OpenList(int32_t visibleRows) {
         return exists ? Opening::NotAList : Opening::Missing;
     }
     State.VisibleRows = visibleRows;
+    rows_ = visibleRows;
     State.ListingCount = Counted(store::RecordCount(static_cast<int64_t>(size)));
     Store.LoadLetterIndex(path);
     opened_ = true;
@@ -67,6 +68,10 @@ void ListSession::GoToStart() {
 // ---- the window of rows and the card ----
 
 WindowRows ListSession::Fill(bool always) {
+    return Reading([&] { return FillOnce(always); });
+}
+
+WindowRows ListSession::FillOnce(bool always) {
     shared::BrowserState& s = State;
     WindowRows rows;
     if (s.CurrentIndex < 0)
@@ -105,16 +110,24 @@ void ListSession::ForgetWindow() {
 }
 
 store::ListingFields ListSession::Card(int32_t index) {
-    card_ = store::SeenRecord();
-    if (index >= 0 && index <= State.ListingCount - 1)
-        return Store.ReadCard(index, &card_);
-    return store::ListingFields();
+    // The current listing's card, read again where another program's change
+    // moved the listing.
+    const bool current = index == State.CurrentIndex;
+    return Reading([&] {
+        card_ = store::SeenRecord();
+        const int32_t i = current ? State.CurrentIndex : index;
+        if (i >= 0 && i <= State.ListingCount - 1)
+            return Store.ReadCard(i, &card_);
+        return store::ListingFields();
+    });
 }
 
 std::optional<std::string> ListSession::CurrentName() {
-    if (State.ListingCount == 0 || State.CurrentIndex < 0)
-        return std::nullopt;
-    return Store.ReadListingName(State.CurrentIndex);
+    return Reading([&]() -> std::optional<std::string> {
+        if (State.ListingCount == 0 || State.CurrentIndex < 0)
+            return std::nullopt;
+        return Store.ReadListingName(State.CurrentIndex);
+    });
 }
 
 // ---- browsing ----
@@ -207,6 +220,12 @@ bool ListSession::ListFileChanged() const {
 bool ListSession::FollowFile(int32_t visibleRows) {
     if (!ListFileChanged())
         return false;
+    rows_ = visibleRows;
+    Follow();
+    return true;
+}
+
+void ListSession::Follow() {
     shared::BrowserState& s = State;
     lookAgain_ = false;
     ReadCount();
@@ -229,9 +248,8 @@ bool ListSession::FollowFile(int32_t visibleRows) {
     ClampCurrent();
     if (s.CurrentIndex < 0 && s.ListingCount > 0)
         s.CurrentIndex = 0;
-    s.VisibleRows = visibleRows;
+    s.VisibleRows = rows_;
     ForgetWindow();
-    return true;
 }
 
 // ---- the listing commands ----

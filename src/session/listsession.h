@@ -153,6 +153,23 @@ public:
 
 private:
     void ClampCurrent();
+    WindowRows FillOnce(bool always);
+    // Follows the file: count, index, the card's listing kept current.
+    void Follow();
+    // A read of the browser that failed because another program changed the
+    // list under it (it shrank): the session follows the file and reads once
+    // more; the window is then read anew at the next look at the file.
+    template <class Read> auto Reading(Read read) -> decltype(read()) {
+        try {
+            return read();
+        } catch (const std::exception&) {
+            if (!ListFileChanged())
+                throw;
+        }
+        Follow();
+        lookAgain_ = true;
+        return read();
+    }
     // The listing a command works on, remembered in seen_.
     store::ListingFields ReadForCommand();
     // The count and letter index of the list file as it is now.
@@ -164,6 +181,7 @@ private:
     bool opened_ = false;       // a list file was opened
     platform::FileStamp stamp_; // the list file when its count was read
     bool lookAgain_ = false;
+    int32_t rows_ = 0; // the rows of the window at full height
 };
 
 } // namespace session

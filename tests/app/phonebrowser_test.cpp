@@ -720,12 +720,15 @@ TEST_F(PhonebookTest, SwitchingToAMissingListClosesIt) {
 
 TEST_F(PhonebookTest, AFailedRefillIsReadAgainNextTime) {
     PhoneBookWindow* f = StartWith(Numbered(30));
-    const std::string image = testsupport::ReadBytes(dir.File("home.qln"));
-    std::remove(dir.File("home.qln").c_str());
-    ui::Guarded(desktop, [f] { f->RefillNameWindow(); });
+    {
+        // The file stays as it is; its reads fail.
+        testsupport::FileFault unreadable([](const testsupport::FileCall& call) {
+            return call.call == testsupport::Call::Read ? EIO : 0;
+        });
+        ui::Guarded(desktop, [f] { f->RefillNameWindow(); });
+    }
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), 0);
-    testsupport::WriteBytes(dir.File("home.qln"), image);
     f->UpdateNameWindow();
     EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), 18);
 }
