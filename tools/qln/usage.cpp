@@ -182,7 +182,8 @@ const std::vector<CommandInfo>& Commands() {
          "the page number at its foot. Prints how many pages it wrote. The PDF is\n"
          "written whole, then put in place of any file of that name.\n",
          {{"--columns", "N", "the columns of a page, 1 to 6 (3 when not given)"},
-          {"--paper", "a4|letter", "the paper size (a4 when not given)"}}},
+          {"--paper", "a4|letter", "the paper size (a4 when not given)"}},
+         "qln-print"},
         {"check",
          RunCheck,
          1,

@@ -36,7 +36,7 @@ struct OptionInfo {
 
 struct CommandInfo {
     const char* name;
-    // Null for a command that the program provides itself (print).
+    // Null for a command that a part of qln runs (part, below).
     Handler run;
     std::size_t minArgs;
     std::size_t maxArgs;
@@ -44,6 +44,11 @@ struct CommandInfo {
     const char* summary;             // one line of the command list
     const char* details;             // the paragraphs of help COMMAND, lines ended by '\n'
     std::vector<OptionInfo> options; // besides --help, which every command takes
+    // The program beside qln that runs the command, for a command that needs
+    // libraries no other command loads ("qln-print", with Qt Gui): qln starts
+    // it in its own place when the command runs (parts.h). Null for the
+    // commands that qln runs itself.
+    const char* part = nullptr;
 };
 
 // Every command, in the order the help lists them.

@@ -1,6 +1,6 @@
-// qln print: the list as a phone book prints it, written to a PDF file. The
-// tool's only part that needs Qt (its Gui module, on the offscreen platform);
-// a build without Qt has a stand-in that refuses to print.
+// qln print: the list as a phone book prints it, written to a PDF file. It
+// needs Qt (its Gui module, on the offscreen platform), so it runs in a part
+// of qln of its own, qln-print (parts.h); a build without Qt has none.
 #pragma once
 
 #include "usage.h"
