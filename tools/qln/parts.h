@@ -6,6 +6,12 @@
 // (CommandInfo::part), and qln, once it has found the words of the call
 // sound, runs it in its own place with the same words: its output, its
 // messages and its exit status are those of the call.
+//
+// A new part NAME for a command: the command's entry in the table with a
+// null handler and part "qln-NAME"; a main that calls
+// Main(argc, argv, {{"COMMAND", Handler}}); and quillon_qln_part(qln-NAME
+// SOURCES ... LIBRARIES ...) in tools/qln/CMakeLists.txt, which builds it
+// beside qln and installs it there.
 #pragma once
 
 #include "usage.h"
