@@ -244,8 +244,9 @@ struct Param {
 
 class VcardReader {
 public:
-    VcardReader(const std::string& text, const std::string& shown, NameCase nameCase)
-        : text_(text), shown_(shown), nameCase_(nameCase) {
+    VcardReader(const std::string& text, const std::string& shown, NameCase nameCase,
+                std::vector<CardSources>* sources)
+        : text_(text), shown_(shown), nameCase_(nameCase), sources_(sources) {
         if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0)
             pos_ = 3;
     }
@@ -738,11 +739,18 @@ private:
             const std::size_t line = slotLines_[from[field]];
             FailCard(line ? line : cardLine_, refused);
         }
+        if (sources_) {
+            CardSources lines;
+            for (int f = 0; f < store::FieldCount; ++f)
+                lines[f] = Has(from[f]) ? slotLines_[from[f]] : 0;
+            sources_->push_back(lines);
+        }
     }
 
     const std::string& text_;
     const std::string& shown_;
     const NameCase nameCase_;
+    std::vector<CardSources>* sources_;
     std::size_t pos_ = 0;
     std::size_t lineNo_ = 0;
 
@@ -776,8 +784,9 @@ private:
 
 } // namespace
 
-NewRows ParseVcards(const std::string& text, const std::string& shown, NameCase nameCase) {
-    return VcardReader(text, shown, nameCase).Read();
+NewRows ParseVcards(const std::string& text, const std::string& shown, NameCase nameCase,
+                    std::vector<CardSources>* sources) {
+    return VcardReader(text, shown, nameCase, sources).Read();
 }
 
 } // namespace qln

@@ -4,7 +4,9 @@
 
 #include "importrows.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 namespace qln {
 
@@ -15,7 +17,11 @@ namespace qln {
 // phone and the first fax number as the fax, the address from ADR (or LABEL), and URL, EMAIL and
 // NOTE. Refuses (Refusal naming shown, the card and its line) a malformed card, a card without a
 // name, and a text the code page cannot hold.
+// Where sources is given, it gets for each card the line (1 for the first)
+// at which the property of each field begins, 0 for a field from none.
+using CardSources = std::array<std::size_t, store::FieldCount>;
 NewRows ParseVcards(const std::string& text, const std::string& shown,
-                    NameCase nameCase = NameCase::Capitals);
+                    NameCase nameCase = NameCase::Capitals,
+                    std::vector<CardSources>* sources = nullptr);
 
 } // namespace qln
