@@ -87,8 +87,11 @@ int Run(const Invocation& inv, const std::vector<std::string>& words,
     for (const PartCommand& c : held)
         if (std::string(c.name) == command.name)
             return c.run(inv);
-    if (command.part && held.empty())
+    if (command.part && held.empty()) {
+        if (command.check)
+            command.check(inv);
         StartPart(command, words);
+    }
     throw Refusal(std::string("this qln cannot ") + command.name);
 }
 

@@ -1,6 +1,7 @@
 #include "usage.h"
 
 #include "handlers.h"
+#include "print/directory.h"
 #include "refusal.h"
 
 #ifndef QUILLON_VERSION
@@ -183,7 +184,8 @@ const std::vector<CommandInfo>& Commands() {
          "written whole, then put in place of any file of that name.\n",
          {{"--columns", "N", "the columns of a page, 1 to 6 (3 when not given)"},
           {"--paper", "a4|letter", "the paper size (a4 when not given)"}},
-         "qln-print"},
+         "qln-print",
+         CheckPrint},
         {"check",
          RunCheck,
          1,

@@ -24,6 +24,8 @@ struct Invocation {
 // Does a command's work; returns the exit status. Failures are thrown
 // (Refusal, platform::FileError).
 using Handler = int (*)(const Invocation&);
+// Finds mistakes in a command's words before it runs; throws Refusal.
+using Check = void (*)(const Invocation&);
 
 struct OptionInfo {
     const char* name;  // "--paper"
@@ -49,6 +51,10 @@ struct CommandInfo {
     // it in its own place when the command runs (parts.h). Null for the
     // commands that qln runs itself.
     const char* part = nullptr;
+    // For a command of a part: the checks of its words that qln makes itself
+    // before it starts the part, so that a mistake is told alike whether or
+    // not the part is there. Null: none but the table's.
+    Check check = nullptr;
 };
 
 // Every command, in the order the help lists them.

@@ -24,6 +24,12 @@ struct PrintOptions {
 // whatever was there before. Refuses a PDF path that names the list itself.
 int PrintDirectory(const std::string& file, const std::string& pdf, const PrintOptions& options);
 
+// The options of a call of print (--columns, --paper); Refusal for a value
+// they do not take.
+PrintOptions PrintOptionsOf(const Invocation& inv);
+// The checks that qln makes before it starts the part: what the handler
+// refuses before it reads the list.
+void CheckPrint(const Invocation& inv);
 // The handler of qln print: FILE PDF, --columns and --paper.
 int RunPrint(const Invocation& inv);
 
