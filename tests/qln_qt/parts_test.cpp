@@ -45,6 +45,8 @@ TEST(QlnParts, AMissingPartIsNamedAndTheOtherCommandsRun) {
     // The words are checked before the part is looked for.
     EXPECT_EQ(RunProgram({qln, "print", list}).err,
               "qln: wrong number of arguments for print; expected FILE PDF\n");
+    EXPECT_EQ(RunProgram({qln, "print", list, dir.File("d.pdf"), "--columns", "9"}).err,
+              "qln: --columns takes a number from 1 to 6, not \"9\"\n");
     EXPECT_EQ(RunProgram({qln, "print", "--help"}).status, 0);
     const ProcessOutcome check = RunProgram({qln, "check", list});
     EXPECT_EQ(check.status, 0) << check.err;
