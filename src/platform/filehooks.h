@@ -27,7 +27,7 @@
 namespace platform::filehooks {
 
 // The hook point. Every open, read, write, copy, read hint, flush (of a file
-// and of a folder), close, rename, link and removal that
+// and of a folder), close, rename, link, removal and new folder that
 // src/platform/files.cpp makes passes through it, so that a test can make a
 // chosen call fail as the system would, or record the calls in their order.
 enum class Call {
@@ -45,6 +45,7 @@ enum class Call {
     Link,        // path put in place under the name other, where nothing is
     Remove,      // a name
     ListFolder,  // the names in a folder
+    MakeFolder,  // a new folder
 };
 
 // One call, before it is made. Paths are as the system takes them (UTF-8).

@@ -177,6 +177,10 @@ DIR* SysListFolder(const std::string& os) {
     return Refused(FileCall{Call::ListFolder, os}) ? nullptr : ::opendir(os.c_str());
 }
 
+int SysMakeFolder(const std::string& os, mode_t mode) {
+    return Refused(FileCall{Call::MakeFolder, os}) ? -1 : ::mkdir(os.c_str(), mode);
+}
+
 void WriteAll(int fd, const char* p, std::size_t n, uint64_t offset, const std::string& path,
               const std::string& os, bool scratch) {
     while (n > 0) {
@@ -449,6 +453,14 @@ bool CanCreateFilesIn(const std::string& folder) {
             return false;
     }
     return false;
+}
+
+bool MakeFolder(const std::string& path) {
+    const std::string os = Os(path);
+    if (SysMakeFolder(os, 0700) == 0)
+        return true;
+    struct stat st;
+    return errno == EEXIST && ::stat(os.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

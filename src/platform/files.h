@@ -36,6 +36,9 @@ bool DeleteFile(const std::string& path);
 void CreateNewFile(const std::string& path, const std::string& content);
 // True when a new file can be made in the folder (tried, then removed).
 bool CanCreateFilesIn(const std::string& folder);
+// Makes a folder for the user alone (mode 0700) in a folder that exists;
+// true when a folder is at path afterwards, also one that was there before.
+bool MakeFolder(const std::string& path);
 // What a path names: a symbolic link stands for the file it names.
 enum class FileType {
     Nothing,

@@ -28,10 +28,13 @@ inline bool AnyNonBlank(const uint8_t* hay, int from, int to, uint8_t mask) {
 }
 
 // The field's bytes with their mask undone and a..z made capitals, in steps
-// of 16 bytes that the compiler turns into vector operations; the bytes past
-// the field's width are left as they come.
+// of 16 bytes that the compiler turns into vector operations. The last step
+// runs past the field's width over bytes set first, which nothing reads
+// after.
 inline void DecodeUpper(const char* stored, int width, uint8_t mask, uint8_t* out) {
+    const int steps = (width + StepBytes - 1) / StepBytes * StepBytes;
     std::memcpy(out, stored, static_cast<std::size_t>(width));
+    std::memset(out + width, 0, static_cast<std::size_t>(steps - width));
     for (int at = 0; at < width; at += StepBytes) {
         uint8_t* p = out + at;
         for (int j = 0; j < StepBytes; ++j) {

@@ -1,7 +1,5 @@
 #include "store/letterindexrule.h"
 
-#include "store/listingstore.h"
-
 #include <algorithm>
 
 namespace store {

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "shared/error.h"
 #include "shared/strings.h"
+#include "store/letterindexrule.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
 #include "store/recordscanner.h"

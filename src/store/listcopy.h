@@ -15,7 +15,7 @@
 
 #include "platform/files.h"
 #include "store/letterindexrule.h"
-#include "store/listingstore.h"
+#include "store/readstats.h"
 #include "store/recordscanner.h"
 
 #include <cstdint>

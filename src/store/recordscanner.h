@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "store/listformat.h"
-#include "store/listingstore.h"
+#include "store/readstats.h"
 
 #include <algorithm>
 #include <array>

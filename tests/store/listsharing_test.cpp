@@ -6,6 +6,7 @@
 #include "store/listcopy.h"
 
 #include "platform/files.h"
+#include "store/letterindexrule.h"
 #include "store/listcheck.h"
 #include "store/listingstore.h"
 #include "storefixture.h"

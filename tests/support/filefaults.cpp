@@ -132,6 +132,8 @@ const char* CallName(Call call) {
         return "remove";
     case Call::ListFolder:
         return "list folder";
+    case Call::MakeFolder:
+        return "make folder";
     }
     return "?";
 }

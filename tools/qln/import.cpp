@@ -15,6 +15,7 @@
 #include "shared/codepage.h"
 #include "shared/strings.h"
 #include "shared/uppercase.h"
+#include "store/letterindexrule.h"
 #include "store/listcopy.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
