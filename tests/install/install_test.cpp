@@ -148,6 +148,7 @@ TEST_F(InstallTest, TreeHoldsTheProgramFolderItsLinksAndTheDesktopFiles) {
         "lib/quillon/Quillon.exe",
         "lib/quillon/qln",
         "lib/quillon/qln-print",
+        "lib/quillon/qln-sync",
         "share/applications/" + AppId + ".desktop",
         "share/bash-completion/completions/qln",
         "share/man/man1/qln.1",

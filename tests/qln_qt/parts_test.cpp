@@ -23,11 +23,14 @@ std::string LoadedLibraries(const std::string& program) {
     return o.out;
 }
 
-TEST(QlnParts, OnlyThePartLoadsQt) {
-    const std::string part = (fs::path(QLN_PATH).parent_path() / "qln-print").string();
+TEST(QlnParts, OnlyThePartsLoadQt) {
     EXPECT_EQ(LoadedLibraries(QLN_PATH).find("libQt6"), std::string::npos)
         << LoadedLibraries(QLN_PATH);
-    EXPECT_NE(LoadedLibraries(part).find("libQt6Gui"), std::string::npos);
+    const fs::path folder = fs::path(QLN_PATH).parent_path();
+    EXPECT_NE(LoadedLibraries((folder / "qln-print").string()).find("libQt6Gui"),
+              std::string::npos);
+    EXPECT_NE(LoadedLibraries((folder / "qln-sync").string()).find("libQt6Network"),
+              std::string::npos);
 }
 
 TEST(QlnParts, AMissingPartIsNamedAndTheOtherCommandsRun) {
