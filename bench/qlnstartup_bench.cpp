@@ -1,5 +1,5 @@
-// The start-up of qln: every command but print (which loads Qt Gui in its
-// part) on a list of one listing, against the same command of a build of qln
+// The start-up of qln: every command but print and sync (which load Qt in
+// their parts) on a list of one listing, against the same command of a build of qln
 // that links nothing but its commands, the two run in turn in the same run;
 // and print started through qln against its part started directly, which is
 // what running the part in qln's place costs.
