@@ -123,6 +123,14 @@ TEST(ListSession, TypingGoesOnFromThePreviousMatchOnlyWhileTheTextGrows) {
     EXPECT_EQ(s.LookupTyped("Q"), Lookup::NotFound);
     EXPECT_EQ(s.State.CurrentIndex, 0);
     EXPECT_EQ(s.State.LastMatch, 0);
+    // Another program removes listings before the match: typing on finds
+    // the listing where it now stands.
+    EXPECT_EQ(s.LookupTyped("SM"), Lookup::Found);
+    EXPECT_EQ(s.State.CurrentIndex, 1);
+    testsupport::WriteBytes(f.path, testsupport::ListImage({"SMITH", "SMYTHE", "TAYLOR"}));
+    EXPECT_TRUE(s.FollowFile(3));
+    EXPECT_EQ(s.LookupTyped("SMI"), Lookup::Found);
+    EXPECT_EQ(s.State.CurrentIndex, 0);
     s.Navigate(Move::Down);
     EXPECT_EQ(s.LookupTyped(""), Lookup::Emptied);
     EXPECT_EQ(s.State.CurrentIndex, 0);
