@@ -1,6 +1,6 @@
 // The tray companion's Sync Now through its real tray menu: a tray on the X
 // server (Debian's trayer), the companion and the program started from a
-// folder of their own with qln beside them, a list set up to sync with a
+// folder of their own with qln and its sync part beside them, a list set up to sync with a
 // Xandikos address book, a card made there by another device; a right click
 // on the tray icon and the menu's key, and the listing is in the list that
 // the open main window shows.
@@ -37,7 +37,7 @@ TEST_F(TraySync, SyncNowInTheTrayMenuBringsTheServersCardIntoTheOpenList) {
 
     TempDir dir, home;
     const std::string folder = dir.Path();
-    for (const char* program : {QUILLON_EXE, QUILLON_COMPANION_EXE, QLN_PATH})
+    for (const char* program : {QUILLON_EXE, QUILLON_COMPANION_EXE, QLN_PATH, QLN_SYNC_PATH})
         std::filesystem::copy_file(program,
                                    folder + std::filesystem::path(program).filename().string());
     const std::string list = dir.File("Home.qln");
