@@ -44,7 +44,7 @@ std::string ReverseLookupDialog::Query() const {
     std::optional<std::string> q = ui::ToBytesChecked(rphone->text());
     if (!q)
         throw shared::Error(shared::ErrorKind::InvalidInput,
-                            shared::CannotHold("The phone number"));
+                            shared::CannotHold(store::FieldTexts[store::Phone]));
     return *q;
 }
 

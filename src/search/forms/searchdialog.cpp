@@ -15,16 +15,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// What the message names when a criterion holds a character the code page
-// cannot hold.
-const char* const CriterionNames[store::FieldCount] = {
-    "The name",    "The type",    "The phone number",   "The fax number",
-    "The address", "The website", "The e-mail address", "The notes"};
-
-} // namespace
-
 SearchDialog::SearchDialog(platform::Desktop& desktop, QWidget* parent)
     : SearchForm(desktop, parent, QStringLiteral("Advanced Search"), 528, 289) {
     Panel1 = ui::Named(ui::LoweredPanel(this, 1, 1, 263, 262), "Panel1");
@@ -122,7 +112,7 @@ search::CriterionTexts SearchDialog::Criteria() const {
         std::optional<std::string> text = CriterionText(field);
         if (!text)
             throw shared::Error(shared::ErrorKind::InvalidInput,
-                                shared::CannotHold(CriterionNames[f]));
+                                shared::CannotHold(store::FieldTexts[f]));
         texts[static_cast<std::size_t>(f)] = std::move(*text);
     }
     return texts;
