@@ -5,6 +5,7 @@
 #include "shared/error.h"
 #include "shared/strings.h"
 #include "ui/formparts.h"
+#include "ui/numberfield.h"
 #include "ui/toolkit.h"
 
 #include <QFrame>
@@ -86,14 +87,13 @@ void ReverseLookupDialog::closebtnClick() {
 bool ReverseLookupDialog::rphoneKeyPress(QKeyEvent* e) {
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
-    if (AutoConvert && AutoConvert())
-        FormatNumber(rphone);
+    ui::FormatNumberWhenAsked(rphone, AutoConvert);
     searchbtnClick();
     return true;
 }
 
 void ReverseLookupDialog::rphoneExit() {
-    FormatNumber(rphone);
+    ui::FormatNumber(rphone);
 }
 
 bool ReverseLookupDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 #include "shared/error.h"
 #include "ui/formparts.h"
 #include "ui/limitedmemo.h"
+#include "ui/numberfield.h"
 #include "ui/toolkit.h"
 
 #include <QFrame>
@@ -159,17 +160,12 @@ void SearchDialog::closebtnClick() {
     done(ui::mrCancel);
 }
 
-void SearchDialog::FormatOnExit(QLineEdit* edit) {
-    if (AutoConvert && AutoConvert())
-        FormatNumber(edit);
-}
-
 void SearchDialog::rphoneExit() {
-    FormatOnExit(rphone);
+    ui::FormatNumberWhenAsked(rphone, AutoConvert);
 }
 
 void SearchDialog::rfaxExit() {
-    FormatOnExit(rfax);
+    ui::FormatNumberWhenAsked(rfax, AutoConvert);
 }
 
 bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
