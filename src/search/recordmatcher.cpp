@@ -14,15 +14,11 @@ constexpr int StepBytes = 16;
 constexpr int BufferBytes = 112;
 static_assert(BufferBytes % StepBytes == 0, "whole steps");
 
-// A byte that trimming removes, once its mask is undone.
-inline bool Blank(uint8_t stored, uint8_t mask) {
-    return static_cast<uint8_t>(stored ^ mask) <= 32;
-}
-
-// True when a byte of hay[from, to) is not blank.
+// True when a byte of hay[from, to), its mask undone, is not one that
+// trimming removes.
 inline bool AnyNonBlank(const uint8_t* hay, int from, int to, uint8_t mask) {
     for (int j = from; j < to; ++j)
-        if (!Blank(hay[j], mask))
+        if (!shared::IsTrimmedByte(static_cast<uint8_t>(hay[j] ^ mask)))
             return true;
     return false;
 }
@@ -94,8 +90,8 @@ RecordMatcher::RecordMatcher(store::FieldSet inUse, const CriterionTexts& texts,
         n.width = layout.width;
         n.mask = store::FieldMask(static_cast<store::Field>(f));
         n.bytes = letters == LetterCase::Ignored ? shared::UpperAscii(text) : text;
-        n.checkStart = static_cast<uint8_t>(n.bytes.front()) <= 32;
-        n.checkEnd = static_cast<uint8_t>(n.bytes.back()) <= 32;
+        n.checkStart = shared::IsTrimmedByte(static_cast<uint8_t>(n.bytes.front()));
+        n.checkEnd = shared::IsTrimmedByte(static_cast<uint8_t>(n.bytes.back()));
         if (letters == LetterCase::Kept)
             for (char& c : n.bytes)
                 c = static_cast<char>(static_cast<uint8_t>(c) ^ n.mask);

@@ -1,5 +1,7 @@
 #include "cardmerge.h"
 
+#include "shared/strings.h"
+
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -21,13 +23,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
+using shared::Trimmed;
 
 // One content line of a card: its physical lines (numbered from 1, as the
 // import numbers them), its property name without a group, and whether it

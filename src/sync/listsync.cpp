@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "shared/codepage.h"
 #include "shared/error.h"
+#include "shared/strings.h"
 #include "store/listbatch.h"
 #include "store/listformat.h"
 #include "store/listinguid.h"
@@ -29,8 +30,8 @@ std::string KeyOf(const char* plain) {
 }
 
 std::string FieldText(const char* plain, store::Field f) {
-    return std::string(store::TrimmedView(plain + store::Fields[f].offset,
-                                          static_cast<std::size_t>(store::Fields[f].width)));
+    return std::string(shared::Trimmed(plain + store::Fields[f].offset,
+                                       static_cast<std::size_t>(store::Fields[f].width)));
 }
 
 uint64_t HashOf(std::string_view text) {
@@ -151,7 +152,6 @@ private:
     std::vector<StateEntry> added_;
     std::set<int64_t> uploads_;
     store::ListBatch batch_;
-    int insertedNew_ = 0;
 };
 
 SyncReport Run::Go() {

@@ -40,27 +40,12 @@ int CompareKeys(const char* a, std::size_t la, const char* b, std::size_t lb) {
     return shared::CompareBytes(std::string_view(a, la), std::string_view(b, lb));
 }
 
-// The length of a text once its trailing bytes of value 32 or less are gone.
-std::size_t TrimmedLength(const char* s, std::size_t n) {
-    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32)
-        --n;
-    return n;
-}
-
 // UTF-8 and every code page agree on these texts.
 bool IsAscii(std::string_view s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     return true;
-}
-
-// The count of leading bytes of value 32 or less.
-std::size_t LeadingTrim(const char* s, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n && static_cast<unsigned char>(s[i]) <= 32)
-        ++i;
-    return i;
 }
 
 // Whether a text is vCards: it begins, after a byte-order mark and blank
@@ -135,9 +120,7 @@ std::string NewRows::AddUtf8(const std::array<std::string_view, store::FieldCoun
         }
         // Trimmed as a read trims, then cut to the field's width, never
         // through a two-byte character.
-        std::size_t lead = LeadingTrim(v.data(), v.size());
-        v.remove_prefix(lead);
-        v = v.substr(0, TrimmedLength(v.data(), v.size()));
+        v = shared::Trimmed(v);
         values[f] = v.substr(
             0, shared::WholeCharsLength(v, static_cast<std::size_t>(store::Fields[f].width)));
     }
@@ -164,7 +147,9 @@ void NewRows::Add(const std::array<std::string_view, store::FieldCount>& values)
     for (std::string_view v : values)
         arena_.append(v.data(), v.size());
     std::string_view name = values[store::Name];
-    e.keyLength = static_cast<uint8_t>(TrimmedLength(name.data(), name.size()));
+    // Its leading blanks are gone already; the cut may have left some at its
+    // end.
+    e.keyLength = static_cast<uint8_t>(shared::Trimmed(name).size());
     e.prefix = 0;
     for (std::size_t i = 0; i < 8; ++i)
         e.prefix = (e.prefix << 8) | (i < e.keyLength ? static_cast<unsigned char>(name[i]) : 0u);
@@ -284,7 +269,7 @@ void MergeRows(const std::string& file, NewRows& rows) {
                     // Adds can leave a name below the one before it when a
                     // control byte inside it decided; a merge in name order
                     // cannot follow that.
-                    const std::string_view before = store::TrimmedView(prev.data(), nameWidth);
+                    const std::string_view before = shared::Trimmed(prev.data(), nameWidth);
                     if (CompareKeys(key.data(), key.size(), before.data(), before.size()) < 0)
                         throw Refusal(shared::CodePageToUtf8(file) + ": record " +
                                       std::to_string(r.record) + " sorts before record " +

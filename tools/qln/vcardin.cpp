@@ -4,6 +4,7 @@
 #include "refusal.h"
 
 #include "shared/codepage.h"
+#include "shared/strings.h"
 
 #include <cstring>
 #include <vector>
@@ -29,13 +30,7 @@ bool StartsNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
+using shared::Trimmed;
 
 std::string_view Unquoted(std::string_view v) {
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
