@@ -33,28 +33,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-// What the package installs, files and links, without the leading "/".
-std::set<std::string> ExpectedFiles() {
-    std::set<std::string> files = {
-        "usr/bin/qln",
-        "usr/bin/quillon",
-        "usr/lib/quillon/Quillon.exe",
-        "usr/lib/quillon/VivazidAverera.exe",
-        "usr/lib/quillon/qln",
-        "usr/share/applications/" + AppId + ".desktop",
-        "usr/share/bash-completion/completions/qln",
-        "usr/share/doc/quillon/changelog.gz",
-        "usr/share/doc/quillon/copyright",
-        "usr/share/man/man1/qln.1.gz",
-        "usr/share/metainfo/" + AppId + ".metainfo.xml",
-    };
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        const std::string s = std::to_string(size);
-        files.insert("usr/share/icons/hicolor/" + s + "x" + s + "/apps/" + AppId + ".png");
-    }
-    return files;
-}
-
 // Every file and link under root, relative to it, leaving out skip.
 std::set<std::string> TreeUnder(std::string root, const std::string& skip = "") {
     while (root.size() > 1 && root.back() == '/')
@@ -80,10 +58,24 @@ protected:
             testsupport::FindOnPath("dpkg-shlibdeps").empty())
             return;
         dir_ = new testsupport::TempDir;
+        // What the package holds: the install tree under /usr, its manual
+        // pages compressed, and the files Debian asks of every package.
+        const ProcessOutcome tree = RunProgram(
+            {CMAKE_COMMAND_PATH, "--install", BUILD_DIR, "--prefix", dir_->File("tree/usr")});
+        made_ = tree.out + tree.err;
+        if (tree.status != 0)
+            return;
+        for (std::string file : TreeUnder(dir_->File("tree"))) {
+            if (file.rfind("usr/share/man/", 0) == 0)
+                file += ".gz";
+            expected_.insert(file);
+        }
+        expected_.insert("usr/share/doc/quillon/changelog.gz");
+        expected_.insert("usr/share/doc/quillon/copyright");
         const ProcessOutcome made =
             RunProgram({CPACK_COMMAND_PATH, "-G", "DEB", "--config", BUILD_DIR "/CPackConfig.cmake",
                         "-B", dir_->Path()});
-        made_ = made.out + made.err;
+        made_ += made.out + made.err;
         for (const auto& e : fs::directory_iterator(dir_->Path()))
             if (e.path().extension() == ".deb")
                 deb_ = e.path().string();
@@ -107,9 +99,11 @@ protected:
     static testsupport::TempDir* dir_;
     static std::string deb_;
     static std::string made_;
+    static std::set<std::string> expected_;
 };
 
 testsupport::TempDir* DebianPackage::dir_ = nullptr;
+std::set<std::string> DebianPackage::expected_;
 std::string DebianPackage::deb_;
 std::string DebianPackage::made_;
 
@@ -137,7 +131,8 @@ TEST_F(DebianPackage, HoldsTheInstallTreeUnderUsr) {
         else
             EXPECT_EQ(mode, "-rw-r--r--");
     }
-    EXPECT_EQ(files, ExpectedFiles());
+    EXPECT_EQ(expected_.count("usr/lib/quillon/Quillon.exe"), 1u);
+    EXPECT_EQ(files, expected_);
     std::sort(links.begin(), links.end());
     EXPECT_EQ(links, (std::vector<std::pair<std::string, std::string>>{
                          {"usr/bin/qln", "../lib/quillon/qln"},
@@ -186,7 +181,7 @@ TEST_F(DebianPackage, DpkgInstallsItAndItsRemovalLeavesNothing) {
     };
     ProcessOutcome installed = run({"--install", deb_});
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-    EXPECT_EQ(TreeUnder(root.Path(), "var"), ExpectedFiles());
+    EXPECT_EQ(TreeUnder(root.Path(), "var"), expected_);
 
     // The installed programs run from where the package put them.
     ProcessOutcome version = RunProgram({root.File("usr/bin/qln"), "--version"});
