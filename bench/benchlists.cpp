@@ -1,6 +1,7 @@
 #include "benchlists.h"
 
 #include "platform/files.h"
+#include "store/letterindexrule.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
 

@@ -19,10 +19,13 @@ _qln_commands=(
 
 # The options of a command besides --help, which every command takes:
 # "--name" for a switch, "--name=" for one that takes a value, and
-# "--name=a|b" for one that takes one of these values.
-declare -A _qln_options=(
+# "--name=a|b" for one that takes one of these values. Global: bash-completion
+# sources this file inside a function, where a plain declare is local.
+declare -gA _qln_options=(
+    [add]="--keep-case"
+    [import]="--keep-case"
     [search]="--name= --type= --phone= --fax= --address= --website= --email= --notes="
-    [export]="--vcard"
+    [export]="--vcard --spreadsheet"
     [print]="--columns=1|2|3|4|5|6 --paper=a4|letter"
 )
 

@@ -23,9 +23,9 @@
 #include "support/listmodel.h"
 #include "support/storeharness.h"
 
+#include "platform/filehooks.h"
 #include "shared/constants.h"
 #include "store/listcheck.h"
-#include "store/listcopy.h"
 #include "store/listformat.h"
 #include "support/filefaults.h"
 #include "support/tempdir.h"
@@ -254,11 +254,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const ListModel read(in.Rest());
 
     const Input input{change, flags, raw, countRaw, countMode, otherRaw, failure, plain, read};
-    const store::KeptRecords way =
-        store::SetKeptRecords((flags & 64) ? store::KeptRecords::Bytes : store::KeptRecords::Blocks);
+    namespace hooks = platform::filehooks;
+    const hooks::KeptRecords way = hooks::SetKeptRecords(
+        (flags & 64) ? hooks::KeptRecords::Bytes : hooks::KeptRecords::Blocks);
     struct Restore {
-        store::KeptRecords way;
-        ~Restore() { store::SetKeptRecords(way); }
+        hooks::KeptRecords way;
+        ~Restore() { hooks::SetKeptRecords(way); }
     } restore{way};
     if (!(flags & 32)) {
         RunChange(input, 0);

@@ -5,7 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build
+# Only what runs: the program, its tray companion and qln (the tests,
+# benchmarks and fuzz support are built by scripts/test.sh).
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target Quillon VivazidAverera qln
 bin="$PWD/build/bin"
 if [ ! -e "$bin/ListDefs.dat" ]; then
   build/bin/qln new "$bin/Sample.qln"

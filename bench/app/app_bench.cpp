@@ -13,6 +13,7 @@
 #include "app/program.h"
 #include "catalogue/cataloguefile.h"
 #include "platform/desktop/realdesktop.h"
+#include "platform/filehooks.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "support/process.h"
@@ -264,7 +265,7 @@ int main(int argc, char** argv) {
     if (!child) {
         // The main windows register where no running copy of the program
         // looks; the children inherit the folder.
-        qputenv("QUILLON_ENDPOINT_DIR", (bench::Folder() + "windows").c_str());
+        qputenv(platform::filehooks::EndpointFolderVariable, (bench::Folder() + "windows").c_str());
     }
     QApplication app(argc, argv);
     if (child)

@@ -4,6 +4,7 @@
 #include "benchlists.h"
 #include "results.h"
 
+#include "platform/filehooks.h"
 #include "platform/windows/endpointfolder.h"
 #include "platform/windows/endpointname.h"
 #include "platform/windows/windowlist.h"
@@ -30,7 +31,7 @@ constexpr int WaitMs = 200;
 class SilentWindows {
 public:
     explicit SilentWindows(int n) : folder_(Folder() + "windows-" + std::to_string(n)) {
-        qputenv("QUILLON_ENDPOINT_DIR", folder_.c_str());
+        qputenv(platform::filehooks::EndpointFolderVariable, folder_.c_str());
         std::string dir = platform::windows::EndpointFolder();
         if (dir.empty())
             throw std::runtime_error("no endpoint folder");
@@ -44,7 +45,7 @@ public:
         }
     }
     double ListOnce() const {
-        qputenv("QUILLON_ENDPOINT_DIR", folder_.c_str());
+        qputenv(platform::filehooks::EndpointFolderVariable, folder_.c_str());
         return Seconds([] {
             if (platform::windows::ListTopLevelWindows(WaitMs).empty())
                 throw std::runtime_error("no window listed");

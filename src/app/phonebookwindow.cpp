@@ -96,7 +96,7 @@ PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      AppDir(std::move(appDir)), desktop_(desktop), session_(*this) {
+      ProgramDir(std::move(appDir)), desktop_(desktop), session_(*this) {
     session_.Store.SetPendingMessages(this);
     setWindowTitle(QString::fromUtf8(shared::MainWindowTitle));
     // Other programs find the window by its title and send it their messages.
@@ -124,9 +124,7 @@ PhoneBookWindow::~PhoneBookWindow() = default;
 
 void PhoneBookWindow::SetDialogs(const Dialogs& dialogs) {
     dialogs_ = dialogs;
-    // The Preferences dialog shows and edits the window's settings; the
-    // listing dialogs format phone and fax by the setting of the moment.
-    dialogs_.preferences->Bind(Preferences, AppDir);
+    // The listing dialogs format phone and fax by the setting of the moment.
     auto autoConvert = [this] { return Preferences.AutoConvert; };
     dialogs_.add->AutoConvert = autoConvert;
     dialogs_.edit->AutoConvert = autoConvert;

@@ -47,9 +47,9 @@ class PhoneBookWindow : public QWidget,
                         private store::PendingMessages {
     Q_OBJECT
 public:
-    // AppDir is the executable's folder unless one is given (a test's
-    // temporary application folder). The program runs StartUp once the
-    // window has its dialogs.
+    // The program's folder is the executable's unless one is given (a test's
+    // temporary application folder); AppDir is chosen from it at the first
+    // start-up. The program runs StartUp once the window has its dialogs.
     explicit PhoneBookWindow(platform::Desktop& desktop, std::string appDir = std::string());
     ~PhoneBookWindow() override;
 
@@ -71,7 +71,11 @@ public:
     bool TerminationRequested() const;
 
     // ---- module state ----
-    std::string AppDir; // the executable's folder ending in "/"; set once
+    // The folder of the program's files (ListDefs.dat, Pref.dat, new lists)
+    // and that of the program itself, each ending in "/"; set once
+    // (app/appfolders.h).
+    std::string AppDir;
+    std::string ProgramDir;
     // The open list: its file, store, letter index and browsing state.
     session::ListSession& Session() { return session_; }
     const session::ListSession& Session() const { return session_; }

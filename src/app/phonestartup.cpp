@@ -3,6 +3,7 @@
 // and the loading of the preferences shortly after start-up.
 #include "app/phonebookwindow.h"
 
+#include "app/appfolders.h"
 #include "app/hintpause.h"
 #include "catalogue/cataloguefile.h"
 #include "platform/desktop.h"
@@ -59,13 +60,18 @@ void PhoneBookWindow::StartUp() {
 
 void PhoneBookWindow::FormCreate() {
     SetHintPause(shared::HintPauseMs);
-    if (AppDir.empty())
-        AppDir = ExecutableFolder();
-    // The program keeps its catalogue and preferences beside itself: a folder
-    // it cannot write to is said once, before any write fails.
+    // The folders are chosen once: a folder where nothing can be written is
+    // said once, before any write fails.
     const bool first = !shownOnce_;
-    if (first)
-        appDirWritable_ = platform::CanCreateFilesIn(AppDir);
+    if (AppDir.empty()) {
+        const AppFolders folders =
+            ChooseAppFolders(desktop_, ProgramDir.empty() ? ExecutableFolder() : ProgramDir);
+        ProgramDir = folders.program;
+        AppDir = folders.data;
+        appDirWritable_ = folders.writable;
+        // The Preferences dialog shows and edits the window's settings.
+        dialogs_.preferences->Bind(Preferences, AppDir, ProgramDir);
+    }
     LoadCatalogue();
 
     shownOnce_ = true;

@@ -34,11 +34,12 @@ std::unique_ptr<PhoneBookWindow> CreateProgramWindows(platform::Desktop& desktop
     auto* about = new AboutDialog(m);
     auto* blank = new BlankListDialog(desktop, manage);
 
-    // The title bars show the buttons each window asks for, and no others.
+    // Each time a window shows, its title bar has the buttons it asks for and
+    // no others, and it starts out normal.
     for (QWidget* window :
          std::initializer_list<QWidget*>{m, preferences, add, edit, confirm, search, manage,
                                          install, remove, editList, order, reverse, about, blank})
-        platform::windows::ShowAskedTitleBarButtons(window);
+        platform::windows::KeepWindowManagerHints(window);
 
     manage->SetDialogs({install, remove, editList, order, blank});
     m->SetDialogs({preferences, add, edit, confirm, search, manage, reverse, about});

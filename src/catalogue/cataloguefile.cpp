@@ -70,8 +70,9 @@ ListCatalogue ReadCatalogue(const std::string& path) {
     } catch (const shared::LineTooLong& e) {
         // No line of the catalogue can be longer than a path.
         throw platform::FileError(
+            shared::ErrorKind::Corrupt,
             "Cannot read file \"" + path + "\": line " + std::to_string(e.LineNumber()) +
-            " is longer than a path can be (" + std::to_string(e.MaxLength()) + " bytes)");
+                " is longer than a path can be (" + std::to_string(e.MaxLength()) + " bytes)");
     }
 }
 

@@ -2,7 +2,8 @@
 // per entry, the name and then the location, each ended by CR LF.
 #pragma once
 
-#include <stdexcept>
+#include "shared/error.h"
+
 #include <string>
 #include <vector>
 
@@ -30,10 +31,12 @@ ListCatalogue ParseCatalogue(const std::string& content);
 std::string EncodeCatalogue(const ListCatalogue& entries);
 
 // A name or location that the catalogue cannot hold: a CR or an LF would
-// split its line, the byte 0x1A would end the file. Its text names it.
-class EntryRefused : public std::runtime_error {
+// split its line, the byte 0x1A would end the file. Its text names it; its
+// kind is InvalidInput.
+class EntryRefused : public shared::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EntryRefused(const std::string& message)
+        : shared::Error(shared::ErrorKind::InvalidInput, message) {}
 };
 
 // Each throws platform::FileError with the system's reason.

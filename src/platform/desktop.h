@@ -38,9 +38,10 @@ public:
     virtual void RequestCall(const std::string& number, const std::string& application,
                              const std::string& calledParty, const std::string& comment) = 0;
 
-    // The folder of a shell folder ("Desktop", "Start Menu", "Startup") as
-    // the desktop keeps it; "" when it keeps none. Throws when its path holds
-    // a character that the code page cannot hold.
+    // The folder of a shell folder ("Desktop", "Start Menu", "Startup", and
+    // "Local AppData", where programs keep the user's files) as the desktop
+    // keeps it; "" when it keeps none. Throws when its path holds a character
+    // that the code page cannot hold.
     virtual std::string ShellFolder(const std::string& name) = 0;
 
     // Starts a program on its own, without arguments, in workingDir; false

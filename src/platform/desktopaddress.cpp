@@ -141,8 +141,14 @@ std::optional<std::string> AddressForOpen(const std::string& text) {
             ++start;
         return std::string(Mail) + EncodeAll(utf8.substr(start), "@");
     }
+    // A scheme is the same in any case (RFC 3986), and the desktop knows
+    // the handlers of pages by the lower-case name. Any other scheme (a file,
+    // a script, a program's own) is no page: the text is then taken for a
+    // page's address without a scheme, as a host with a port is.
     const std::string scheme = SchemeOf(utf8);
-    return EncodeWeb(scheme == "http" || scheme == "https" ? utf8 : "http://" + utf8);
+    if (scheme == "http" || scheme == "https" || scheme == "ftp")
+        return EncodeWeb(scheme + utf8.substr(scheme.size()));
+    return EncodeWeb("http://" + utf8);
 }
 
 std::optional<std::string> AddressForCall(const std::string& number) {

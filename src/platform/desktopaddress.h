@@ -16,8 +16,9 @@ namespace platform {
 
 // An open request: a text beginning with "mailto:" (in any case) writes a
 // mail to the rest of the text, its leading spaces left out; any other text
-// is a web address, given "http://" before it unless its scheme is http or
-// https. Nothing when the text holds a control character.
+// is a page's address: one whose scheme is http, https or ftp (in any case)
+// keeps it, written in lower case, and any other is given "http://" before
+// it. Nothing when the text holds a control character.
 std::optional<std::string> AddressForOpen(const std::string& text);
 
 // A call request: "tel:" and the number. Nothing when the number holds a

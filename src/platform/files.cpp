@@ -28,15 +28,38 @@ using filehooks::FileCall;
 
 namespace {
 
-filehooks::FileHooks* hooks = nullptr;
+using shared::ErrorKind;
+
+// The kind of a failure that the system reports with err.
+ErrorKind KindOf(int err) {
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return ErrorKind::NotFound;
+    case EISDIR:
+        return ErrorKind::NotAFile;
+    case EEXIST:
+        return ErrorKind::Exists;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return ErrorKind::Permission;
+    case ENOSPC:
+    case EDQUOT:
+        return ErrorKind::NoSpace;
+    default:
+        return ErrorKind::Io;
+    }
+}
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
-    throw FileError(what + " \"" + path + "\": " + std::strerror(err));
+    throw FileError(KindOf(err), what + " \"" + path + "\": " + std::strerror(err), err);
 }
 
 // The hook point: 0 lets the call run; else errno is set to the error the
 // hooks chose and the call is not made.
 bool Refused(const FileCall& call) {
+    filehooks::FileHooks* hooks = filehooks::InstalledFileHooks();
     if (!hooks)
         return false;
     if (int err = hooks->Before(call)) {
@@ -155,6 +178,10 @@ DIR* SysListFolder(const std::string& os) {
     return Refused(FileCall{Call::ListFolder, os}) ? nullptr : ::opendir(os.c_str());
 }
 
+int SysMakeFolder(const std::string& os, mode_t mode) {
+    return Refused(FileCall{Call::MakeFolder, os}) ? -1 : ::mkdir(os.c_str(), mode);
+}
+
 void WriteAll(int fd, const char* p, std::size_t n, uint64_t offset, const std::string& path,
               const std::string& os, bool scratch) {
     while (n > 0) {
@@ -178,8 +205,6 @@ std::string Os(const std::string& path) {
     return shared::CodePageToUtf8(path);
 }
 
-std::chrono::milliseconds lockWait{30000};
-
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -187,40 +212,54 @@ int64_t NowMs() {
 }
 
 // What a status says is at a path.
-std::string Describe(const struct stat& st) {
+FileType TypeOf(const struct stat& st) {
     if (S_ISREG(st.st_mode))
-        return "a file";
+        return FileType::File;
     if (S_ISDIR(st.st_mode))
-        return "a folder";
+        return FileType::Folder;
     if (S_ISFIFO(st.st_mode))
-        return "a FIFO";
+        return FileType::Fifo;
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return "a device";
+        return FileType::Device;
     if (S_ISSOCK(st.st_mode))
-        return "a socket";
-    return "no regular file";
+        return FileType::Socket;
+    return FileType::Other;
 }
 
-std::string DescribeOs(const std::string& os) {
+FileType TypeAt(const std::string& os) {
     struct stat st;
     if (::stat(os.c_str(), &st) == 0)
-        return Describe(st);
+        return TypeOf(st);
     if (::lstat(os.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-        return "a symbolic link that names no file";
-    return "nothing";
+        return FileType::DanglingLink;
+    return FileType::Nothing;
 }
 
-[[noreturn]] void NotAFile(const std::string& what, const std::string& path,
-                           const std::string& is) {
-    throw FileError(what + " \"" + path + "\": it is " + is + ", not a file");
+[[noreturn]] void NotAFile(const std::string& what, const std::string& path, FileType type) {
+    throw FileError(ErrorKind::NotAFile,
+                    what + " \"" + path + "\": it is " + Describe(type) + ", not a file");
 }
 
 // A failed open: what the path is when that is the reason, else the system's.
 [[noreturn]] void FailOpen(const std::string& path, const std::string& os, int err) {
-    const std::string is = DescribeOs(os);
-    if (is != "a file" && is != "nothing")
-        NotAFile("Cannot open file", path, is);
+    const FileType type = TypeAt(os);
+    if (type != FileType::File && type != FileType::Nothing)
+        NotAFile("Cannot open file", path, type);
     Fail("Cannot open file", path, err);
+}
+
+// Gives the file of fd the mode; a file system that keeps no modes of its
+// own and refuses to set them passes where the file has that mode already.
+// Sets errno when it fails.
+bool SetMode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode) == 0)
+        return true;
+    const int err = errno;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 07777) == mode)
+        return true;
+    errno = err;
+    return false;
 }
 
 // The path with every symbolic link resolved; the path itself when that
@@ -311,27 +350,35 @@ void RemoveDebris(const std::string& folder, const std::string& tag,
 
 } // namespace
 
-namespace filehooks {
-FileHooks* InstallFileHooks(FileHooks* installed) {
-    FileHooks* before = hooks;
-    hooks = installed;
-    return before;
-}
-
-std::chrono::milliseconds SetLockWait(std::chrono::milliseconds wait) {
-    std::chrono::milliseconds before = lockWait;
-    lockWait = wait;
-    return before;
-}
-} // namespace filehooks
-
 bool FileExists(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(Os(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string WhatIsAt(const std::string& path) {
-    return DescribeOs(Os(path));
+FileType WhatIsAt(const std::string& path) {
+    return TypeAt(Os(path));
+}
+
+std::string Describe(FileType type) {
+    switch (type) {
+    case FileType::Nothing:
+        return "nothing";
+    case FileType::File:
+        return "a file";
+    case FileType::Folder:
+        return "a folder";
+    case FileType::Fifo:
+        return "a FIFO";
+    case FileType::Device:
+        return "a device";
+    case FileType::Socket:
+        return "a socket";
+    case FileType::DanglingLink:
+        return "a symbolic link that names no file";
+    case FileType::Other:
+        break;
+    }
+    return "no regular file";
 }
 
 uint64_t FileSize(const std::string& path) {
@@ -340,7 +387,7 @@ uint64_t FileSize(const std::string& path) {
     if (::stat(os.c_str(), &st) != 0)
         FailOpen(path, os, errno);
     if (!S_ISREG(st.st_mode))
-        NotAFile("Cannot open file", path, Describe(st));
+        NotAFile("Cannot open file", path, TypeOf(st));
     return static_cast<uint64_t>(st.st_size);
 }
 
@@ -409,6 +456,14 @@ bool CanCreateFilesIn(const std::string& folder) {
     return false;
 }
 
+bool MakeFolder(const std::string& path) {
+    const std::string os = Os(path);
+    if (SysMakeFolder(os, 0700) == 0)
+        return true;
+    struct stat st;
+    return errno == EEXIST && ::stat(os.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     return ::stat(Os(a).c_str(), &sa) == 0 && ::stat(Os(b).c_str(), &sb) == 0 &&
@@ -421,6 +476,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 OpenFile::OpenFile(const std::string& path, Mode mode) : path_(path), os_(Os(path)) {
+    const std::chrono::milliseconds lockWait = filehooks::LockWait();
     const int64_t deadline = NowMs() + lockWait.count();
     for (;;) {
         Open(mode);
@@ -428,9 +484,11 @@ OpenFile::OpenFile(const std::string& path, Mode mode) : path_(path), os_(Os(pat
             return;
         if (!TakeLock(deadline)) {
             Close();
-            throw FileError("Cannot change file \"" + path_ +
-                            "\": another program is changing it (waited " +
-                            std::to_string(lockWait.count() / 1000) + " seconds)");
+            throw FileError(ErrorKind::Busy,
+                            "Cannot change file \"" + path_ +
+                                "\": another program is changing it (waited " +
+                                std::to_string(lockWait.count() / 1000) + " seconds)",
+                            EWOULDBLOCK);
         }
         // A writer that held the lock before may have put a new file in this
         // one's place: then that file is the one to lock.
@@ -455,7 +513,7 @@ void OpenFile::Open(Mode mode) {
     }
     if (!S_ISREG(st.st_mode)) {
         Close();
-        NotAFile("Cannot open file", path_, Describe(st));
+        NotAFile("Cannot open file", path_, TypeOf(st));
     }
     // Read-only is the owner's missing write permission, also for a superuser.
     if (mode != Mode::Read && (st.st_mode & S_IWUSR) == 0) {
@@ -537,7 +595,7 @@ std::size_t OpenFile::ReadSomeAt(uint64_t offset, void* data, std::size_t n) con
 
 void OpenFile::ReadAt(uint64_t offset, void* data, std::size_t n) const {
     if (ReadSomeAt(offset, data, n) != n)
-        throw FileError("Read beyond end of file \"" + path_ + "\"");
+        throw FileError(ErrorKind::Corrupt, "Read beyond end of file \"" + path_ + "\"");
 }
 
 void OpenFile::WillRead(uint64_t offset, uint64_t n) const {
@@ -566,9 +624,8 @@ FileReplacement::FileReplacement(const std::string& target) : target_(target) {
     // copy could be renamed over it.
     if (IsReadOnly(target))
         Fail("Cannot write file", target, EACCES);
-    const std::string is = DescribeOs(os);
-    if (is != "a file")
-        NotAFile("Cannot write file", target, is);
+    if (const FileType type = TypeAt(os); type != FileType::File)
+        NotAFile("Cannot write file", target, type);
     lock_ = std::make_unique<OpenFile>(target, OpenFile::Mode::Change);
     Begin(lock_.get());
 }
@@ -586,11 +643,12 @@ FileReplacement::FileReplacement(const OpenFile& changing) : target_(changing.Pa
 
 FileReplacement::FileReplacement(const std::string& target, NewOnly)
     : target_(target), targetOs_(Os(target)), newOnly_(true) {
-    const std::string is = DescribeOs(targetOs_);
-    if (is != "nothing")
-        throw FileError(
-            "Cannot create file \"" + target +
-            "\": " + (is == "a file" ? std::string("a file of that name exists") : "it is " + is));
+    const FileType type = TypeAt(targetOs_);
+    if (type != FileType::Nothing)
+        throw FileError(ErrorKind::Exists,
+                        "Cannot create file \"" + target + "\": " +
+                            (type == FileType::File ? std::string("a file of that name exists")
+                                                    : "it is " + Describe(type)));
     Begin(nullptr);
 }
 
@@ -601,10 +659,11 @@ void FileReplacement::Begin(const OpenFile* target) {
         if (::fstat(target->fd_, &st) != 0)
             Fail("Cannot write file", target_, errno);
         if (st.st_nlink > 1)
-            throw FileError("Cannot write file \"" + target_ + "\": it has " +
-                            std::to_string(st.st_nlink) +
-                            " names (hard links), and a new copy in its place would part it "
-                            "from the others");
+            throw FileError(ErrorKind::InvalidInput,
+                            "Cannot write file \"" + target_ + "\": it has " +
+                                std::to_string(st.st_nlink) +
+                                " names (hard links), and a new copy in its place would part it "
+                                "from the others");
         if ((st.st_mode & S_IWUSR) == 0)
             Fail("Cannot write file", target_, EACCES);
         mode = st.st_mode & 07777;
@@ -624,6 +683,7 @@ void FileReplacement::Begin(const OpenFile* target) {
 }
 
 void FileReplacement::CreateScratch(unsigned mode) {
+    const char* what = newOnly_ ? "Cannot create file" : "Cannot write file";
     const std::string stem = FolderOfOs(targetOs_) + ScratchPrefix + TagOf(targetOs_) + "-";
     for (int attempt = 0; fd_ < 0; ++attempt) {
         std::string name = stem + RandomLetters(RandomLength);
@@ -631,11 +691,24 @@ void FileReplacement::CreateScratch(unsigned mode) {
         if (fd_ >= 0)
             scratch_ = name;
         else if (errno != EEXIST || attempt == 100)
-            Fail(newOnly_ ? "Cannot create file" : "Cannot write file", target_, errno);
+            Fail(what, target_, errno);
     }
-    // Locked while it lives, so that no other writer takes it for debris.
-    SysLock(fd_, scratch_, LOCK_EX | LOCK_NB, true);
-    ::fchmod(fd_, static_cast<mode_t>(mode));
+    // Locked while it lives, so that no other writer takes it for debris. A
+    // copy this new is held by no one but another writer's look for debris,
+    // which lets it go at once. An unlocked copy, or one whose mode is not
+    // its target's, is removed again (this runs in a constructor: no
+    // destructor would).
+    int locked;
+    do
+        locked = SysLock(fd_, scratch_, LOCK_EX, true);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0 || !SetMode(fd_, static_cast<mode_t>(mode))) {
+        const int err = errno;
+        SysClose(fd_, scratch_, true);
+        fd_ = -1;
+        SysUnlink(scratch_, true);
+        Fail(what, target_, err);
+    }
 }
 
 FileReplacement::~FileReplacement() {
@@ -681,7 +754,8 @@ void FileReplacement::CopyAt(const OpenFile& source, uint64_t offset, uint64_t a
                 continue;
             }
             if (c == 0)
-                throw FileError("Read beyond end of file \"" + source.Path() + "\"");
+                throw FileError(ErrorKind::Corrupt,
+                                "Read beyond end of file \"" + source.Path() + "\"");
             if (errno == EINTR)
                 continue;
             if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
@@ -743,7 +817,8 @@ void FileReplacement::MakeExecutable() {
         Fail("Cannot write file", target_, errno);
     // Whoever may read it may start it.
     const mode_t mode = st.st_mode & 07777;
-    ::fchmod(fd_, mode | ((mode & 0444) >> 2));
+    if (!SetMode(fd_, mode | ((mode & 0444) >> 2)))
+        Fail("Cannot write file", target_, errno);
 }
 
 void FileReplacement::Commit() {
@@ -758,8 +833,10 @@ void FileReplacement::Commit() {
         if (SysRenameNew(scratch_, targetOs_) != 0) {
             int err = errno;
             if (err == EEXIST)
-                throw FileError("Cannot create file \"" + target_ +
-                                "\": something of that name was made meanwhile");
+                throw FileError(ErrorKind::Exists,
+                                "Cannot create file \"" + target_ +
+                                    "\": something of that name was made meanwhile",
+                                err);
             Fail(what, target_, err);
         }
     } else if (SysRename(scratch_, targetOs_, true) != 0) {

@@ -36,9 +36,27 @@ bool DeleteFile(const std::string& path);
 void CreateNewFile(const std::string& path, const std::string& content);
 // True when a new file can be made in the folder (tried, then removed).
 bool CanCreateFilesIn(const std::string& folder);
-// What is at a path, as messages name it: "a file", "a folder", "a FIFO",
-// "a device", "a socket", "a symbolic link that names no file" or "nothing".
-std::string WhatIsAt(const std::string& path);
+// Makes a folder for the user alone (mode 0700) in a folder that exists;
+// true when a folder is at path afterwards, also one that was there before.
+bool MakeFolder(const std::string& path);
+// What a path names: a symbolic link stands for the file it names.
+enum class FileType {
+    Nothing,
+    File,
+    Folder,
+    Fifo,
+    Device,
+    Socket,
+    // A symbolic link that names no file.
+    DanglingLink,
+    // Anything else the system may have.
+    Other,
+};
+FileType WhatIsAt(const std::string& path);
+// A type as messages name it: "a file", "a folder", "a FIFO", "a device",
+// "a socket", "a symbolic link that names no file", "no regular file" or
+// "nothing".
+std::string Describe(FileType type);
 // True when both paths name the same existing file (device and inode), by
 // whatever path each reaches it.
 bool SameFile(const std::string& a, const std::string& b);

@@ -1,8 +1,7 @@
 #include "prefs/desktopentry.h"
 
 #include "shared/codepage.h"
-
-#include <stdexcept>
+#include "shared/error.h"
 
 namespace prefs {
 
@@ -11,8 +10,8 @@ namespace {
 std::string Utf8(const std::string& bytes, const char* what) {
     for (unsigned char c : bytes)
         if (c < 0x20 || c == 0x7F)
-            throw std::invalid_argument(std::string("desktop entry: a control character in the ") +
-                                        what);
+            throw shared::Error(shared::ErrorKind::InvalidInput,
+                                std::string("desktop entry: a control character in the ") + what);
     return shared::CodePageToUtf8(bytes);
 }
 

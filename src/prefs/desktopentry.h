@@ -15,8 +15,8 @@ std::string QuoteExecArgument(const std::string& utf8);
 // The text of an application entry named name that starts target without
 // arguments in workingDir, showing icon (a name of the icon theme, or a
 // file). Texts are bytes of the system code page; the entry is UTF-8. Throws
-// std::invalid_argument for a text that holds a control character, which no
-// line of the entry can carry unchanged.
+// shared::Error of the kind InvalidInput for a text that holds a control
+// character, which no line of the entry can carry unchanged.
 std::string EncodeDesktopEntry(const std::string& name, const std::string& target,
                                const std::string& workingDir, const std::string& icon);
 

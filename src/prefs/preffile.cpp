@@ -91,7 +91,8 @@ void LoadPreferences(const std::string& path, Preferences& p, bool createMissing
     try {
         ApplyLines(reader, p);
     } catch (const shared::LineTooLong& e) {
-        throw platform::FileError("Cannot read file \"" + path + "\": " + e.what());
+        throw platform::FileError(shared::ErrorKind::Corrupt,
+                                  "Cannot read file \"" + path + "\": " + e.what());
     }
 }
 

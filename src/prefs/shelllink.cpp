@@ -1,7 +1,8 @@
 #include "prefs/shelllink.h"
 
+#include "shared/error.h"
+
 #include <cstdint>
-#include <stdexcept>
 
 namespace prefs {
 
@@ -37,7 +38,8 @@ std::string Terminated(const std::string& text) {
 
 void RefuseZeroBytes(const std::string& text, const char* what) {
     if (text.find('\0') != std::string::npos)
-        throw std::invalid_argument(std::string("shell link: a zero byte in the ") + what);
+        throw shared::Error(shared::ErrorKind::InvalidInput,
+                            std::string("shell link: a zero byte in the ") + what);
 }
 
 std::string Header(uint32_t flags) {
@@ -97,10 +99,11 @@ std::string EncodeShellLink(const std::string& target, const std::string& workin
     RefuseZeroBytes(target, "target");
     RefuseZeroBytes(workingDir, "working directory");
     if (workingDir.size() > 0xFFFF)
-        throw std::invalid_argument("shell link: the working directory is too long");
+        throw shared::Error(shared::ErrorKind::InvalidInput,
+                            "shell link: the working directory is too long");
     // The link info's offsets are 32-bit; a path of the system is far shorter.
     if (target.size() > 0xFFFF)
-        throw std::invalid_argument("shell link: the target is too long");
+        throw shared::Error(shared::ErrorKind::InvalidInput, "shell link: the target is too long");
     std::string out = Header(HasLinkInfo | HasWorkingDir);
     out += LinkInfo(target);
     out += StringData(workingDir);

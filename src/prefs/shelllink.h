@@ -12,8 +12,9 @@ namespace prefs {
 // number), the working directory string and the closing block; nothing else.
 // Description, icon, hot key and show command keep the format's defaults.
 // Texts are bytes of the system code page and are written as such (the link
-// is not marked as Unicode). Throws std::invalid_argument for a text that
-// holds a zero byte or a working directory longer than 65535 bytes.
+// is not marked as Unicode). Throws shared::Error of the kind InvalidInput
+// for a text that holds a zero byte or a working directory longer than 65535
+// bytes.
 std::string EncodeShellLink(const std::string& target, const std::string& workingDir);
 
 } // namespace prefs

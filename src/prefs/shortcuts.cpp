@@ -3,8 +3,7 @@
 #include "platform/files.h"
 #include "prefs/desktopentry.h"
 #include "prefs/shelllink.h"
-
-#include <stdexcept>
+#include "shared/error.h"
 
 namespace prefs {
 
@@ -47,7 +46,9 @@ bool CreateShortcut(const std::string& linkPath, const std::string& target) {
         std::string name =
             WithoutLinkExtension(linkPath.substr(platform::FolderOf(linkPath).size()));
         entry = EncodeDesktopEntry(name, target, workingDir, ShortcutIconName);
-    } catch (const std::invalid_argument&) {
+    } catch (const shared::Error& e) {
+        if (e.Kind() != shared::ErrorKind::InvalidInput)
+            throw;
         return false;
     }
     try {

@@ -70,7 +70,7 @@ void ScanChunk(store::RecordScanner& scanner, RecordMatcher& matcher, bool keepR
         for (int k = 0; k < nameWidth; ++k)
             name[k] = static_cast<char>(static_cast<uint8_t>(stored[k]) ^ nameMask);
         out.records.push_back(i);
-        out.names += store::TrimmedView(name, static_cast<std::size_t>(nameWidth));
+        out.names += shared::Trimmed(name, static_cast<std::size_t>(nameWidth));
         out.nameEnds.push_back(out.names.size());
         if (keepRecords)
             out.stored.append(stored, static_cast<std::size_t>(store::RecordSize));
@@ -301,8 +301,9 @@ SearchOutcome SearchList(const std::string& path, int64_t count, const SearchQue
     if (ended)
         return outcome;
     if (held < count)
-        throw platform::FileError("The list file \"" + path +
-                                  "\" holds fewer records than the list counts");
+        throw platform::FileError(shared::ErrorKind::Changed,
+                                  "The list file \"" + path +
+                                      "\" holds fewer records than the list counts");
     return outcome;
 }
 

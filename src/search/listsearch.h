@@ -6,7 +6,7 @@
 #pragma once
 
 #include "search/recordmatcher.h"
-#include "store/listingstore.h"
+#include "store/readstats.h"
 #include "store/recordscanner.h"
 
 #include <cstdint>

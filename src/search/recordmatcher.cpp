@@ -14,24 +14,23 @@ constexpr int StepBytes = 16;
 constexpr int BufferBytes = 112;
 static_assert(BufferBytes % StepBytes == 0, "whole steps");
 
-// A byte that trimming removes, once its mask is undone.
-inline bool Blank(uint8_t stored, uint8_t mask) {
-    return static_cast<uint8_t>(stored ^ mask) <= 32;
-}
-
-// True when a byte of hay[from, to) is not blank.
+// True when a byte of hay[from, to), its mask undone, is not one that
+// trimming removes.
 inline bool AnyNonBlank(const uint8_t* hay, int from, int to, uint8_t mask) {
     for (int j = from; j < to; ++j)
-        if (!Blank(hay[j], mask))
+        if (!shared::IsTrimmedByte(static_cast<uint8_t>(hay[j] ^ mask)))
             return true;
     return false;
 }
 
 // The field's bytes with their mask undone and a..z made capitals, in steps
-// of 16 bytes that the compiler turns into vector operations; the bytes past
-// the field's width are left as they come.
+// of 16 bytes that the compiler turns into vector operations. The last step
+// runs past the field's width over bytes set first, which nothing reads
+// after.
 inline void DecodeUpper(const char* stored, int width, uint8_t mask, uint8_t* out) {
+    const int steps = (width + StepBytes - 1) / StepBytes * StepBytes;
     std::memcpy(out, stored, static_cast<std::size_t>(width));
+    std::memset(out + width, 0, static_cast<std::size_t>(steps - width));
     for (int at = 0; at < width; at += StepBytes) {
         uint8_t* p = out + at;
         for (int j = 0; j < StepBytes; ++j) {
@@ -91,8 +90,8 @@ RecordMatcher::RecordMatcher(store::FieldSet inUse, const CriterionTexts& texts,
         n.width = layout.width;
         n.mask = store::FieldMask(static_cast<store::Field>(f));
         n.bytes = letters == LetterCase::Ignored ? shared::UpperAscii(text) : text;
-        n.checkStart = static_cast<uint8_t>(n.bytes.front()) <= 32;
-        n.checkEnd = static_cast<uint8_t>(n.bytes.back()) <= 32;
+        n.checkStart = shared::IsTrimmedByte(static_cast<uint8_t>(n.bytes.front()));
+        n.checkEnd = shared::IsTrimmedByte(static_cast<uint8_t>(n.bytes.back()));
         if (letters == LetterCase::Kept)
             for (char& c : n.bytes)
                 c = static_cast<char>(static_cast<uint8_t>(c) ^ n.mask);

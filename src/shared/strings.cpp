@@ -8,10 +8,6 @@ namespace shared {
 
 namespace {
 
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
 unsigned char UpperByte(char c) {
     unsigned char b = static_cast<unsigned char>(c);
     return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - ('a' - 'A')) : b;
@@ -33,17 +29,11 @@ template <typename Map> int CompareMapped(std::string_view a, std::string_view b
 } // namespace
 
 std::string Trim(const std::string& s) {
-    std::size_t first = 0;
-    std::size_t last = s.size();
-    while (first < last && IsBlank(s[first]))
-        ++first;
-    while (last > first && IsBlank(s[last - 1]))
-        --last;
-    return s.substr(first, last - first);
+    return std::string(Trimmed(s));
 }
 
 bool IsTrimmedEmpty(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), IsBlank);
+    return Trimmed(s).empty();
 }
 
 int CompareBytes(std::string_view a, std::string_view b) {

@@ -8,8 +8,24 @@
 
 namespace shared {
 
-// Removes leading and trailing bytes of value 32 or less (space and every
-// control character, CR and LF included); inner bytes are kept.
+// A byte that trimming removes: value 32 or less (space and every control
+// character, CR and LF included).
+inline bool IsTrimmedByte(unsigned char c) {
+    return c <= 32;
+}
+// The bytes without their leading and trailing trimmed bytes; inner bytes are
+// kept. The view is one of the same bytes. (Inline: the scans of a list
+// trim a name for each record.)
+inline std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && IsTrimmedByte(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && IsTrimmedByte(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+inline std::string_view Trimmed(const char* text, std::size_t n) {
+    return Trimmed(std::string_view(text, n));
+}
 std::string Trim(const std::string& s);
 bool IsTrimmedEmpty(const std::string& s);
 

@@ -15,8 +15,8 @@ constexpr std::size_t BlockSize = 64 * 1024;
 } // namespace
 
 LineTooLong::LineTooLong(std::size_t lineNumber, std::size_t maxLength)
-    : std::runtime_error("line " + std::to_string(lineNumber) + " is longer than " +
-                         std::to_string(maxLength) + " bytes"),
+    : shared::Error(ErrorKind::Corrupt, "line " + std::to_string(lineNumber) + " is longer than " +
+                                            std::to_string(maxLength) + " bytes"),
       lineNumber_(lineNumber), maxLength_(maxLength) {}
 
 TextLineReader::TextLineReader(ByteSource source, std::size_t maxLength)

@@ -1,10 +1,11 @@
 // The line rules of the program's text files (ListDefs.dat, Pref.dat).
 #pragma once
 
+#include "shared/error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,9 @@ inline constexpr std::size_t MaxTextLineLength = 4095;
 // returns how many it gave; 0 only at the end.
 using ByteSource = std::function<std::size_t(char* data, std::size_t n)>;
 
-// A line longer than the reader's bound; nothing after it was read.
-class LineTooLong : public std::runtime_error {
+// A line longer than the reader's bound; nothing after it was read. Its kind
+// is Corrupt: no file of the program holds such a line.
+class LineTooLong : public shared::Error {
 public:
     LineTooLong(std::size_t lineNumber, std::size_t maxLength);
     // The line, counted from 1.

@@ -1,6 +1,5 @@
 #include "store/letterindexrule.h"
 
-#include "store/listingstore.h"
 
 namespace store {
 

@@ -4,8 +4,12 @@
 #include "store/listformat.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace store {
+
+// The letter-index rule over the first bytes of the names, in record order.
+LetterIndex BuildLetterIndex(const std::vector<uint8_t>& firstBytes);
 
 // The rule over first bytes fed in record order. Names that begin with a
 // space before the first other byte start no run.

@@ -1,6 +1,7 @@
 #include "store/listcheck.h"
 
 #include "platform/files.h"
+#include "shared/strings.h"
 #include "store/letterindexrule.h"
 #include "store/listformat.h"
 #include "store/nameorder.h"
@@ -59,9 +60,9 @@ std::vector<std::string> CheckList(const std::string& path) {
             if (a > 0 && !MayFollow(previous, name)) {
                 if (disorders < ListedDisorders)
                     problems.push_back("Record " + std::to_string(a) + " \"" +
-                                       std::string(TrimmedView(name, 40)) +
+                                       std::string(shared::Trimmed(name, 40)) +
                                        "\" sorts before record " + std::to_string(a - 1) + " \"" +
-                                       std::string(TrimmedView(previous, 40)) + "\"");
+                                       std::string(shared::Trimmed(previous, 40)) + "\"");
                 ++disorders;
             }
             return true;

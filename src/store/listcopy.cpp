@@ -1,5 +1,7 @@
 #include "store/listcopy.h"
 
+#include "platform/filehooks.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -7,16 +9,17 @@ namespace store {
 
 namespace {
 
-KeptRecords keptRecords = KeptRecords::Blocks;
+using platform::filehooks::KeptRecords;
 
 // The part of [begin, end) that goes through the kernel: whole blocks of the
 // source's file system (or every byte when the tests ask so); empty when the
 // records are copied.
 std::pair<uint64_t, uint64_t> SharedPart(const platform::OpenFile& source, uint64_t begin,
                                          uint64_t end) {
-    if (keptRecords == KeptRecords::Copied || end <= begin)
+    const KeptRecords way = platform::filehooks::KeptRecordsWay();
+    if (way == KeptRecords::Copied || end <= begin)
         return {begin, begin};
-    if (keptRecords == KeptRecords::Bytes)
+    if (way == KeptRecords::Bytes)
         return {begin, end};
     const uint64_t unit = source.BlockSize();
     const uint64_t a = (begin + unit - 1) / unit * unit;
@@ -42,12 +45,6 @@ void CopyThrough(const platform::OpenFile& source, platform::FileReplacement& ou
 }
 
 } // namespace
-
-KeptRecords SetKeptRecords(KeptRecords how) {
-    KeptRecords before = keptRecords;
-    keptRecords = how;
-    return before;
-}
 
 void CopyKeepingOffsets(const platform::OpenFile& source, platform::FileReplacement& out,
                         uint64_t end, ReadStats& stats) {

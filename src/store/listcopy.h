@@ -8,12 +8,13 @@
 // a file system that can and copies them inside the kernel where it cannot.
 // They are read only for the first bytes of their names, which the new index
 // is built from: the old index is never taken on trust. Only the records that
-// move, the edges of the blocks and the head are written.
+// move, the edges of the blocks and the head are written. Tests choose another
+// way (platform/filehooks.h: SetKeptRecords).
 #pragma once
 
 #include "platform/files.h"
 #include "store/letterindexrule.h"
-#include "store/listingstore.h"
+#include "store/readstats.h"
 #include "store/recordscanner.h"
 
 #include <cstdint>
@@ -21,20 +22,6 @@
 #include <vector>
 
 namespace store {
-
-// How a new copy takes the old records that keep their offsets.
-enum class KeptRecords {
-    // Whole blocks of the file system through the kernel. The default.
-    Blocks,
-    // The same to the byte and however few, so that the shortest lists take
-    // that way too (tests).
-    Bytes,
-    // Read and written like the records that move.
-    Copied,
-};
-// The way of every later copy, in this process; returns the one before. For
-// the tests and benchmarks that compare them.
-KeptRecords SetKeptRecords(KeptRecords how);
 
 class ListCopy {
 public:

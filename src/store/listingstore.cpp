@@ -33,12 +33,8 @@ std::pair<const char*, std::size_t> DecodeNameInto(const char* stored, std::size
     const uint8_t mask = FieldMask(Name);
     for (std::size_t k = 0; k < n; ++k)
         out[k] = static_cast<char>(static_cast<uint8_t>(stored[k]) ^ mask);
-    std::size_t b = 0, e = n;
-    while (b < e && IsTrimmed(static_cast<unsigned char>(out[b])))
-        ++b;
-    while (e > b && IsTrimmed(static_cast<unsigned char>(out[e - 1])))
-        --e;
-    return {out + b, e - b};
+    const std::string_view trimmed = shared::Trimmed(out, n);
+    return {trimmed.data(), trimmed.size()};
 }
 
 // The typed or inserted name compared with the decoded, trimmed leading part

@@ -5,6 +5,7 @@
 
 #include "shared/browserstate.h"
 #include "store/listformat.h"
+#include "store/readstats.h"
 
 #include <cstdint>
 #include <string>
@@ -30,14 +31,6 @@ class PendingMessages {
 public:
     virtual ~PendingMessages() = default;
     virtual void RunPending() = 0;
-};
-
-// What the store has read, for tests that show an operation reads nothing.
-struct ReadStats {
-    int64_t opens = 0;
-    int64_t bytes = 0;
-    // Names compared by insertion scans.
-    int64_t scanned = 0;
 };
 
 // A record as its reader saw it: the list file, the record's number and the
@@ -161,8 +154,5 @@ private:
     PendingMessages* pending_ = nullptr;
     ReadStats stats_;
 };
-
-// The letter-index rule over the first bytes of the names, in record order.
-LetterIndex BuildLetterIndex(const std::vector<uint8_t>& firstBytes);
 
 } // namespace store

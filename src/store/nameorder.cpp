@@ -12,12 +12,12 @@ constexpr std::size_t NameWidth = 40;
 }
 
 std::string_view LeadingPart(const char* name40, std::size_t n) {
-    return TrimmedView(name40, std::min(n, NameWidth));
+    return shared::Trimmed(name40, std::min(n, NameWidth));
 }
 
 bool MayFollow(const char* a40, const char* b40) {
-    const std::string_view a = TrimmedView(a40, NameWidth);
-    const std::string_view b = TrimmedView(b40, NameWidth);
+    const std::string_view a = shared::Trimmed(a40, NameWidth);
+    const std::string_view b = shared::Trimmed(b40, NameWidth);
     return shared::CompareBytes(a, LeadingPart(b40, a.size())) <= 0 ||
            shared::CompareBytes(b, LeadingPart(a40, b.size())) > 0;
 }

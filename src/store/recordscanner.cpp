@@ -1,5 +1,7 @@
 #include "store/recordscanner.h"
 
+#include "shared/strings.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -11,15 +13,6 @@ char* BlockBuffer::Get(std::size_t n) {
         storage_.assign(n + page, '\0');
     auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
     return storage_.data() + (page - address % page) % page;
-}
-
-std::string_view TrimmedView(const char* text, std::size_t n) {
-    std::size_t b = 0, e = n;
-    while (b < e && static_cast<unsigned char>(text[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
-        --e;
-    return std::string_view(text + b, e - b);
 }
 
 RecordScanner::RecordScanner(const platform::OpenFile& file, ReadStats& stats)
@@ -41,13 +34,15 @@ bool RecordScanner::Backward(int64_t from, int64_t to, std::size_t prefix,
 bool RecordScanner::Pass(int64_t from, int64_t to, std::size_t prefix, bool backward,
                          const BlockVisit& visit) {
     if (from < 0 || from > to)
-        throw platform::FileError("Record " + std::to_string(from) +
-                                  " lies outside the list file \"" + file_.Path() + "\"");
+        throw platform::FileError(shared::ErrorKind::InvalidInput,
+                                  "Record " + std::to_string(from) +
+                                      " lies outside the list file \"" + file_.Path() + "\"");
     if (from == to)
         return true;
     if (to > Count())
-        throw platform::FileError("The list file \"" + file_.Path() +
-                                  "\" holds fewer records than the list counts");
+        throw platform::FileError(shared::ErrorKind::Changed,
+                                  "The list file \"" + file_.Path() +
+                                      "\" holds fewer records than the list counts");
     prefix = std::min<std::size_t>(prefix, static_cast<std::size_t>(RecordSize));
     char* buffer = buffer_.Get(static_cast<std::size_t>(BlockRecords * RecordSize));
     RecordBlock block;
@@ -94,7 +89,7 @@ void RecordScanner::DecodeFields(const char* stored, FieldSet chosen, char* plai
         for (int k = l.offset; k < l.offset + l.width; ++k)
             plain[k] = static_cast<char>(static_cast<uint8_t>(stored[k]) ^ mask);
         fields.text[static_cast<std::size_t>(f)] =
-            TrimmedView(plain + l.offset, static_cast<std::size_t>(l.width));
+            shared::Trimmed(plain + l.offset, static_cast<std::size_t>(l.width));
     }
 }
 

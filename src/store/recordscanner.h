@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "store/listformat.h"
-#include "store/listingstore.h"
+#include "store/readstats.h"
 
 #include <algorithm>
 #include <array>
@@ -36,10 +36,6 @@ private:
 inline uint8_t FirstNameByte(char stored) {
     return static_cast<uint8_t>(static_cast<uint8_t>(stored) ^ FieldMask(Name));
 }
-
-// The bytes of a text that a read keeps: leading and trailing bytes of value
-// 32 or less left out.
-std::string_view TrimmedView(const char* text, std::size_t n);
 
 // Records as stored, read in one call: record first + k starts at Record(k).
 // Every record is there whole but the last, of which only the bytes the pass

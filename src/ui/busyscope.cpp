@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -72,6 +73,31 @@ QWidget* LandsIn(QObject* target, const std::vector<GuardedWindow>& guarded) {
     return top;
 }
 
+// The widget of the window that input coming to its native handle goes on
+// to: the one under the pointer, or the one with the keyboard focus. What is
+// no such input stays with the window itself.
+QObject* GoesOnTo(QWidget* window, const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel: {
+        const QPoint at = static_cast<const QSinglePointEvent*>(event)->position().toPoint();
+        QWidget* child = window->childAt(at);
+        return child ? child : window;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod: {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->window() == window ? focus : window;
+    }
+    default:
+        return window;
+    }
+}
+
 class Filter : public QObject {
 public:
     std::vector<GuardedWindow> guarded;
@@ -80,8 +106,20 @@ public:
         if (guarded.empty() || !IsUserInput(event))
             return false;
         QWidget* window = LandsIn(target, guarded);
+        if (!window)
+            return false;
+        // The window system hands input to the window's native handle, which
+        // passes it on to a widget: the exceptions are asked about that
+        // widget. A button's release goes on to the widget that took its
+        // press, and is judged there.
+        QObject* receiver = target;
+        if (qobject_cast<QWindow*>(target)) {
+            if (event->type() == QEvent::MouseButtonRelease)
+                return false;
+            receiver = GoesOnTo(window, event);
+        }
         for (const GuardedWindow& g : guarded) {
-            if (g.window != window || (g.lets && g.lets(target, event)))
+            if (g.window != window || (g.lets && g.lets(receiver, event)))
                 continue;
             // A shortcut that is overridden does not fire; the key itself is
             // then swallowed as well.

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -61,19 +62,29 @@ void ExpectWholeTexts(QWidget* window) {
     }
 }
 
+// With the desktop's font as it is, and with a large one (a desktop set up
+// for reading at a distance): every form has the designed font of its own.
 TEST(Layout, EveryWindowShowsItsTextsWhole) {
     QApplication::setQuitOnLastWindowClosed(false);
-    testsupport::TempDir dir;
-    testsupport::RecordingDesktop desktop;
-    testsupport::WriteBytes(dir.File("home.qln"), testsupport::ListImage({"ADAMS"}));
-    catalogue::WriteCatalogue(catalogue::CataloguePath(dir.Path()),
-                              {{"Home", dir.File("home.qln")}});
-    std::unique_ptr<PhoneBookWindow> main = CreateProgramWindows(desktop, dir.Path());
-    ExpectWholeTexts(main.get());
-    for (QDialog* dialog : main->findChildren<QDialog*>()) {
-        SCOPED_TRACE(dialog->windowTitle().toStdString());
-        ExpectWholeTexts(dialog);
+    const QFont desktopFont = QApplication::font();
+    QFont large = desktopFont;
+    large.setPixelSize(22);
+    for (const QFont& font : {desktopFont, large}) {
+        SCOPED_TRACE("desktop font of " + std::to_string(QFontInfo(font).pixelSize()) + " px");
+        QApplication::setFont(font);
+        testsupport::TempDir dir;
+        testsupport::RecordingDesktop desktop;
+        testsupport::WriteBytes(dir.File("home.qln"), testsupport::ListImage({"ADAMS"}));
+        catalogue::WriteCatalogue(catalogue::CataloguePath(dir.Path()),
+                                  {{"Home", dir.File("home.qln")}});
+        std::unique_ptr<PhoneBookWindow> main = CreateProgramWindows(desktop, dir.Path());
+        ExpectWholeTexts(main.get());
+        for (QDialog* dialog : main->findChildren<QDialog*>()) {
+            SCOPED_TRACE(dialog->windowTitle().toStdString());
+            ExpectWholeTexts(dialog);
+        }
     }
+    QApplication::setFont(desktopFont);
 }
 
 } // namespace

@@ -206,6 +206,7 @@ TEST_F(CatalogueFile, ALineBreakOrEndMarkInAnEntryIsRefusedAndNothingWritten) {
             ADD_FAILURE() << "append wrote the entry";
         } catch (const catalogue::EntryRefused& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(e.Kind(), shared::ErrorKind::InvalidInput);
         }
         try {
             catalogue::WriteCatalogue(path, {{"A", "a.qln"}, c.entry});
@@ -243,6 +244,7 @@ TEST_F(CatalogueFile, ALineLongerThanAPathIsRefused) {
         FAIL() << "a line of 4096 bytes was taken";
     } catch (const platform::FileError& e) {
         EXPECT_EQ(std::string(e.what()), message);
+        EXPECT_EQ(e.Kind(), shared::ErrorKind::Corrupt);
     }
     EXPECT_THROW(catalogue::AppendCatalogueEntry(path, "D", "d.qln"), platform::FileError);
     EXPECT_EQ(ReadBytes(path), old);

@@ -2,6 +2,7 @@
 // looks for are its own and never those of the user's running programs.
 #pragma once
 
+#include "platform/filehooks.h"
 #include "support/tempdir.h"
 
 #include <QByteArray>
@@ -47,7 +48,7 @@ private:
 class SessionScope {
 public:
     SessionScope(std::optional<std::string> wayland, std::optional<std::string> x) {
-        env_.Set("QUILLON_ENDPOINT_DIR", std::nullopt);
+        env_.Set(platform::filehooks::EndpointFolderVariable, std::nullopt);
         env_.Set("XDG_RUNTIME_DIR", runtime_.Path());
         SetDisplays(std::move(wayland), std::move(x));
     }
@@ -65,7 +66,7 @@ private:
 
 class EndpointScope {
 public:
-    EndpointScope() { env_.Set("QUILLON_ENDPOINT_DIR", Folder()); }
+    EndpointScope() { env_.Set(platform::filehooks::EndpointFolderVariable, Folder()); }
     EndpointScope(const EndpointScope&) = delete;
     EndpointScope& operator=(const EndpointScope&) = delete;
 

@@ -1,4 +1,5 @@
 // Form tests run real widgets on the offscreen platform.
+#include "platform/filehooks.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
     // Windows that the tests create register in a folder of their own, never
     // beside the user's running programs.
     QTemporaryDir endpoints;
-    qputenv("QUILLON_ENDPOINT_DIR", endpoints.filePath("windows").toLocal8Bit());
+    qputenv(platform::filehooks::EndpointFolderVariable,
+            endpoints.filePath("windows").toLocal8Bit());
     QApplication app(argc, argv);
     ui::InstallButtonKeys();
     ::testing::InitGoogleTest(&argc, argv);

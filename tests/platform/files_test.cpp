@@ -284,6 +284,78 @@ TEST(FileHooks, OpensReadsAndWritesFailAsTheSystemWould) {
     }
 }
 
+// Every failure says its kind and, where the system gave one, its error
+// number, so that callers branch on them rather than on the words; a failed
+// replacement leaves the target and no scratch copy.
+TEST(FileErrors, SayTheirKindAndTheSystemsNumber) {
+    using Kind = shared::ErrorKind;
+    TempDir dir;
+    const std::string path = dir.File("list.qln");
+    const std::string readOnly = dir.File("ro.qln");
+    const std::string twice = dir.File("twice.qln");
+    WriteBytes(path, "0123456789");
+    WriteBytes(readOnly, "ro");
+    ::chmod(readOnly.c_str(), 0444);
+    WriteBytes(twice, "2");
+    ASSERT_EQ(::link(twice.c_str(), dir.File("once.qln").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.File("folder").c_str(), 0755), 0);
+    const auto lockWait = platform::filehooks::SetLockWait(std::chrono::milliseconds(50));
+    struct Case {
+        const char* what;
+        Kind kind;
+        int err;
+        std::function<void()> run;
+        // The call that fails and its error, when the system is made to fail.
+        Call failing = Call::Open;
+        int failure = 0;
+    } cases[] = {
+        {"missing", Kind::NotFound, ENOENT,
+         [&] { platform::ReadWholeFile(dir.File("missing.qln")); }},
+        {"folder", Kind::NotAFile, 0, [&] { platform::FileSize(dir.File("folder")); }},
+        {"read-only", Kind::Permission, EACCES,
+         [&] { platform::OpenFile(readOnly, platform::OpenFile::Mode::ReadWrite); }},
+        {"refused", Kind::Permission, EACCES,
+         [&] { platform::OpenFile(path, platform::OpenFile::Mode::Read); }, Call::Open, EACCES},
+        {"full", Kind::NoSpace, ENOSPC, [&] { platform::ReplaceFile(path, "new"); }, Call::Write,
+         ENOSPC},
+        {"locked", Kind::Busy, EWOULDBLOCK,
+         [&] {
+             platform::OpenFile holder(path, platform::OpenFile::Mode::Change);
+             platform::ReplaceFile(path, "new");
+         }},
+        {"short", Kind::Corrupt, 0,
+         [&] {
+             char b[4];
+             platform::OpenFile(path, platform::OpenFile::Mode::Read).ReadAt(8, b, 4);
+         }},
+        {"taken", Kind::Exists, 0, [&] { platform::CreateNewFile(path, "new"); }},
+        {"two names", Kind::InvalidInput, 0, [&] { platform::ReplaceFile(twice, "new"); }},
+        {"unreadable", Kind::Io, EIO, [&] { platform::ReadWholeFile(path); }, Call::Read, EIO},
+        // A new copy that cannot be locked could be taken for debris by
+        // another writer: it is not put in place.
+        {"scratch not locked", Kind::Io, ENOLCK, [&] { platform::ReplaceFile(path, "new"); },
+         Call::Lock, ENOLCK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FileFault fault([&](const testsupport::FileCall& call) {
+            return c.failure && call.call == c.failing && (c.failing != Call::Lock || call.scratch)
+                       ? c.failure
+                       : 0;
+        });
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.Kind(), c.kind) << e.what();
+            EXPECT_EQ(e.SystemError(), c.err) << e.what();
+        }
+        EXPECT_EQ(ReadBytes(path), "0123456789");
+        EXPECT_EQ(dir.Entries(), (Names{"folder", "list.qln", "once.qln", "ro.qln", "twice.qln"}));
+    }
+    platform::filehooks::SetLockWait(lockWait);
+}
+
 } // namespace
 
 namespace {
@@ -337,7 +409,7 @@ TEST(FileReplacementTargets, WhatIsNoFileIsNeverReplacedAndSaysWhatItIs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.File(c.name);
-        EXPECT_EQ(platform::WhatIsAt(path), std::string(c.is).substr(6));
+        EXPECT_EQ(platform::Describe(platform::WhatIsAt(path)), std::string(c.is).substr(6));
         // Replaced, read, created anew: each refuses and says what is there.
         const std::function<void()> operations[] = {
             [&] { platform::ReplaceFile(path, "x"); },
@@ -358,7 +430,7 @@ TEST(FileReplacementTargets, WhatIsNoFileIsNeverReplacedAndSaysWhatItIs) {
     EXPECT_TRUE(fs::is_directory(dir.File("folder")));
     EXPECT_TRUE(fs::is_fifo(dir.File("fifo")));
     EXPECT_TRUE(fs::is_symlink(dir.File("dangling")));
-    EXPECT_EQ(platform::WhatIsAt(dir.File("missing")), "nothing");
+    EXPECT_EQ(platform::Describe(platform::WhatIsAt(dir.File("missing"))), "nothing");
 }
 
 // A writer of a new file killed part way leaves its scratch copy behind; the

@@ -222,6 +222,7 @@ TEST_F(PrefFile, ALineLongerThanTheBoundIsRefusedAndKeepsWhatCameBefore) {
     } catch (const platform::FileError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot read file \"" + path + "\": line 3 is longer than 4095 bytes");
+        EXPECT_EQ(e.Kind(), shared::ErrorKind::Corrupt);
     }
     EXPECT_EQ(p, (Preferences{true, EscapeKeyAction::Close, true}));
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,11 @@ struct CommandCase {
     std::string out;     // exact standard output
     std::string errHead; // standard error starts with this
 };
+
+// Texts cross qln's edge in the code page of the user's locale.
+const std::vector<std::string> Russian = {"LC_ALL=ru_RU.UTF-8"};
+const std::vector<std::string> Western = {"LC_ALL=C", "LC_CTYPE=", "LANG="};
+const std::vector<std::string> Japanese = {"LC_ALL=ja_JP.UTF-8"};
 
 TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
     TempDir dir;
@@ -370,10 +376,101 @@ TEST(QlnImport, ValuesOfOneSpecialCharacterRoundTrip) {
     }
 }
 
-// Texts cross qln's edge in the code page of the user's locale.
-const std::vector<std::string> Russian = {"LC_ALL=ru_RU.UTF-8"};
-const std::vector<std::string> Western = {"LC_ALL=C", "LC_CTYPE=", "LANG="};
-const std::vector<std::string> Japanese = {"LC_ALL=ja_JP.UTF-8"};
+// The export for spreadsheets: a byte-order mark, so that the texts read as
+// UTF-8, and a "'" before each value a spreadsheet would take as a formula.
+TEST(QlnExport, ForASpreadsheetMarksTheEncodingAndKeepsFormulasFromRunning) {
+    TempDir dir;
+    const std::string list = dir.File("l.qln");
+    ASSERT_EQ(RunQln(dir, {"new", list}, Western).status, 0);
+    const std::vector<std::vector<std::string>> rows = {
+        {"=HYPERLINK(\"http://x.example\",\"ok\")", "+TYPE", "+44 20 7946 0000", "-1", "@home",
+         "w=1", "a@b.example", "=1,2"},
+        {"M\xC3\xBCLLER", "A-B", "555-0101"},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> args = {"add", list};
+        args.insert(args.end(), row.begin(), row.end());
+        ASSERT_EQ(RunQln(dir, args, Western).status, 0);
+    }
+    Outcome o = RunQln(dir, {"export", "--spreadsheet", list}, Western);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "\xEF\xBB\xBF" + std::string(Header) +
+                         "\"'=HYPERLINK(\"\"HTTP://X.EXAMPLE\"\",\"\"OK\"\")\",'+TYPE,"
+                         "'+44 20 7946 0000,'-1,'@home,w=1,a@b.example,\"'=1,2\"\r\n"
+                         "M\xC3\x9CLLER,A-B,555-0101,,,,,\r\n");
+    // The plain export stays as it was, for import.
+    o = RunQln(dir, {"export", list}, Western);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.substr(0, std::string(Header).size() + 2), std::string(Header) + "\"=");
+    o = RunQln(dir, {"export", "--spreadsheet", "--vcard", list}, Western);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "qln: --spreadsheet writes CSV; it cannot go with --vcard\n");
+}
+
+// The names of add and import are stored as the program's name edit makes
+// them, in the capitals the code page holds, so that a list made by a script
+// sorts and is found as one made in the program; --keep-case keeps them.
+TEST(QlnNames, StoredInTheCapitalsOfTheNameEditUnlessKeptAsGiven) {
+    struct Case {
+        std::string given, capitals; // UTF-8
+    };
+    const Case cases[] = {
+        {"smith john", "SMITH JOHN"},
+        {"M\xC3\xBCller", "M\xC3\x9CLLER"}, // ü has its capital in Windows-1252
+        {"stra\xC3\x9F"
+         "e",
+         "STRA\xC3\x9F"
+         "E"},                              // ß has no single capital
+        {"\xC3\xBFves", "\xC5\xB8VES"},     // ÿ: Ÿ is 0x9F in Windows-1252
+        {"\xC2\xB5-tech", "\xC2\xB5-TECH"}, // µ: Greek Mu is not in it
+        {"ZED", "ZED"},
+    };
+    TempDir dir;
+    std::string csv = Header, vcf;
+    for (const Case& c : cases) {
+        csv += c.given + ",,,,,,,\r\n";
+        vcf += "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:" + c.given + "\r\nEND:VCARD\r\n";
+    }
+    WriteBytes(dir.File("in.csv"), csv);
+    WriteBytes(dir.File("in.vcf"), vcf);
+    for (bool keep : {false, true}) {
+        std::vector<std::string> expected;
+        for (const Case& c : cases)
+            expected.push_back(keep ? c.given : c.capitals);
+        std::sort(expected.begin(), expected.end());
+        for (const char* way : {"add", "in.csv", "in.vcf"}) {
+            SCOPED_TRACE(std::string(way) + (keep ? " --keep-case" : ""));
+            const std::string list = dir.File(std::string(way) + (keep ? "-kept" : "") + ".qln");
+            ASSERT_EQ(RunQln(dir, {"new", list}, Western).status, 0);
+            std::vector<std::string> options;
+            if (keep)
+                options.push_back("--keep-case");
+            if (std::string(way) == "add") {
+                for (const Case& c : cases) {
+                    std::vector<std::string> args = {"add", list, c.given};
+                    args.insert(args.end(), options.begin(), options.end());
+                    Outcome o = RunQln(dir, args, Western);
+                    ASSERT_EQ(o.status, 0) << o.err;
+                }
+            } else {
+                std::vector<std::string> args = {"import", list, dir.File(way)};
+                args.insert(args.end(), options.begin(), options.end());
+                Outcome o = RunQln(dir, args, Western);
+                ASSERT_EQ(o.status, 0) << o.err;
+            }
+            Outcome exported = RunQln(dir, {"export", list}, Western);
+            ASSERT_EQ(exported.status, 0) << exported.err;
+            std::vector<std::string> names;
+            std::size_t at = exported.out.find("\r\n") + 2;
+            for (std::size_t end; (end = exported.out.find("\r\n", at)) != std::string::npos;
+                 at = end + 2)
+                names.push_back(exported.out.substr(at, exported.out.find(',', at) - at));
+            EXPECT_EQ(RunQln(dir, {"check", list}, Western).status, 0);
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, expected);
+        }
+    }
+}
 
 TEST(QlnCodePage, AddAndExportInTheCodePageOfTheLocale) {
     TempDir dir;
@@ -381,20 +478,22 @@ TEST(QlnCodePage, AddAndExportInTheCodePageOfTheLocale) {
     const std::string ivanov = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2";
     const std::string sidorov = "\xD0\xA1\xD0\xB8\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB2";
     const std::string street = "\xD1\x83\xD0\xBB. \xD0\x9B\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xBD\xD0\xB0";
+    // "ИВАНОВ": the name in the capitals of the code page, unless kept as given.
+    const std::string ivanovCapitals = "\xD0\x98\xD0\x92\xD0\x90\xD0\x9D\xD0\x9E\xD0\x92";
     const std::string path = dir.File("l.qln");
     ASSERT_EQ(RunQln(dir, {"new", path}, Russian).status, 0);
-    Outcome o = RunQln(dir, {"add", path, sidorov, "", "555-0101"}, Russian);
+    Outcome o = RunQln(dir, {"add", "--keep-case", path, sidorov, "", "555-0101"}, Russian);
     ASSERT_EQ(o.status, 0) << o.err;
     o = RunQln(dir, {"add", path, ivanov, "", "", "", street}, Russian);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "0\n");
     EXPECT_EQ(
         testsupport::NamesOf(ReadBytes(path)),
-        (std::vector<std::string>{"\xC8\xE2\xE0\xED\xEE\xE2", "\xD1\xE8\xE4\xEE\xF0\xEE\xE2"}));
+        (std::vector<std::string>{"\xC8\xC2\xC0\xCD\xCE\xC2", "\xD1\xE8\xE4\xEE\xF0\xEE\xE2"}));
 
     o = RunQln(dir, {"export", path}, Russian);
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, std::string(Header) + ivanov + ",,,," + street + ",,,\r\n" + sidorov +
+    EXPECT_EQ(o.out, std::string(Header) + ivanovCapitals + ",,,," + street + ",,,\r\n" + sidorov +
                          ",,555-0101,,,,,\r\n");
     EXPECT_EQ(RunQln(dir, {"check", path}, Russian).status, 0);
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using testsupport::ProcessOutcome;
@@ -137,12 +139,15 @@ TEST(QlnUsage, MistakesSayWhatWasExpectedAndChangeNothing) {
         {{"export"}, {"qln: wrong number of arguments for export; expected FILE"}},
         {{"delete", "{list}"}, {"qln: wrong number of arguments for delete; expected FILE N"}},
         {{"add", "{list}", "--bogus"},
-         {"qln: unknown option \"--bogus\" for add; expected --help", "goes after \"--\""}},
+         {"qln: unknown option \"--bogus\" for add; expected one of --keep-case, --help",
+          "goes after \"--\""}},
+        {{"add", "{list}", "NAME", "--keep-case=yes"}, {"qln: option --keep-case takes no value"}},
         {{"add", "{list}", "NAME", "--type=X"}, {"qln: unknown option \"--type=X\" for add"}},
         {{"--version", "now"}, {"qln: --version takes no arguments"}},
         {{"export", "{list}", "--vcard=yes"}, {"qln: --vcard takes 3.0 or 4.0, not \"yes\""}},
         {{"export", "{list}", "--columns", "2"},
-         {"qln: unknown option \"--columns\" for export; expected one of --vcard, --help"}},
+         {"qln: unknown option \"--columns\" for export; expected one of --vcard, "
+          "--spreadsheet, --help"}},
         {{"print", "{list}", "out.pdf", "--columns"}, {"qln: option --columns takes a value: N"}},
         {{"print", "{list}", "out.pdf", "--columns", "0"},
          {"qln: --columns takes a number from 1 to 6, not \"0\""}},
@@ -224,39 +229,65 @@ TEST(QlnManual, PassesTheCheckerAndDescribesEveryCommandAndOption) {
 }
 
 // The completions bash offers for the words of a command line, the last one
-// being completed, in a folder of a few files.
+// being completed, in a folder of a few files. The completion is installed in
+// the user's data folder and loaded as an interactive shell loads it: the
+// shell (in a terminal of its own, from script) reads bash-completion's start
+// file, and the first Tab for qln runs the loader's default completion, which
+// sources the file inside a function and then runs what it registered.
 class QlnCompletion : public ::testing::Test {
 protected:
     void SetUp() override {
+        std::filesystem::create_directory(dir_.File("work"));
         for (const char* f : {"home.qln", "WORK.QLN", "my list.qln", "notes.csv"})
-            WriteBytes(dir_.File(f), "");
-        std::filesystem::create_directory(dir_.File("sub"));
+            WriteBytes(dir_.File("work/") + f, "");
+        std::filesystem::create_directory(dir_.File("work/sub"));
+        const std::string completions = dir_.File("data/bash-completion/completions");
+        std::filesystem::create_directories(completions);
+        std::filesystem::create_symlink(QLN_COMPLETION, completions + "/qln");
+        WriteBytes(dir_.File("tab.sh"), R"(
+            . /etc/profile.d/bash_completion.sh || exit 3
+            cd "$QLN_TEST_WORK" || exit 3
+            mapfile -d '' -t COMP_WORDS < "$QLN_TEST_WORDS"
+            COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+            COMP_LINE="${COMP_WORDS[*]}"
+            COMP_POINT=${#COMP_LINE}
+            cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+            # The first Tab: no completion of qln yet, so bash runs the default
+            # one, which loads it and asks to be tried again.
+            complete -p qln >/dev/null 2>&1 && exit 5
+            loader=$(complete -p -D) || exit 4
+            loader=${loader#*-F }
+            "${loader%% *}" qln "$cur" "$prev"
+            registered=$(complete -p qln) || exit 4
+            fn=${registered#*-F }
+            COMPREPLY=()
+            "${fn%% *}" qln "$cur" "$prev"
+            printf '%s\n' "${COMPREPLY[@]}" > "$QLN_TEST_REPLIES"
+        )");
+    }
+
+    static bool CanRun() {
+        return !testsupport::FindOnPath("bash").empty() &&
+               !testsupport::FindOnPath("script").empty() &&
+               std::filesystem::exists("/etc/profile.d/bash_completion.sh");
     }
 
     std::vector<std::string> Complete(const std::vector<std::string>& words) {
-        // The script registers its function for qln; bash calls it with the
-        // command, the current word and the one before.
-        const char* const script = R"(
-            source "$1" || exit 3
-            cd "$2" || exit 3
-            shift 2
-            registered=$(complete -p qln) || exit 4
-            fn=${registered#*-F }
-            fn=${fn%% *}
-            COMP_WORDS=("$@")
-            COMP_CWORD=$(($# - 1))
-            COMP_LINE="$*"
-            COMP_POINT=${#COMP_LINE}
-            "$fn" qln "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-            for reply in "${COMPREPLY[@]}"; do printf '%s\n' "$reply"; done
-        )";
-        std::vector<std::string> argv = {"bash", "--norc", "--noprofile",  "-c",
-                                         script, "bash",   QLN_COMPLETION, dir_.Path()};
-        argv.insert(argv.end(), words.begin(), words.end());
-        ProcessOutcome o = testsupport::RunProgram(argv);
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.err, "");
-        std::vector<std::string> replies = Lines(o.out);
+        std::string list;
+        for (const std::string& w : words)
+            list += w + '\0';
+        WriteBytes(dir_.File("words"), list);
+        ::unlink(dir_.File("replies").c_str());
+        ProcessOutcome o = testsupport::RunProgram(
+            {"script", "--quiet", "--return", "--command",
+             "bash --norc --noprofile -i " + dir_.File("tab.sh"), "/dev/null"},
+            {"HOME=" + dir_.Path(), "XDG_DATA_HOME=" + dir_.File("data"),
+             "BASH_COMPLETION_USER_DIR", "XDG_CONFIG_HOME=" + dir_.File("config"),
+             "QLN_TEST_WORK=" + dir_.File("work"), "QLN_TEST_WORDS=" + dir_.File("words"),
+             "QLN_TEST_REPLIES=" + dir_.File("replies")});
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+        std::vector<std::string> replies = Lines(ReadBytes(dir_.File("replies")));
+        replies.erase(std::remove(replies.begin(), replies.end(), ""), replies.end());
         std::sort(replies.begin(), replies.end());
         return replies;
     }
@@ -265,8 +296,8 @@ protected:
 };
 
 TEST_F(QlnCompletion, OffersTheCommandsTheirOptionsAndTheirFiles) {
-    if (testsupport::FindOnPath("bash").empty())
-        GTEST_SKIP() << "bash is not installed";
+    if (!CanRun())
+        GTEST_SKIP() << "not installed: bash, script (Debian package bsdutils) or bash-completion";
     std::vector<std::string> commands = HelpCommands();
     std::sort(commands.begin(), commands.end());
     const std::vector<std::string> lists = {"WORK.QLN", "home.qln", "my list.qln", "sub"};
@@ -283,9 +314,13 @@ TEST_F(QlnCompletion, OffersTheCommandsTheirOptionsAndTheirFiles) {
         {{"qln", "--v"}, {"--version"}},
         {{"qln", "help", ""}, commands},
         {{"qln", "--help", "i"}, {"import"}},
-        {{"qln", "add", "-"}, {"--help"}},
-        {{"qln", "export", "-"}, {"--help", "--vcard"}},
+        {{"qln", "add", "-"}, {"--help", "--keep-case"}},
+        {{"qln", "import", "--k"}, {"--keep-case"}},
+        {{"qln", "export", "-"}, {"--help", "--spreadsheet", "--vcard"}},
         {{"qln", "print", "--"}, {"--columns", "--help", "--paper"}},
+        {{"qln", "search", "L.qln", "--"},
+         {"--address", "--email", "--fax", "--help", "--name", "--notes", "--phone", "--type",
+          "--website"}},
         {{"qln", "print", "--paper", ""}, {"a4", "letter"}},
         {{"qln", "print", "--columns", "home.qln", ""}, lists},
         {{"qln", "print", "--columns", "2", ""}, lists},

@@ -1,16 +1,21 @@
 // The search of a list file: which records match, in which order, the
 // progress updates and the stops, the criteria edited while it runs, and the
-// same outcome however many threads test the records.
+// same outcome however many threads test the records, and the file calls of
+// those threads.
 #include "search/listsearch.h"
 
 #include "platform/files.h"
 #include "shared/strings.h"
 #include "store/listformat.h"
+#include "support/filefaults.h"
 #include "support/listimage.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <random>
 #include <string>
 #include <vector>
@@ -366,6 +371,88 @@ TEST(ListSearch, KeepsTheWholeRecordsOfTheMatchesWhenAsked) {
     std::vector<std::string> expected(10);
     expected[3] = "who@example.com";
     EXPECT_EQ(emails, expected);
+}
+
+// The worker threads read through the file layer's hook point like any other
+// caller: every read reaches the hooks (several at once), and a read that the
+// hooks fail fails the search there, after every match before it.
+TEST(ListSearch, WorkerReadsPassTheHookPoint) {
+    ListFile list(Numbered(60));
+    const uint64_t records = static_cast<uint64_t>(store::RecordOffset(0));
+    const uint64_t end = static_cast<uint64_t>(store::RecordOffset(60));
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        SearchOptions options;
+        options.threads = threads;
+        options.chunkRecords = 5;
+        {
+            testsupport::FileCallLog log;
+            EXPECT_EQ(Search(list.path, 60, Query({{store::Phone, ""}}), options).records.size(),
+                      60u);
+            std::vector<std::pair<uint64_t, uint64_t>> reads;
+            for (const testsupport::LoggedCall& c : log.Only({testsupport::Call::Read}))
+                if (c.path == list.path)
+                    reads.push_back({c.offset, c.offset + c.size});
+            std::sort(reads.begin(), reads.end());
+            // The records' bytes were read once each, every record's first
+            // bytes among them.
+            uint64_t at = records;
+            for (const auto& [from, to] : reads) {
+                EXPECT_GE(from, at);
+                at = to;
+            }
+            EXPECT_LE(at, end);
+            for (int64_t i = 0; i < 60; ++i) {
+                const uint64_t first = static_cast<uint64_t>(store::RecordOffset(i));
+                EXPECT_TRUE(std::any_of(reads.begin(), reads.end(), [&](const auto& r) {
+                    return r.first <= first && first < r.second;
+                })) << i;
+            }
+        }
+        const uint64_t failedAt = static_cast<uint64_t>(store::RecordOffset(15));
+        testsupport::FileFault fault([&](const testsupport::FileCall& c) {
+            return c.call == testsupport::Call::Read && c.path == list.path &&
+                           c.offset + c.size > failedAt
+                       ? EIO
+                       : 0;
+        });
+        Found found;
+        SearchHooks hooks;
+        hooks.found = [&](const Match& m) { found.records.push_back(m.record); };
+        EXPECT_THROW(SearchList(list.path, 60, Query({{store::Phone, ""}}), options, hooks),
+                     platform::FileError);
+        EXPECT_EQ(found.records.size(), 15u);
+    }
+}
+
+// Hooks installed on the caller's thread while the workers read (as a test of
+// a dialog may, from a progress update) see the reads that come after.
+TEST(ListSearch, HooksInstalledDuringASearchSeeTheLaterReads) {
+    struct CountedReads : platform::filehooks::FileHooks {
+        std::atomic<int> reads{0};
+        int Before(const testsupport::FileCall& c) override {
+            if (c.call == testsupport::Call::Read)
+                ++reads;
+            return 0;
+        }
+    } counted;
+    ListFile list(Numbered(200));
+    SearchOptions options;
+    options.threads = 4;
+    options.chunkRecords = 5;
+    options.step = 5;
+    platform::filehooks::FileHooks* before = nullptr;
+    SearchHooks hooks;
+    hooks.progress = [&](int64_t k) {
+        if (k == 1)
+            before = platform::filehooks::InstallFileHooks(&counted);
+        return true;
+    };
+    const SearchOutcome o = SearchList(list.path, 200, Query({{store::Phone, ""}}), options, hooks);
+    platform::filehooks::InstallFileHooks(before);
+    EXPECT_EQ(o.matches, 200);
+    // The workers run a few chunks ahead of the caller, never all forty.
+    EXPECT_GT(counted.reads.load(), 0);
 }
 
 } // namespace

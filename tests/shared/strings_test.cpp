@@ -30,6 +30,13 @@ TEST(Strings, TrimRemovesSpacesAndControlBytesAtBothEndsOnly) {
     for (const Case& c : cases) {
         EXPECT_EQ(shared::Trim(c.in), c.trimmed) << '"' << c.in << '"';
         EXPECT_EQ(shared::IsTrimmedEmpty(c.in), c.trimmed.empty()) << '"' << c.in << '"';
+        // The view of a span is one of its own bytes, and nothing past its end
+        // is read.
+        std::string span = c.in + "z";
+        const std::string_view view = shared::Trimmed(span.data(), c.in.size());
+        EXPECT_EQ(view, c.trimmed) << '"' << c.in << '"';
+        EXPECT_TRUE(view.empty() || (view.data() >= span.data() &&
+                                     view.data() + view.size() <= span.data() + c.in.size()));
     }
 }
 

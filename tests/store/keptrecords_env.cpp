@@ -2,7 +2,7 @@
 // a whole run of the tests: QUILLON_TEST_KEPT_RECORDS=copied reads and writes
 // them as on a file system that cannot share blocks, =bytes takes every one
 // through the kernel however short the list; unset, the program's way.
-#include "store/listcopy.h"
+#include "platform/filehooks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +15,9 @@ const bool chosen = [] {
     if (!how || !*how)
         return false;
     if (std::strcmp(how, "copied") == 0)
-        store::SetKeptRecords(store::KeptRecords::Copied);
+        platform::filehooks::SetKeptRecords(platform::filehooks::KeptRecords::Copied);
     else if (std::strcmp(how, "bytes") == 0)
-        store::SetKeptRecords(store::KeptRecords::Bytes);
+        platform::filehooks::SetKeptRecords(platform::filehooks::KeptRecords::Bytes);
     else
         throw std::invalid_argument("QUILLON_TEST_KEPT_RECORDS is copied or bytes");
     return true;

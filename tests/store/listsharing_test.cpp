@@ -6,6 +6,7 @@
 #include "store/listcopy.h"
 
 #include "platform/files.h"
+#include "store/letterindexrule.h"
 #include "store/listcheck.h"
 #include "store/listingstore.h"
 #include "storefixture.h"
@@ -18,6 +19,7 @@
 #include <random>
 
 using namespace store;
+using platform::filehooks::KeptRecords;
 using storetest::KeptWay;
 using storetest::Plain;
 using storetest::StoreOnFile;

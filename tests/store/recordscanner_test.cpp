@@ -186,4 +186,25 @@ TEST(RecordScanner, ARangeBeyondTheRecordsIsAFileError) {
     EXPECT_EQ(stats.bytes, 0);
 }
 
+// Records counted before that the file no longer holds: the file changed
+// since; a range that is no range: the caller's.
+TEST(RecordScanner, ARangeBeyondTheFileIsAChangeAndOneBackwardsInvalidInput) {
+    ScannedList list(3, "");
+    platform::OpenFile f(list.path, platform::OpenFile::Mode::Read);
+    ReadStats stats;
+    RecordScanner scanner(f, stats);
+    const auto kindOf = [&](int64_t from, int64_t to) {
+        try {
+            scanner.Forward(from, to, 382, [](const RecordBlock&) { return true; });
+        } catch (const platform::FileError& e) {
+            return e.Kind();
+        }
+        ADD_FAILURE() << from << ".." << to << " was read";
+        return shared::ErrorKind::Io;
+    };
+    EXPECT_EQ(kindOf(0, 4), shared::ErrorKind::Changed);
+    EXPECT_EQ(kindOf(-1, 2), shared::ErrorKind::InvalidInput);
+    EXPECT_EQ(kindOf(3, 2), shared::ErrorKind::InvalidInput);
+}
+
 } // namespace

@@ -8,7 +8,7 @@
 #include "support/listimage.h"
 #include "support/tempdir.h"
 
-#include "store/listcopy.h"
+#include "platform/filehooks.h"
 
 #include <chrono>
 #include <functional>
@@ -59,11 +59,12 @@ struct StoreOnFile {
 // it lives.
 class KeptWay {
 public:
-    explicit KeptWay(store::KeptRecords how) : before_(store::SetKeptRecords(how)) {}
-    ~KeptWay() { store::SetKeptRecords(before_); }
+    explicit KeptWay(platform::filehooks::KeptRecords how)
+        : before_(platform::filehooks::SetKeptRecords(how)) {}
+    ~KeptWay() { platform::filehooks::SetKeptRecords(before_); }
 
 private:
-    store::KeptRecords before_;
+    platform::filehooks::KeptRecords before_;
 };
 
 // Runs the change in a child process killed at a random moment within span,

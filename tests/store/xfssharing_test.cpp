@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 using namespace store;
+using platform::filehooks::KeptRecords;
 using storetest::KeptWay;
 using storetest::Plain;
 using testsupport::ListImage;

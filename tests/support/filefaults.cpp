@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 namespace testsupport {
 
 // The hooks the tests install once: the step counter, then every log and
-// fault alive, in the order they were made.
+// fault alive, in the order they were made. The calls come on every thread
+// that makes them (the search's workers) and take turns; a fault's decision
+// may itself call the file layer.
 class Hooks : public platform::filehooks::FileHooks {
 public:
     static Hooks& Get() {
@@ -15,6 +18,7 @@ public:
     }
 
     int Before(const FileCall& c) override {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
         if (counting && c.scratch &&
             (c.call == Call::Write || c.call == Call::Copy || c.call == Call::Flush ||
              c.call == Call::Rename || c.call == Call::Link)) {
@@ -31,6 +35,7 @@ public:
         return 0;
     }
 
+    std::recursive_mutex mutex;
     int armed = 0;
     int steps = 0;
     bool counting = false;
@@ -43,28 +48,36 @@ private:
 
 void FailAtStep(int step) {
     Hooks& h = Hooks::Get();
+    std::lock_guard<std::recursive_mutex> lock(h.mutex);
     h.armed = step;
     h.steps = 0;
     h.counting = true;
 }
 
 int StepsTaken() {
-    return Hooks::Get().steps;
+    Hooks& h = Hooks::Get();
+    std::lock_guard<std::recursive_mutex> lock(h.mutex);
+    return h.steps;
 }
 
 void ResetSteps() {
     Hooks& h = Hooks::Get();
+    std::lock_guard<std::recursive_mutex> lock(h.mutex);
     h.armed = 0;
     h.steps = 0;
     h.counting = false;
 }
 
 FileCallLog::FileCallLog() {
-    Hooks::Get().logs.push_back(this);
+    Hooks& h = Hooks::Get();
+    std::lock_guard<std::recursive_mutex> lock(h.mutex);
+    h.logs.push_back(this);
 }
 
 FileCallLog::~FileCallLog() {
-    auto& logs = Hooks::Get().logs;
+    Hooks& h = Hooks::Get();
+    std::lock_guard<std::recursive_mutex> lock(h.mutex);
+    auto& logs = h.logs;
     logs.erase(std::remove(logs.begin(), logs.end(), this), logs.end());
 }
 
@@ -77,11 +90,15 @@ std::vector<LoggedCall> FileCallLog::Only(const std::vector<Call>& kinds) const 
 }
 
 FileFault::FileFault(std::function<int(const FileCall&)> decide) : decide_(std::move(decide)) {
-    Hooks::Get().faults.push_back(this);
+    Hooks& h = Hooks::Get();
+    std::lock_guard<std::recursive_mutex> lock(h.mutex);
+    h.faults.push_back(this);
 }
 
 FileFault::~FileFault() {
-    auto& faults = Hooks::Get().faults;
+    Hooks& h = Hooks::Get();
+    std::lock_guard<std::recursive_mutex> lock(h.mutex);
+    auto& faults = h.faults;
     faults.erase(std::remove(faults.begin(), faults.end(), this), faults.end());
 }
 
@@ -115,6 +132,8 @@ const char* CallName(Call call) {
         return "remove";
     case Call::ListFolder:
         return "list folder";
+    case Call::MakeFolder:
+        return "make folder";
     }
     return "?";
 }

@@ -1,6 +1,7 @@
 // Faults and records of the file layer's system calls, through its hook point
 // (platform/filehooks.h). Every object here takes part while it lives; they
-// may be combined.
+// may be combined. Calls may come on several threads at once (a search's
+// workers): they take turns, and a decision runs on the thread of its call.
 #pragma once
 
 #include "platform/filehooks.h"
@@ -43,6 +44,7 @@ public:
     FileCallLog(const FileCallLog&) = delete;
     FileCallLog& operator=(const FileCallLog&) = delete;
 
+    // Once the calls it watched are done.
     const std::vector<LoggedCall>& Calls() const { return calls_; }
     // The calls of these kinds alone.
     std::vector<LoggedCall> Only(const std::vector<Call>& kinds) const;

@@ -1,6 +1,7 @@
 #include "support/listimage.h"
 
 #include "shared/strings.h"
+#include "store/letterindexrule.h"
 #include "store/listingstore.h"
 
 namespace testsupport {

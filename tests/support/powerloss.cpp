@@ -168,6 +168,7 @@ int PowerLoss::Observe(const FileCall& c) {
     case Call::Close:
     case Call::Lock:
     case Call::ListFolder:
+    case Call::MakeFolder:
         break;
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "shared/browserstate.h"
 #include "shared/codepage.h"
 #include "shared/strings.h"
+#include "shared/uppercase.h"
 #include "store/listcheck.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
@@ -73,10 +74,11 @@ std::string Shown(const std::string& file) {
 void RequireListFile(const std::string& file) {
     if (platform::FileExists(file))
         return;
-    const std::string is = platform::WhatIsAt(file);
-    if (is == "nothing")
-        throw Refusal(Shown(file) + ": no such list file");
-    throw Refusal(Shown(file) + ": it is " + is + ", not a list file");
+    const platform::FileType type = platform::WhatIsAt(file);
+    if (type == platform::FileType::Nothing)
+        throw Refusal(shared::ErrorKind::NotFound, Shown(file) + ": no such list file");
+    throw Refusal(shared::ErrorKind::NotAFile,
+                  Shown(file) + ": it is " + platform::Describe(type) + ", not a list file");
 }
 
 } // namespace
@@ -134,25 +136,31 @@ int32_t CountListings(const std::string& file) {
 
 void WriteOut(const std::string& bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
-        throw Refusal("cannot write to standard output");
+        throw Refusal(shared::ErrorKind::Io, "cannot write to standard output");
 }
 
 void NewList(const std::string& file) {
-    const std::string is = platform::WhatIsAt(file);
-    if (is == "a file")
-        throw Refusal(Shown(file) + ": file already exists");
-    if (is != "nothing")
-        throw Refusal(Shown(file) + ": it is " + is + "; a new list needs a free name");
+    const platform::FileType type = platform::WhatIsAt(file);
+    if (type == platform::FileType::File)
+        throw Refusal(shared::ErrorKind::Exists, Shown(file) + ": file already exists");
+    if (type != platform::FileType::Nothing)
+        throw Refusal(shared::ErrorKind::Exists, Shown(file) + ": it is " +
+                                                     platform::Describe(type) +
+                                                     "; a new list needs a free name");
     // Written whole under a scratch name, then put in place only where
     // nothing of that name is.
     platform::CreateNewFile(file, store::BlankFileImage());
     MarkChanged();
 }
 
-int32_t AddListing(const std::string& file, const std::vector<std::string>& values) {
+int32_t AddListing(const std::string& file, const std::vector<std::string>& values,
+                   NameCase nameCase) {
     store::ListingFields fields;
     for (std::size_t f = 0; f < values.size() && f < store::FieldCount; ++f)
-        fields.values[f] = ToBytes(values[f], std::string("the ") + FieldNames[f]);
+        fields.values[f] = ToBytes(f == store::Name && nameCase == NameCase::Capitals
+                                       ? shared::UpperCaseAsTyped(values[f])
+                                       : values[f],
+                                   std::string("the ") + FieldNames[f]);
     // The name as it will be stored: cut to its field's width.
     if (shared::IsTrimmedEmpty(
             shared::LeftChars(fields.values[store::Name],
@@ -187,15 +195,21 @@ void ExportList(const std::string& file, ExportFormat format) {
     int32_t count = CountListings(file);
     platform::OpenFile src(file, platform::OpenFile::Mode::Read);
     store::ReadStats stats;
-    std::string out = format == ExportFormat::Csv ? CsvRow(CsvColumns) : std::string();
+    const bool csv = format == ExportFormat::Csv || format == ExportFormat::Spreadsheet;
+    std::string out = format == ExportFormat::Spreadsheet ? Utf8ByteOrderMark : "";
+    if (csv)
+        out += CsvRow(CsvColumns);
     std::vector<std::string> row(store::FieldCount);
     CardFields card;
     store::ListingUids uids;
     store::RecordScanner(src, stats)
         .EachFields(0, count, store::AllFields, [&](const store::RecordFields& fields) {
-            for (int f = 0; f < store::FieldCount; ++f)
+            for (int f = 0; f < store::FieldCount; ++f) {
                 row[f] = shared::CodePageToUtf8(fields.text[f]);
-            if (format == ExportFormat::Csv) {
+                if (format == ExportFormat::Spreadsheet)
+                    row[f] = SpreadsheetValue(row[f]);
+            }
+            if (csv) {
                 out += CsvRow(row);
             } else {
                 for (int f = 0; f < store::FieldCount; ++f)
@@ -212,7 +226,7 @@ void ExportList(const std::string& file, ExportFormat format) {
         });
     WriteOut(out);
     if (std::fflush(stdout) != 0)
-        throw Refusal("cannot write to standard output");
+        throw Refusal(shared::ErrorKind::Io, "cannot write to standard output");
 }
 
 std::size_t CheckListFile(const std::string& file) {

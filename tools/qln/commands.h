@@ -10,19 +10,27 @@
 
 namespace qln {
 
+// How a name given to add or import is stored: in the capitals of the
+// program's name edit (as its Add dialog stores it), or as it is given.
+enum class NameCase { Capitals, AsGiven };
+
 // Writes a blank list file; refuses an existing file.
 void NewList(const std::string& file);
 // Adds one listing as the program's Add command does; returns its number.
-int32_t AddListing(const std::string& file, const std::vector<std::string>& values);
+int32_t AddListing(const std::string& file, const std::vector<std::string>& values,
+                   NameCase nameCase = NameCase::Capitals);
 // Removes listing n, given as typed.
 void DeleteListing(const std::string& file, const std::string& n);
-// Writes every listing to standard output: as CSV, or as vCards of 4.0 or 3.0.
-enum class ExportFormat { Csv, Vcard, Vcard3 };
+// Writes every listing to standard output: as CSV, as CSV for reading in a
+// spreadsheet (a byte-order mark first, formulas kept from running), or as
+// vCards of 4.0 or 3.0.
+enum class ExportFormat { Csv, Spreadsheet, Vcard, Vcard3 };
 void ExportList(const std::string& file, ExportFormat format);
 // Adds every row of a CSV file or every card of a vCard file (told apart by
 // their content); the result equals adding them one by one. Refuses a list
 // out of name order or with a name that begins with a space.
-void ImportFile(const std::string& file, const std::string& path);
+void ImportFile(const std::string& file, const std::string& path,
+                NameCase nameCase = NameCase::Capitals);
 // Prints the listings that hold every criterion given (options --name ..
 // --notes), letters a..z of either case, as CSV with their record numbers.
 void SearchListings(const std::string& file, const std::map<std::string, std::string>& options);

@@ -2,6 +2,8 @@
 
 #include "refusal.h"
 
+#include <string_view>
+
 namespace qln {
 
 const std::vector<std::string> CsvColumns = {"name",    "type",    "phone", "fax",
@@ -27,6 +29,14 @@ std::size_t NextSpecial(const std::string& text, std::size_t pos) {
 }
 
 } // namespace
+
+const char* const Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string SpreadsheetValue(const std::string& value) {
+    if (!value.empty() && std::string_view("=+-@\t\r").find(value[0]) != std::string_view::npos)
+        return "'" + value;
+    return value;
+}
 
 std::string CsvRow(const std::vector<std::string>& fields) {
     std::string out;

@@ -15,6 +15,15 @@ extern const std::vector<std::string> CsvColumns;
 // One row, CR LF included.
 std::string CsvRow(const std::vector<std::string>& fields);
 
+// The UTF-8 byte-order mark, by which spreadsheets know the encoding of a CSV
+// file.
+extern const char* const Utf8ByteOrderMark;
+
+// A value as a spreadsheet should show it: one that begins with "=", "+",
+// "-", "@", a tab or a CR, which a spreadsheet would take as a formula, gets
+// a "'" before it; any other is returned as it is.
+std::string SpreadsheetValue(const std::string& value);
+
 // Reads rows one by one from a whole CSV text. Rows may end with CR LF or a
 // lone LF, the last row may lack its line end, and a UTF-8 byte-order mark at
 // the start is skipped.

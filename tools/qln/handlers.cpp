@@ -15,6 +15,10 @@ std::string ListFile(const Invocation& inv) {
     return ToBytes(inv.args[0], "the file name");
 }
 
+NameCase NameCaseOf(const Invocation& inv) {
+    return inv.options.count("--keep-case") ? NameCase::AsGiven : NameCase::Capitals;
+}
+
 } // namespace
 
 int RunNew(const Invocation& inv) {
@@ -24,7 +28,8 @@ int RunNew(const Invocation& inv) {
 
 int RunAdd(const Invocation& inv) {
     const std::string file = ListFile(inv);
-    int32_t at = AddListing(file, std::vector<std::string>(inv.args.begin() + 1, inv.args.end()));
+    int32_t at = AddListing(file, std::vector<std::string>(inv.args.begin() + 1, inv.args.end()),
+                            NameCaseOf(inv));
     WriteOut(std::to_string(at) + "\n");
     return 0;
 }
@@ -45,13 +50,18 @@ int RunExport(const Invocation& inv) {
         else
             throw Refusal("--vcard takes 3.0 or 4.0, not \"" + vcard->second + "\"");
     }
+    if (inv.options.count("--spreadsheet")) {
+        if (format != ExportFormat::Csv)
+            throw Refusal("--spreadsheet writes CSV; it cannot go with --vcard");
+        format = ExportFormat::Spreadsheet;
+    }
     ExportList(ListFile(inv), format);
     return 0;
 }
 
 int RunImport(const Invocation& inv) {
     const std::string file = ListFile(inv);
-    ImportFile(file, ToBytes(inv.args[1], "the name of the file to import"));
+    ImportFile(file, ToBytes(inv.args[1], "the name of the file to import"), NameCaseOf(inv));
     return 0;
 }
 

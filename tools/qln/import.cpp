@@ -14,6 +14,8 @@
 #include "platform/files.h"
 #include "shared/codepage.h"
 #include "shared/strings.h"
+#include "shared/uppercase.h"
+#include "store/letterindexrule.h"
 #include "store/listcopy.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
@@ -38,27 +40,12 @@ int CompareKeys(const char* a, std::size_t la, const char* b, std::size_t lb) {
     return shared::CompareBytes(std::string_view(a, la), std::string_view(b, lb));
 }
 
-// The length of a text once its trailing bytes of value 32 or less are gone.
-std::size_t TrimmedLength(const char* s, std::size_t n) {
-    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32)
-        --n;
-    return n;
-}
-
 // UTF-8 and every code page agree on these texts.
 bool IsAscii(std::string_view s) {
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     return true;
-}
-
-// The count of leading bytes of value 32 or less.
-std::size_t LeadingTrim(const char* s, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n && static_cast<unsigned char>(s[i]) <= 32)
-        ++i;
-    return i;
 }
 
 // Whether a text is vCards: it begins, after a byte-order mark and blank
@@ -77,7 +64,7 @@ bool IsVcard(const std::string& text) {
     return true;
 }
 
-NewRows ParseCsvRows(const std::string& text, const std::string& shown) {
+NewRows ParseCsvRows(const std::string& text, const std::string& shown, NameCase nameCase) {
     CsvReader reader(text);
     std::vector<std::string> fields;
     if (!reader.Next(fields))
@@ -85,7 +72,7 @@ NewRows ParseCsvRows(const std::string& text, const std::string& shown) {
     if (fields != CsvColumns)
         throw Refusal(shown + ": the header row must be " +
                       CsvRow(CsvColumns).substr(0, CsvRow(CsvColumns).size() - 2));
-    NewRows rows;
+    NewRows rows(nameCase);
     std::array<std::string_view, store::FieldCount> values;
     auto where = [&] {
         return shown + " row " + std::to_string(reader.Row()) + " (line " +
@@ -117,6 +104,10 @@ std::string NewRows::AddUtf8(const std::array<std::string_view, store::FieldCoun
     std::array<std::string_view, store::FieldCount> values;
     for (int f = 0; f < store::FieldCount; ++f) {
         std::string_view v = utf8[f];
+        if (f == store::Name && nameCase_ == NameCase::Capitals) {
+            capitals_ = shared::UpperCaseAsTyped(v);
+            v = capitals_;
+        }
         if (!IsAscii(v)) {
             std::optional<std::string> bytes = shared::Utf8ToCodePage(v);
             if (!bytes) {
@@ -129,9 +120,7 @@ std::string NewRows::AddUtf8(const std::array<std::string_view, store::FieldCoun
         }
         // Trimmed as a read trims, then cut to the field's width, never
         // through a two-byte character.
-        std::size_t lead = LeadingTrim(v.data(), v.size());
-        v.remove_prefix(lead);
-        v = v.substr(0, TrimmedLength(v.data(), v.size()));
+        v = shared::Trimmed(v);
         values[f] = v.substr(
             0, shared::WholeCharsLength(v, static_cast<std::size_t>(store::Fields[f].width)));
     }
@@ -158,7 +147,9 @@ void NewRows::Add(const std::array<std::string_view, store::FieldCount>& values)
     for (std::string_view v : values)
         arena_.append(v.data(), v.size());
     std::string_view name = values[store::Name];
-    e.keyLength = static_cast<uint8_t>(TrimmedLength(name.data(), name.size()));
+    // Its leading blanks are gone already; the cut may have left some at its
+    // end.
+    e.keyLength = static_cast<uint8_t>(shared::Trimmed(name).size());
     e.prefix = 0;
     for (std::size_t i = 0; i < 8; ++i)
         e.prefix = (e.prefix << 8) | (i < e.keyLength ? static_cast<unsigned char>(name[i]) : 0u);
@@ -205,11 +196,15 @@ std::string ReadImportFile(const std::string& path) {
     return text;
 }
 
-void ImportFile(const std::string& file, const std::string& path) {
-    CountListings(file);
+NewRows ReadImportRows(const std::string& path, NameCase nameCase) {
     const std::string text = ReadImportFile(path);
     const std::string shown = shared::CodePageToUtf8(path);
-    NewRows rows = IsVcard(text) ? ParseVcards(text, shown) : ParseCsvRows(text, shown);
+    return IsVcard(text) ? ParseVcards(text, shown, nameCase) : ParseCsvRows(text, shown, nameCase);
+}
+
+void ImportFile(const std::string& file, const std::string& path, NameCase nameCase) {
+    CountListings(file);
+    NewRows rows = ReadImportRows(path, nameCase);
     MergeRows(file, rows);
 }
 
@@ -274,7 +269,7 @@ void MergeRows(const std::string& file, NewRows& rows) {
                     // Adds can leave a name below the one before it when a
                     // control byte inside it decided; a merge in name order
                     // cannot follow that.
-                    const std::string_view before = store::TrimmedView(prev.data(), nameWidth);
+                    const std::string_view before = shared::Trimmed(prev.data(), nameWidth);
                     if (CompareKeys(key.data(), key.size(), before.data(), before.size()) < 0)
                         throw Refusal(shared::CodePageToUtf8(file) + ": record " +
                                       std::to_string(r.record) + " sorts before record " +

@@ -3,6 +3,8 @@
 // file into these rows; the merge is the same for all.
 #pragma once
 
+#include "commands.h"
+
 #include "store/listformat.h"
 
 #include <array>
@@ -15,9 +17,12 @@ namespace qln {
 
 class NewRows {
 public:
-    // Adds a row of eight UTF-8 texts in record order, each put into the code
-    // page, trimmed as a read trims and cut to its field's width (never
-    // through a two-byte character). Returns "" when the row was added, else
+    explicit NewRows(NameCase nameCase = NameCase::Capitals) : nameCase_(nameCase) {}
+
+    // Adds a row of eight UTF-8 texts in record order, the name in capitals
+    // unless the rows keep its case, each put into the code page, trimmed as
+    // a read trims and cut to its field's width (never through a two-byte
+    // character). Returns "" when the row was added, else
     // why it was not ("the name is empty"), for the caller to say where, and
     // the field that was refused in *refused when it is given.
     std::string AddUtf8(const std::array<std::string_view, store::FieldCount>& utf8,
@@ -46,14 +51,21 @@ private:
     void Add(const std::array<std::string_view, store::FieldCount>& values);
     const char* Key(const Entry& e) const { return arena_.data() + e.at + store::FieldCount; }
 
+    NameCase nameCase_;
     // Per row the eight field lengths and then the texts.
     std::string arena_;
     std::vector<Entry> entries_;
     std::array<std::string, store::FieldCount> converted_;
+    std::string capitals_;
 };
 
 // The whole content of a file to import.
 std::string ReadImportFile(const std::string& path);
+
+// The rows of a file to import, a CSV file as export writes it or vCards,
+// told apart by what the file begins with. Refusal naming the file, the row
+// or card and its line for a malformed one.
+NewRows ReadImportRows(const std::string& path, NameCase nameCase);
 
 // Adds the rows to the list in one replacement: the list then equals the one
 // that adding them one by one would give. Refuses a list out of name order or

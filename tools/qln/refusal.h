@@ -1,13 +1,18 @@
 // Bad input to qln: the one-line reason shown after "qln: ".
 #pragma once
 
-#include <stdexcept>
+#include "shared/error.h"
+
+#include <string>
 
 namespace qln {
 
-class Refusal : public std::runtime_error {
+// Of the kind InvalidInput unless it says another.
+class Refusal : public shared::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Refusal(const std::string& message)
+        : shared::Error(shared::ErrorKind::InvalidInput, message) {}
+    Refusal(shared::ErrorKind kind, const std::string& message) : shared::Error(kind, message) {}
 };
 
 } // namespace qln

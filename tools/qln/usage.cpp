@@ -67,10 +67,13 @@ const std::vector<CommandInfo>& Commands() {
          "Adds one listing to the list at its sorted place, as the program's Add\n"
          "command does, and prints its number (the first listing is 0). The fields\n"
          "come in record order; those left out at the end are empty, and \"\" leaves\n"
-         "one empty. Each value is cut to its field's width (name, type, website and\n"
-         "e-mail 40 characters, phone and fax 20, address 80, notes 100); a name that\n"
-         "is blank within its width is refused.\n",
-         {}},
+         "one empty. The name is stored in capitals, as the program's name edit\n"
+         "makes them (a letter whose capital the code page cannot hold stays as it\n"
+         "is), so that it sorts and is found as the program's own names are;\n"
+         "--keep-case stores it as given. Each value is cut to its field's width\n"
+         "(name, type, website and e-mail 40 characters, phone and fax 20, address\n"
+         "80, notes 100); a name that is blank within its width is refused.\n",
+         {{"--keep-case", nullptr, "stores the name as given, not in capitals"}}},
         {"delete",
          RunDelete,
          2,
@@ -98,8 +101,15 @@ const std::vector<CommandInfo>& Commands() {
          "FN and N from the name (N split at its first comma, family name first),\n"
          "the phone as the preferred work voice number, TEL;TYPE=fax from the fax,\n"
          "ADR and its label from the address, URL, EMAIL, NOTE, and the type as\n"
-         "CATEGORIES.\n",
-         {{"--vcard", "3.0|4.0", "writes vCards, 4.0 or 3.0, instead of CSV", true}}},
+         "CATEGORIES.\n"
+         "\n"
+         "With --spreadsheet it writes the CSV for reading in a spreadsheet: a UTF-8\n"
+         "byte-order mark first, so that the spreadsheet reads the texts as UTF-8,\n"
+         "and a ' before every value that begins with =, +, -, @, a tab or a CR, so\n"
+         "that none is taken as a formula. Such a file is for reading, not for\n"
+         "import, which would keep the '.\n",
+         {{"--vcard", "3.0|4.0", "writes vCards, 4.0 or 3.0, instead of CSV", true},
+          {"--spreadsheet", nullptr, "writes CSV for reading in a spreadsheet"}}},
         {"import",
          RunImport,
          2,
@@ -111,18 +121,18 @@ const std::vector<CommandInfo>& Commands() {
          "is told by what it begins with, not by its name. The list equals the one\n"
          "that adding the rows one by one would give, and is written once. A\n"
          "malformed row or card is refused with its line number, and the list is\n"
-         "left as it was.\n"
+         "left as it was. The names are stored in capitals, as add stores them;\n"
+         "--keep-case stores them as the file gives them.\n"
          "\n"
          "Cards of vCard 2.1, 3.0 and 4.0 are read as address books and phones\n"
          "write them: folded lines, quoted-printable values and CHARSET, escaped\n"
          "commas and semicolons, grouped properties. The name comes from FN (from N\n"
-         "or ORG when FN is missing) in capitals, as the program's name edit makes\n"
-         "them; the voice number marked preferred (PREF=1 or TYPE=pref), else the\n"
-         "first voice number, is the phone, and the first fax number the fax; ADR\n"
-         "(or LABEL) is the address, CATEGORIES (or ORG, when the name is not\n"
-         "from it) the type, and URL, EMAIL and NOTE the website, e-mail and\n"
-         "notes.\n",
-         {}},
+         "or ORG when FN is missing); the voice number marked preferred (PREF=1 or\n"
+         "TYPE=pref), else the first voice number, is the phone, and the first fax\n"
+         "number the fax; ADR (or LABEL) is the address, CATEGORIES (or ORG, when\n"
+         "the name is not from it) the type, and URL, EMAIL and NOTE the website,\n"
+         "e-mail and notes.\n",
+         {{"--keep-case", nullptr, "stores the names as given, not in capitals"}}},
         {"search",
          RunSearch,
          1,

@@ -4,7 +4,7 @@
 #include "refusal.h"
 
 #include "shared/codepage.h"
-#include "shared/uppercase.h"
+#include "shared/strings.h"
 
 #include <cstring>
 #include <vector>
@@ -30,13 +30,7 @@ bool StartsNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
+using shared::Trimmed;
 
 std::string_view Unquoted(std::string_view v) {
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
@@ -245,13 +239,15 @@ struct Param {
 
 class VcardReader {
 public:
-    VcardReader(const std::string& text, const std::string& shown) : text_(text), shown_(shown) {
+    VcardReader(const std::string& text, const std::string& shown, NameCase nameCase,
+                std::vector<CardSources>* sources)
+        : text_(text), shown_(shown), nameCase_(nameCase), sources_(sources) {
         if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0)
             pos_ = 3;
     }
 
     NewRows Read() {
-        NewRows rows;
+        NewRows rows(nameCase_);
         while (NextContentLine()) {
             ParseContentLine();
             if (depth_ == 0) {
@@ -728,10 +724,7 @@ private:
         const Slot from[store::FieldCount] = {nameSlot,    typeSlot, Phone, Fax,
                                               addressSlot, Url,      Email, Note};
         for (int f = 0; f < store::FieldCount; ++f) {
-            if (f == store::Name)
-                fields_[f] = shared::UpperCaseAsTyped(slots_[from[f]]);
-            else
-                fields_[f].swap(slots_[from[f]]); // each keeps its room for the next card
+            fields_[f].swap(slots_[from[f]]); // each keeps its room for the next card
             NormaliseLineEnds(fields_[f], f == store::Address || f == store::Notes);
             values_[f] = fields_[f];
         }
@@ -741,10 +734,18 @@ private:
             const std::size_t line = slotLines_[from[field]];
             FailCard(line ? line : cardLine_, refused);
         }
+        if (sources_) {
+            CardSources lines;
+            for (int f = 0; f < store::FieldCount; ++f)
+                lines[f] = Has(from[f]) ? slotLines_[from[f]] : 0;
+            sources_->push_back(lines);
+        }
     }
 
     const std::string& text_;
     const std::string& shown_;
+    const NameCase nameCase_;
+    std::vector<CardSources>* sources_;
     std::size_t pos_ = 0;
     std::size_t lineNo_ = 0;
 
@@ -778,8 +779,9 @@ private:
 
 } // namespace
 
-NewRows ParseVcards(const std::string& text, const std::string& shown) {
-    return VcardReader(text, shown).Read();
+NewRows ParseVcards(const std::string& text, const std::string& shown, NameCase nameCase,
+                    std::vector<CardSources>* sources) {
+    return VcardReader(text, shown, nameCase, sources).Read();
 }
 
 } // namespace qln

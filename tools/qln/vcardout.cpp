@@ -76,7 +76,8 @@ void AppendFolded(std::string_view line, std::string& out) {
     out += "\r\n";
 }
 
-void AppendListingProperties(const CardFields& fields, VcardVersion version, std::string& out) {
+void AppendListingProperties(const CardFields& fields, VcardVersion version, std::string& out,
+                             unsigned only) {
     const bool v4 = version == VcardVersion::V4;
     std::string line;
     auto property = [&](const char* head, std::string_view value) {
@@ -84,29 +85,32 @@ void AppendListingProperties(const CardFields& fields, VcardVersion version, std
         AppendText(value, line);
         AppendFolded(line, out);
     };
+    auto wanted = [&](store::Field f) { return (only >> f & 1u) && !fields[f].empty(); };
     const std::string_view name = fields[store::Name];
-    property("FN:", name);
-    // "FAMILY, GIVEN" as the program's listings and the import write names;
-    // a name without a comma is all family name.
-    const std::size_t comma = name.find(',');
-    line = "N:";
-    AppendText(name.substr(0, comma), line);
-    line += ';';
-    if (comma != std::string_view::npos) {
-        std::string_view given = name.substr(comma + 1);
-        while (!given.empty() && given.front() == ' ')
-            given.remove_prefix(1);
-        AppendText(given, line);
+    if (only >> store::Name & 1u) {
+        property("FN:", name);
+        // "FAMILY, GIVEN" as the program's listings and the import write names;
+        // a name without a comma is all family name.
+        const std::size_t comma = name.find(',');
+        line = "N:";
+        AppendText(name.substr(0, comma), line);
+        line += ';';
+        if (comma != std::string_view::npos) {
+            std::string_view given = name.substr(comma + 1);
+            while (!given.empty() && given.front() == ' ')
+                given.remove_prefix(1);
+            AppendText(given, line);
+        }
+        line += ";;;";
+        AppendFolded(line, out);
     }
-    line += ";;;";
-    AppendFolded(line, out);
-    if (!fields[store::Phone].empty())
+    if (wanted(store::Phone))
         property(v4 ? "TEL;TYPE=work,voice;PREF=1:" : "TEL;TYPE=WORK,VOICE,PREF:",
                  fields[store::Phone]);
-    if (!fields[store::Fax].empty())
+    if (wanted(store::Fax))
         property(v4 ? "TEL;TYPE=fax:" : "TEL;TYPE=FAX:", fields[store::Fax]);
     const std::string_view address = fields[store::Address];
-    if (!address.empty()) {
+    if (wanted(store::Address)) {
         // The address is one free text: the street of the structured value,
         // and its label as the text to print.
         if (v4) {
@@ -122,13 +126,13 @@ void AppendListingProperties(const CardFields& fields, VcardVersion version, std
         if (!v4)
             property("LABEL:", address);
     }
-    if (!fields[store::Website].empty())
+    if (wanted(store::Website))
         property("URL:", fields[store::Website]);
-    if (!fields[store::Email].empty())
+    if (wanted(store::Email))
         property("EMAIL:", fields[store::Email]);
-    if (!fields[store::Notes].empty())
+    if (wanted(store::Notes))
         property("NOTE:", fields[store::Notes]);
-    if (!fields[store::Type].empty())
+    if (wanted(store::Type))
         property("CATEGORIES:", fields[store::Type]);
 }
 

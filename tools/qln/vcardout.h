@@ -22,7 +22,10 @@ using CardFields = std::array<std::string_view, store::FieldCount>;
 // a parameter in 4.0, a property in 3.0), URL, EMAIL, NOTE, and the type as
 // CATEGORIES. An empty field gives no property (the name always gives FN and
 // N).
-void AppendListingProperties(const CardFields& fields, VcardVersion version, std::string& out);
+// Only the fields of the set of field bits only (1 << store::Field) give
+// their properties, where it is given.
+void AppendListingProperties(const CardFields& fields, VcardVersion version, std::string& out,
+                             unsigned only = ~0u);
 
 // Appends the card of one listing: BEGIN, VERSION, UID, the listing's
 // properties and END.

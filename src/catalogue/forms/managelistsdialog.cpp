@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "shared/constants.h"
 #include "store/listformat.h"
+#include "ui/formparts.h"
 #include "ui/toolkit.h"
 
 #include <QCheckBox>
@@ -116,6 +117,8 @@ ManageListsDialog::ManageListsDialog(platform::Desktop& desktop, QWidget* parent
     setWindowTitle(QStringLiteral("Manage Lists"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    // The dialog font of the program's dialogs, whatever the desktop's is.
+    setFont(ui::PixelFont(QStringLiteral("MS Sans Serif"), 11));
     setFixedSize(381, 206);
 
     Panel4 = ui::Named(LoweredPanel(this, 2, 1, 247, 34), "Panel4");

@@ -39,14 +39,17 @@ QString MatchingFile(const QString& path) {
 
 std::string RealDesktop::ShellFolder(const std::string& name) {
     QString folder;
-    // The applications and autostart folders come into being when a program
-    // first puts an entry there, so they are made when missing; a desktop
-    // folder that is not there is none.
+    // The applications, autostart and data folders come into being when a
+    // program first puts something there, so they are made when missing; a
+    // desktop folder that is not there is none.
     bool makeWhenMissing = false;
     if (name == "Desktop") {
         folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     } else if (name == "Start Menu") {
         folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+        makeWhenMissing = true;
+    } else if (name == "Local AppData") {
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         makeWhenMissing = true;
     } else if (name == "Startup") {
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);

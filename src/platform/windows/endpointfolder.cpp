@@ -1,5 +1,7 @@
 #include "platform/windows/endpointfolder.h"
 
+#include "platform/filehooks.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -99,7 +101,7 @@ std::string SessionSuffix() {
 }
 
 std::string ChooseFolder() {
-    std::string chosen = Variable("QUILLON_ENDPOINT_DIR");
+    std::string chosen = Variable(filehooks::EndpointFolderVariable);
     if (!chosen.empty())
         return WithoutTrailingSlashes(chosen);
     std::string runtime = Variable("XDG_RUNTIME_DIR");

@@ -6,7 +6,8 @@
 // folder is refused, so no other user can list or reach the windows.
 //
 // The folder is, in this order of choice:
-//   - $QUILLON_ENDPOINT_DIR when set (tests and side-by-side copies use it);
+//   - $QUILLON_ENDPOINT_DIR when set (tests and side-by-side copies use it;
+//     platform/filehooks.h);
 //   - $XDG_RUNTIME_DIR/quillon-windows<session> when XDG_RUNTIME_DIR is
 //     itself a private folder of the user;
 //   - /tmp/quillon-windows-<uid><session>.

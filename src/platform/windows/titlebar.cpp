@@ -1,5 +1,6 @@
 #include "platform/windows/titlebar.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -26,6 +27,8 @@ constexpr uint32_t HintsFunctions = 1u << 0, HintsDecorations = 1u << 1, FuncRes
                    FuncClose = 1u << 5, DecorBorder = 1u << 1, DecorResize = 1u << 2,
                    DecorTitle = 1u << 3, DecorMenu = 1u << 4, DecorMinimize = 1u << 5,
                    DecorMaximize = 1u << 6;
+// WM_HINTS: nine values, the flags first; the initial state is the third.
+constexpr uint32_t WmHintsLength = 9, StateHint = 1u << 1, NormalState = 1, IconicState = 3;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
@@ -35,17 +38,17 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
-} // namespace
-#endif
-
-void ShowAskedTitleBarButtons(QWidget* window) {
-#ifdef QUILLON_X11
-    if (!window || !window->isWindow() || QGuiApplication::platformName() != QLatin1String("xcb"))
+// The hints of the window's native window, which exists once the window is
+// about to show.
+void WriteHints(QWidget* window) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c)
         return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+
     const Qt::WindowFlags f = window->windowFlags();
     const bool fixed = window->minimumSize() == window->maximumSize();
     MotifHints hints{};
@@ -68,14 +71,56 @@ void ShowAskedTitleBarButtons(QWidget* window) {
     }
     if (f & Qt::WindowCloseButtonHint)
         hints.functions |= FuncClose;
-    const xcb_atom_t atom = Atom(c, "_MOTIF_WM_HINTS");
-    if (atom == XCB_ATOM_NONE)
-        return;
-    // The native window exists from here on, with the toolkit's own hints,
-    // which these replace.
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atom, atom, 32, 5, &hints);
+    // These replace the toolkit's own.
+    const xcb_atom_t motif = Atom(c, "_MOTIF_WM_HINTS");
+    if (motif != XCB_ATOM_NONE)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, &hints);
+
+    // The state the window manager gives the window when it maps it (the
+    // ICCCM's WM_HINTS: flags, input, initial state, ...): normal, unless
+    // the window is being shown minimised.
+    if (!(window->windowState() & Qt::WindowMinimized)) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, WmHintsLength),
+            nullptr);
+        if (reply && reply->format == 32 && reply->value_len >= 3) {
+            auto* values = static_cast<uint32_t*>(xcb_get_property_value(reply));
+            if ((values[0] & StateHint) && values[2] == IconicState) {
+                values[2] = NormalState;
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS,
+                                    XCB_ATOM_WM_HINTS, 32, reply->value_len, values);
+            }
+        }
+        std::free(reply);
+    }
     xcb_flush(c);
+}
+
+class HintsOnShow : public QObject {
+public:
+    explicit HintsOnShow(QWidget* window) : QObject(window), window_(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The toolkit sends this after it has made the native window and
+        // before it maps it.
+        if (watched == window_ && event->type() == QEvent::Show)
+            WriteHints(window_);
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+#endif
+
+void KeepWindowManagerHints(QWidget* window) {
+#ifdef QUILLON_X11
+    if (!window || !window->isWindow())
+        return;
+    window->installEventFilter(new HintsOnShow(window));
+    if (window->isVisible())
+        WriteHints(window);
 #else
     (void)window;
 #endif

@@ -145,9 +145,11 @@ PreferencesDialog::PreferencesDialog(platform::Desktop& desktop, QWidget* parent
         connect(b, &QRadioButton::toggled, this, [this] { TakeControls(); });
 }
 
-void PreferencesDialog::Bind(prefs::Preferences& settings, std::string appDir) {
+void PreferencesDialog::Bind(prefs::Preferences& settings, std::string appDir,
+                             std::string programDir) {
     settings_ = &settings;
     appDir_ = std::move(appDir);
+    programDir_ = std::move(programDir);
     file_ = prefs::PreferencesPath(appDir_);
     ShowSettings();
 }
@@ -230,8 +232,8 @@ void PreferencesDialog::ApplyShortcutChoices() {
             // A shortcut is never put where the desktop keeps no folder.
             if (folder.empty() || platform::FileExists(link))
                 continue;
-            if (prefs::CreateShortcut(link, appDir_ + row.target) && row.companion)
-                prefs::StartTrayCompanion(desktop_, appDir_);
+            if (prefs::CreateShortcut(link, programDir_ + row.target) && row.companion)
+                prefs::StartTrayCompanion(desktop_, programDir_);
         } else {
             if (!folder.empty() && platform::FileExists(link))
                 prefs::DeleteShortcut(link);

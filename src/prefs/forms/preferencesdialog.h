@@ -26,10 +26,11 @@ class PreferencesDialog : public QDialog {
 public:
     explicit PreferencesDialog(platform::Desktop& desktop, QWidget* parent = nullptr);
 
-    // The settings the dialog shows and edits, and their file (Pref.dat):
-    // each change of a control changes them at once, so a changed setting
-    // is in force from then on, saved or not.
-    void Bind(prefs::Preferences& settings, std::string appDir);
+    // The settings the dialog shows and edits, and their file (Pref.dat in
+    // appDir): each change of a control changes them at once, so a changed
+    // setting is in force from then on, saved or not. The shortcuts name the
+    // programs of programDir.
+    void Bind(prefs::Preferences& settings, std::string appDir, std::string programDir);
     // Sets the controls to the settings (after they were loaded).
     void ShowSettings();
 
@@ -51,6 +52,7 @@ private:
     platform::Desktop& desktop_;
     prefs::Preferences* settings_ = nullptr;
     std::string appDir_;
+    std::string programDir_;
     std::string file_;
     QFrame* Panel1 = nullptr;
     QCheckBox* autoconvertbox = nullptr;

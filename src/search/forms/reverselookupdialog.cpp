@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "shared/codepage.h"
+#include "shared/error.h"
 #include "shared/strings.h"
 #include "ui/formparts.h"
 #include "ui/toolkit.h"
@@ -12,8 +13,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-
-#include <stdexcept>
 
 ReverseLookupDialog::ReverseLookupDialog(platform::Desktop& desktop, QWidget* parent)
     : SearchForm(desktop, parent, QStringLiteral("Reverse Look-up"), 303, 213) {
@@ -44,7 +43,8 @@ ReverseLookupDialog::ReverseLookupDialog(platform::Desktop& desktop, QWidget* pa
 std::string ReverseLookupDialog::Query() const {
     std::optional<std::string> q = ui::ToBytesChecked(rphone->text());
     if (!q)
-        throw std::runtime_error(shared::CannotHold("The phone number"));
+        throw shared::Error(shared::ErrorKind::InvalidInput,
+                            shared::CannotHold("The phone number"));
     return *q;
 }
 

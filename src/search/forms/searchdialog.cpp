@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "shared/codepage.h"
+#include "shared/error.h"
 #include "ui/formparts.h"
 #include "ui/limitedmemo.h"
 #include "ui/toolkit.h"
@@ -13,7 +14,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace {
 
@@ -121,7 +121,8 @@ search::CriterionTexts SearchDialog::Criteria() const {
             continue;
         std::optional<std::string> text = CriterionText(field);
         if (!text)
-            throw std::runtime_error(shared::CannotHold(CriterionNames[f]));
+            throw shared::Error(shared::ErrorKind::InvalidInput,
+                                shared::CannotHold(CriterionNames[f]));
         texts[static_cast<std::size_t>(f)] = std::move(*text);
     }
     return texts;

@@ -19,28 +19,28 @@ qint64 PdfDevice::readData(char*, qint64) {
 }
 
 qint64 PdfDevice::writeData(const char* data, qint64 n) {
-    if (!failure_.empty())
+    if (failure_)
         return -1;
     gathered_.append(data, static_cast<std::size_t>(n));
     if (gathered_.size() >= WriteBytes)
         Flush();
-    return failure_.empty() ? n : -1;
+    return failure_ ? -1 : n;
 }
 
 void PdfDevice::Flush() {
     try {
         out_.Write(gathered_);
-    } catch (const std::exception& e) {
-        failure_ = e.what();
+    } catch (const std::exception&) {
+        failure_ = std::current_exception();
     }
     gathered_.clear();
 }
 
 void PdfDevice::Finish() {
-    if (failure_.empty() && !gathered_.empty())
+    if (!failure_ && !gathered_.empty())
         Flush();
-    if (!failure_.empty())
-        throw platform::FileError(failure_);
+    if (failure_)
+        std::rethrow_exception(failure_);
 }
 
 } // namespace qln

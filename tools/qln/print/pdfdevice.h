@@ -8,6 +8,7 @@
 
 #include <QIODevice>
 
+#include <exception>
 #include <string>
 
 namespace qln {
@@ -16,7 +17,8 @@ class PdfDevice : public QIODevice {
 public:
     explicit PdfDevice(platform::FileReplacement& out);
     bool isSequential() const override { return true; }
-    // Writes what is gathered; throws the first failure of any write.
+    // Writes what is gathered; throws the first failure of any write, as it was
+    // thrown.
     void Finish();
 
 protected:
@@ -28,7 +30,7 @@ private:
 
     platform::FileReplacement& out_;
     std::string gathered_;
-    std::string failure_;
+    std::exception_ptr failure_;
 };
 
 } // namespace qln

@@ -1,0 +1,245 @@
+// The program in a real X server with a window manager, driven with real
+// keys and clicks as a user drives it: its caption as the title bar shows it,
+// where each window shows and which title bar buttons it asks for, each time
+// it shows, the state the main window comes back in, Ctrl with the physical
+// key of a digit on another keyboard layout, and a program folder that the
+// code page cannot hold.
+#include "catalogue/cataloguefile.h"
+#include "shared/constants.h"
+#include "store/listformat.h"
+#include "support/listimage.h"
+#include "support/tempdir.h"
+#include "support/wait.h"
+#include "x/xsession.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using testsupport::ProgramOnX;
+using testsupport::TempDir;
+using testsupport::XServer;
+
+constexpr const char* MainTitle = "^ViradEved Quillon$";
+
+// Motif functions: moving, minimising, closing.
+constexpr int Move = 0x4, Minimize = 0x8, Close = 0x20;
+
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A folder of the program's own (it keeps its files beside itself) with a
+// catalogue of lists in it, and a home of the user's for the desktop's
+// folders, so nothing of the real user's is touched.
+class Installed {
+public:
+    explicit Installed(const std::string& sub = "")
+        : folder_(dir_.File(sub.empty() ? "" : sub + "/")) {
+        std::filesystem::create_directories(folder_);
+        std::filesystem::create_directories(home_.File("Desktop"));
+        std::filesystem::copy_file(QUILLON_EXE, File(shared::ProgramFileName));
+    }
+    std::string File(const std::string& name) const { return folder_ + name; }
+    const std::string& Folder() const { return folder_; }
+    const TempDir& Home() const { return home_; }
+    // Lists of these names, each holding the listings given, in the catalogue
+    // in this order.
+    void WithLists(const std::vector<std::pair<std::string, std::vector<std::string>>>& lists) {
+        catalogue::ListCatalogue entries;
+        for (const auto& [name, names] : lists) {
+            testsupport::WriteBytes(File(name + ".qln"), testsupport::ListImage(names));
+            entries.push_back({name, File(name + ".qln")});
+        }
+        catalogue::WriteCatalogue(catalogue::CataloguePath(folder_), entries);
+    }
+    // The program started on the X server from workingDir (its own folder
+    // when none is given).
+    std::unique_ptr<ProgramOnX> Start(std::vector<std::pair<std::string, std::string>> env = {},
+                                      const std::string& workingDir = "") const {
+        env.push_back({"HOME", home_.Path()});
+        env.push_back({"XDG_CONFIG_HOME", home_.File(".config")});
+        env.push_back({"XDG_DATA_HOME", home_.File(".local/share")});
+        env.push_back({"XDG_DESKTOP_DIR", home_.File("Desktop")});
+        return std::make_unique<ProgramOnX>(File(shared::ProgramFileName),
+                                            workingDir.empty() ? folder_ : workingDir, env);
+    }
+
+private:
+    TempDir dir_;
+    TempDir home_;
+    std::string folder_;
+};
+
+// Presses the keys one after the other in the window, once it is active. A
+// popup menu that the first key opens is waited for before the next: a popup
+// shows as one more window of the program.
+void Keys(const XServer& x, const std::string& window, const std::vector<std::string>& keys,
+          long long pid = 0) {
+    auto shown = [&] {
+        return testsupport::NumbersIn(
+                   x.X({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}))
+            .size();
+    };
+    x.X({"xdotool", "windowactivate", "--sync", window});
+    const std::size_t before = pid ? shown() : 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i == 1 && pid)
+            testsupport::WaitUntil([&] { return shown() > before; }, 5000);
+        x.X({"xdotool", "key", "--clearmodifiers", keys[i]});
+        Pause(150);
+    }
+}
+
+// The window's frame once it stays where it is.
+XServer::Rect SettledFrame(const XServer& x, const std::string& window) {
+    XServer::Rect before = x.Frame(window), now = before;
+    testsupport::WaitUntil([&] {
+        Pause(150);
+        now = x.Frame(window);
+        const bool same = now.left == before.left && now.top == before.top &&
+                          now.width == before.width && now.height == before.height;
+        before = now;
+        return same;
+    });
+    return now;
+}
+
+// Where a dialog's frame goes over its owner's: centred, halves to even.
+std::pair<int, int> CentredOver(const XServer::Rect& owner, const XServer::Rect& dialog) {
+    return {owner.left + static_cast<int>(std::nearbyint((owner.width - dialog.width) / 2.0)),
+            owner.top + static_cast<int>(std::nearbyint((owner.height - dialog.height) / 2.0))};
+}
+
+class ProgramOnXTest : public testsupport::XSessionTest {};
+
+} // namespace
+
+// On a server of its own, since it changes the keyboard's layout.
+TEST_F(ProgramOnXTest, TheCaptionThePlaceOnTheScreenAndCtrlWithTheKeyOfADigit) {
+    const XServer own;
+    ASSERT_TRUE(own.Ready()) << own.Why();
+    Installed app;
+    app.WithLists({{"one", {"ADAMS"}}, {"two", {"YOUNG"}}});
+    auto program = app.Start({{"DISPLAY", own.Display()}});
+    ASSERT_TRUE(program->Started());
+
+    // The caption alone in the title bar.
+    const std::string window = own.WaitForWindow(MainTitle);
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(own.X({"xdotool", "getwindowname", window}), "ViradEved Quillon\n");
+
+    // The frame in the middle of the screen, halves to even.
+    const XServer::Rect client = own.ClientArea(window);
+    const XServer::Rect frame = SettledFrame(own, window);
+    EXPECT_EQ(client.width, 542);
+    EXPECT_EQ(client.height, 323);
+    const std::pair<int, int> centre = CentredOver({0, 0, 1024, 768}, frame);
+    EXPECT_EQ(frame.left, centre.first);
+    EXPECT_EQ(frame.top, centre.second);
+
+    // On a French layout the key of 2 types "é"; with Ctrl it opens the
+    // second list, whose one listing Alt+D and Enter then delete.
+    own.X({"setxkbmap", "fr"});
+    Keys(own, window, {"ctrl+eacute", "alt+d"});
+    const std::string confirm = own.WaitForWindow("^Are you sure\\?$");
+    ASSERT_FALSE(confirm.empty());
+    // Enter answers Yes once the dialog has the keyboard.
+    own.X({"xdotool", "windowactivate", "--sync", confirm});
+    own.X({"xdotool", "key", "--window", confirm, "Return"});
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        return testsupport::ReadBytes(app.File("two.qln")).size() ==
+               static_cast<std::size_t>(store::HeadSize);
+    })) << "the listing of the second list was not deleted; the focus was on "
+        << own.X({"xdotool", "getwindowfocus", "getwindowname"});
+    EXPECT_EQ(testsupport::NamesOf(testsupport::ReadBytes(app.File("one.qln"))),
+              std::vector<std::string>{"ADAMS"});
+}
+
+// Every dialog shows centred over the main window by both frames, from its
+// first showing on, and asks the window manager for the title bar buttons
+// it has (the main window: moving, minimising and closing; a dialog: moving
+// alone, Manage Lists also its close box) each time it shows: the toolkit
+// makes the window anew for every showing.
+TEST_F(ProgramOnXTest, EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime) {
+    Installed app;
+    app.WithLists({{"home", {"ADAMS", "BAKER", "CLARK"}}});
+    auto program = app.Start();
+    ASSERT_TRUE(program->Started());
+    const std::string main = x().WaitForWindow(MainTitle);
+    ASSERT_FALSE(main.empty());
+    EXPECT_EQ(x().MotifFunctions(main), Move | Minimize | Close);
+    const XServer::Rect owner = SettledFrame(x(), main);
+
+    struct Dialog {
+        const char* title;
+        std::vector<std::string> open, close;
+        int functions;
+    };
+    const std::vector<Dialog> dialogs = {
+        {"^Torvic Soft - ViradEved Quillon$", {"alt+u", "Down", "Return"}, {"Escape"}, Move},
+        {"^Advanced Search$", {"alt+s", "Down", "Down", "Return"}, {"alt+c"}, Move},
+        {"^Reverse Look-up$", {"alt+s", "Down", "Return"}, {"alt+c"}, Move},
+        {"^Preferences$", {"alt+o", "Down", "Down", "Return"}, {"alt+c"}, Move},
+        {"^Add Listing$", {"alt+a"}, {"Escape"}, Move},
+        {"^Are you sure\\?$", {"alt+d"}, {"Escape"}, Move},
+        {"^Manage Lists$", {"alt+o", "Down", "Return"}, {"Escape"}, Move | Close},
+    };
+    for (const Dialog& d : dialogs) {
+        for (int showing = 1; showing <= 2; ++showing) {
+            SCOPED_TRACE(std::string(d.title) + ", showing " + std::to_string(showing));
+            Keys(x(), main, d.open, d.open.size() > 1 ? program->Pid() : 0);
+            const std::string dialog = x().WaitForWindow(d.title);
+            ASSERT_FALSE(dialog.empty());
+            const XServer::Rect frame = SettledFrame(x(), dialog);
+            const std::pair<int, int> centre = CentredOver(owner, frame);
+            EXPECT_EQ(frame.left, centre.first);
+            EXPECT_EQ(frame.top, centre.second);
+            EXPECT_EQ(x().MotifFunctions(dialog), d.functions);
+            Keys(x(), dialog, d.close);
+            ASSERT_TRUE(x().WaitUntilGone(d.title));
+            // The main window is back (Manage Lists hides it while it shows).
+            ASSERT_FALSE(x().WaitForWindow(MainTitle).empty());
+        }
+    }
+}
+
+// Minimised by Escape and given back by the task bar, the main window is
+// as any other shown window: showing it again (after Manage Lists) shows it,
+// not its button on the task bar.
+TEST_F(ProgramOnXTest, TheMainWindowGivenBackByTheTaskBarStaysShown) {
+    Installed app;
+    app.WithLists({{"home", {"ADAMS"}}});
+    testsupport::WriteBytes(
+        app.File(shared::PreferencesFileName),
+        "AUTO-CONVERT\r\nYES\r\nESCAPEACTION\r\nMINIMIZE\r\nLOCAL DIAL\r\nNO\r\n");
+    auto program = app.Start();
+    ASSERT_TRUE(program->Started());
+    const std::string main = x().WaitForWindow(MainTitle);
+    ASSERT_FALSE(main.empty());
+    // The preferences are read a moment after the window shows.
+    Pause(500);
+
+    Keys(x(), main, {"Escape"});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return x().WmState(main) == "Iconic"; }));
+    // A task bar gives a window back by asking the window manager to
+    // activate it.
+    x().X({"xdotool", "windowactivate", "--sync", main});
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return x().WmState(main) == "Normal"; }));
+
+    Keys(x(), main, {"alt+o", "Down", "Return"}, program->Pid());
+    const std::string manage = x().WaitForWindow("^Manage Lists$");
+    ASSERT_FALSE(manage.empty());
+    Keys(x(), manage, {"Escape"});
+    ASSERT_TRUE(x().WaitUntilGone("^Manage Lists$"));
+    EXPECT_FALSE(x().WaitForWindow(MainTitle, 5000).empty()) << "state " << x().WmState(main);
+    EXPECT_EQ(x().WmState(main), "Normal");
+}
