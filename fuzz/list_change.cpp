@@ -30,9 +30,11 @@
 #include "support/filefaults.h"
 #include "support/tempdir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
+#include <vector>
 #include <string>
 
 namespace {
@@ -112,10 +114,26 @@ bool RunChange(const Input& p, int failAt) {
     const bool unchanged =
         !seen || (before.Stored(i).size() >= seenBytes &&
                   before.Stored(i).compare(0, seenBytes, read.Stored(i), 0, seenBytes) == 0);
+    // A whole record read is found again wherever it stands: the records that
+    // hold exactly its bytes, record i alone when it still does.
+    const bool whole = seenBytes == static_cast<std::size_t>(RecordSize);
+    std::vector<int64_t> holding;
+    if (whole) {
+        if (i >= 0 && i < count && before.Stored(i) == seenRecord.stored)
+            holding = {i};
+        else
+            for (int64_t j = 0; j < count; ++j)
+                if (before.Stored(j) == seenRecord.stored)
+                    holding.push_back(j);
+    }
+    const auto held = [&](int64_t j) {
+        return std::find(holding.begin(), holding.end(), j) != holding.end();
+    };
 
     const std::size_t shownBefore = s.messages.shown.size();
     const int64_t opensBefore = s.store.Stats().opens;
     int64_t place = -1;
+    int64_t written = -1;
     store::ListChange made;
     bool refusedByMessage = false;
     // One call of the change fails as the system would fail it.
@@ -137,15 +155,16 @@ bool RunChange(const Input& p, int failAt) {
             break;
         case Delete:
             made = s.store.DeleteListing(i, &seenRecord);
-            FUZZ_CHECK(made.record == i);
+            FUZZ_CHECK(whole ? held(made.record) : made.record == i);
             break;
         case Replace:
             made = s.store.ReplaceListing(i, plain, &seenRecord);
             place = made.record;
             break;
         case Rewrite:
-            FUZZ_CHECK(s.store.RewriteListing(i, plain, &seenRecord) == (listingCount > i));
+            written = s.store.RewriteListing(i, plain, &seenRecord);
             refusedByMessage = listingCount <= i;
+            FUZZ_CHECK(refusedByMessage ? written == -1 : whole ? held(written) : written == i);
             break;
         default:
             s.store.ReindexList(path, VisibleRows);
@@ -173,15 +192,21 @@ bool RunChange(const Input& p, int failAt) {
         }
         break;
     case Delete:
-        allowed = allowed && inRecords && unchanged;
+        allowed = allowed && (whole ? !holding.empty() : inRecords && unchanged);
         if (allowed)
-            after = before.Deleted(i);
+            after = before.Deleted(whole ? (failed ? holding[0] : made.record) : i);
         break;
     case Replace:
-        allowed = allowed && inRecords && unchanged &&
+        allowed = allowed && (whole ? !holding.empty() : inRecords && unchanged) &&
                   (std::max(0, listingCount - 1) <= count - 1 || (flags & 8));
         if (allowed) {
-            const ListModel deleted = before.Deleted(i);
+            // Of the records that hold the bytes read, the one the file shows
+            // replaced.
+            int64_t target = whole ? holding[0] : i;
+            for (int64_t j : holding)
+                if (before.Deleted(j).Inserted(plain).Image() == testsupport::ReadBytes(path))
+                    target = j;
+            const ListModel deleted = before.Deleted(target);
             after = deleted.Inserted(plain);
             FUZZ_CHECK(failed || place == deleted.InsertPlace(plain));
         }
@@ -189,10 +214,20 @@ bool RunChange(const Input& p, int failAt) {
     case Rewrite:
         // A rewrite keeps the record's name: the record must still be the one
         // read, or hold the name of the new record when none was read.
-        allowed = !refusedByMessage && i >= 0 && RecordOffset(i) + RecordSize <= before.Size() &&
-                  (seen ? unchanged : before.Name(i) == fuzz::Trimmed(plain.substr(0, 40)));
-        if (allowed)
-            after = before.Rewritten(i, plain);
+        allowed =
+            !refusedByMessage &&
+            (whole ? !holding.empty()
+                   : i >= 0 && RecordOffset(i) + RecordSize <= before.Size() &&
+                         (seen ? unchanged : before.Name(i) == fuzz::Trimmed(plain.substr(0, 40))));
+        if (allowed) {
+            int64_t target = whole ? (written >= 0 ? written : holding[0]) : i;
+            // A flush that failed may have left the write at any record read.
+            for (int64_t j : holding)
+                if (written < 0 &&
+                    before.Rewritten(j, plain).Image() == testsupport::ReadBytes(path))
+                    target = j;
+            after = before.Rewritten(target, plain);
+        }
         break;
     default:
         if (allowed) {

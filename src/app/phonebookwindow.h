@@ -10,12 +10,17 @@
 #include "session/listsession.h"
 #include "store/listingstore.h"
 
+#include "ui/busyscope.h"
+
 #include <QWidget>
 
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
 class QAction;
+class QFileSystemWatcher;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -167,6 +172,16 @@ protected:
 private:
     void ShowMessage(const std::string& text) override; // store::StoreMessages
     void RunPending() override;                         // store::PendingMessages
+    // A change waits for another program's lock: the window paints, takes no
+    // input and says why it waits.
+    void StillWaiting() override;
+    void DoneWaiting() override;
+    // Another program changed the list file: the window shows it as it now
+    // is, unless a command is at work (then it looks again shortly).
+    void FollowListFile();
+    void WatchListFile();
+    // A command's failure: its message, then the reason.
+    void ShowFailure(const char* message, const std::exception& reason);
     void BuildToolbar();
     void BuildListStrip();
     void BuildNamePanel();
@@ -189,6 +204,9 @@ private:
     // After a failed change: the count and the letter index taken again from
     // the list file, and the browser brought back in line with it.
     void RestoreAfterFailure();
+    // After a change that landed: show runs, and a read of it that fails
+    // leaves the list to be read anew at the next look, without a message.
+    void ShowChanged(const std::function<void()>& show);
     // Puts a new listing in the first row of the window, or the window at the
     // end of the list, and its name into the name edit.
     void Reposition(const std::string& record);
@@ -258,4 +276,13 @@ private:
     QAction* EMail1 = nullptr;
 
     QTimer* Timer1 = nullptr;
+
+    // The list file and its folder watched for other programs' changes, and
+    // a look at the file twice a second where the system tells none.
+    QFileSystemWatcher* listWatch_ = nullptr;
+    QTimer* followTimer_ = nullptr;
+    // While a change waits for a lock: the busy scope it put up itself (none
+    // was up), or the busy text it replaced.
+    std::optional<ui::BusyScope> lockWait_;
+    std::optional<QString> busyTextBefore_;
 };

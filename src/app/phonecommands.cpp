@@ -14,6 +14,7 @@
 #include <QListWidget>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -36,6 +37,17 @@ void PhoneBookWindow::RestoreAfterFailure() {
     ShowCard(session_.State.CurrentIndex);
 }
 
+void PhoneBookWindow::ShowChanged(const std::function<void()>& show) {
+    try {
+        show();
+    } catch (const std::exception&) {
+        // The change landed; a read after it that fails (another program
+        // changed the list again) is no failure of the command: the window
+        // reads the list anew at its next look.
+        session_.LookAgain();
+    }
+}
+
 void PhoneBookWindow::Reposition(const std::string& record) {
     SetResidentNameQuietly(ui::FromBytes(session_.Reposition(record)));
     ResidentName->selectAll();
@@ -53,6 +65,7 @@ void PhoneBookWindow::MenuItem1Click() {
 void PhoneBookWindow::addbtnClick() {
     ui::Guarded(desktop_, [this] {
         std::optional<ui::BusyScope> busy;
+        std::string record;
         try {
             // The dialog opens with what the name edit holds, all selected.
             store::ListingFields typed;
@@ -62,22 +75,25 @@ void PhoneBookWindow::addbtnClick() {
             if (!fields)
                 return;
 
-            const std::string record = store::BuildPlainRecord(*fields, 1);
+            record = store::BuildPlainRecord(*fields, 1);
             EmptyNameList();
             busy.emplace(busypanel, Text(shared::msg::AddingBusy));
             session_.Add(record, ListVisibleRows());
-            SetCountHint();
-            busy->End();
-            repaint();
-            Reposition(record);
-            RefillNameWindow();
-            ShowCard(session_.State.CurrentIndex);
-        } catch (const std::exception&) {
-            desktop_.ShowMessage(shared::msg::ErrorAdding);
+        } catch (const std::exception& e) {
+            ShowFailure(shared::msg::ErrorAdding, e);
             busy.reset();
             repaint();
             RestoreAfterFailure();
+            return;
         }
+        SetCountHint();
+        busy->End();
+        repaint();
+        ShowChanged([&] {
+            Reposition(record);
+            RefillNameWindow();
+            ShowCard(session_.State.CurrentIndex);
+        });
     });
 }
 
@@ -94,8 +110,8 @@ void PhoneBookWindow::RunOnCurrentListing(const char* noListing, const char* fai
         std::optional<ui::BusyScope> busy;
         try {
             work(busy);
-        } catch (const std::exception&) {
-            desktop_.ShowMessage(failed);
+        } catch (const std::exception& e) {
+            ShowFailure(failed, e);
             busy.reset();
             RestoreAfterFailure();
             if (repaintAfterFailure)
@@ -124,12 +140,14 @@ void PhoneBookWindow::editbtnClick() {
                                     SetCountHint();
                                 busy->End();
                                 repaint();
-                                Reposition(record);
+                                ShowChanged([&] { Reposition(record); });
                             } else {
                                 session_.Rewrite(record);
                             }
-                            RefillNameWindow();
-                            ShowCard(session_.State.CurrentIndex);
+                            ShowChanged([&] {
+                                RefillNameWindow();
+                                ShowCard(session_.State.CurrentIndex);
+                            });
                         });
 }
 
@@ -147,7 +165,9 @@ void PhoneBookWindow::deletebtnClick() {
                             session_.Delete(ListVisibleRows());
                             busy->End();
                             SetCountHint();
-                            UpdateNameWindow();
-                            ShowCard(session_.State.CurrentIndex);
+                            ShowChanged([&] {
+                                UpdateNameWindow();
+                                ShowCard(session_.State.CurrentIndex);
+                            });
                         });
 }

@@ -143,6 +143,7 @@ void PhoneBookWindow::CentreOnScreen() {
 void PhoneBookWindow::OpenList(const std::string& path) {
     session_.SetListFile(path);
     const session::Opening opening = session_.OpenList(ListVisibleRows());
+    WatchListFile();
     if (opening != session::Opening::Opened) {
         // A file too short to hold the head is no list: it stays closed as a
         // missing one does, and nothing is written to it.

@@ -40,8 +40,9 @@ public:
 
     // The folder of a shell folder ("Desktop", "Start Menu", "Startup", and
     // "Local AppData", where programs keep the user's files) as the desktop
-    // keeps it; "" when it keeps none. Throws when its path holds a character
-    // that the code page cannot hold.
+    // keeps it; "" when it keeps none. The Start Menu and Startup folders may
+    // not be there yet: the first shortcut put there makes them. Throws when
+    // its path holds a character that the code page cannot hold.
     virtual std::string ShellFolder(const std::string& name) = 0;
 
     // Starts a program on its own, without arguments, in workingDir; false

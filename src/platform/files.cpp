@@ -456,6 +456,20 @@ bool CanCreateFilesIn(const std::string& folder) {
     return false;
 }
 
+FileStamp StampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat st;
+    if (::stat(Os(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.modified = int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
 bool MakeFolder(const std::string& path) {
     const std::string os = Os(path);
     if (SysMakeFolder(os, 0700) == 0)
@@ -475,14 +489,15 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-OpenFile::OpenFile(const std::string& path, Mode mode) : path_(path), os_(Os(path)) {
+OpenFile::OpenFile(const std::string& path, Mode mode, LockWaiter* waiter)
+    : path_(path), os_(Os(path)) {
     const std::chrono::milliseconds lockWait = filehooks::LockWait();
     const int64_t deadline = NowMs() + lockWait.count();
     for (;;) {
         Open(mode);
         if (mode != Mode::Change)
             return;
-        if (!TakeLock(deadline)) {
+        if (!TakeLock(deadline, waiter)) {
             Close();
             throw FileError(ErrorKind::Busy,
                             "Cannot change file \"" + path_ +
@@ -522,8 +537,17 @@ void OpenFile::Open(Mode mode) {
     }
 }
 
-bool OpenFile::TakeLock(int64_t deadlineMs) {
+bool OpenFile::TakeLock(int64_t deadlineMs, LockWaiter* waiter) {
     int64_t pause = 1;
+    bool waited = false;
+    struct Told {
+        LockWaiter* waiter;
+        bool& waited;
+        ~Told() {
+            if (waiter && waited)
+                waiter->DoneWaiting();
+        }
+    } told{waiter, waited};
     for (;;) {
         if (SysLock(fd_, os_, LOCK_EX | LOCK_NB) == 0)
             return true;
@@ -537,6 +561,10 @@ bool OpenFile::TakeLock(int64_t deadlineMs) {
         const int64_t left = deadlineMs - NowMs();
         if (left <= 0)
             return false;
+        if (waiter) {
+            waited = true;
+            waiter->StillWaiting();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(pause, left)));
         pause = std::min<int64_t>(pause * 2, 50);
     }

@@ -57,11 +57,39 @@ FileType WhatIsAt(const std::string& path);
 // "a socket", "a symbolic link that names no file", "no regular file" or
 // "nothing".
 std::string Describe(FileType type);
+// What a path names, as far as telling a change of it goes: the file (device
+// and inode, so that a file renamed over it counts), its size and the times
+// of its last change. Equal stamps mean the file was not seen to change.
+struct FileStamp {
+    bool exists = false;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified = 0, changed = 0; // nanoseconds
+    bool operator==(const FileStamp& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified == o.modified && changed == o.changed;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+// The stamp of the regular file at path (exists false when there is none);
+// never fails.
+FileStamp StampOf(const std::string& path);
+
 // True when both paths name the same existing file (device and inode), by
 // whatever path each reaches it.
 bool SameFile(const std::string& a, const std::string& b);
 // The folder part of a path, up to and including the last "/" ("" when none).
 std::string FolderOf(const std::string& path);
+
+// Told while a change waits for another program's writer lock, so that a
+// window can go on painting and say why it waits.
+class LockWaiter {
+public:
+    virtual ~LockWaiter() = default;
+    // About every 50 ms while the lock is held elsewhere.
+    virtual void StillWaiting() = 0;
+    // Once the wait is over, whether the lock was taken or not.
+    virtual void DoneWaiting() = 0;
+};
 
 // One opening of a regular file, closed by the destructor. Reads are
 // positioned; nothing is buffered. A path that names no regular file (a
@@ -79,7 +107,8 @@ public:
         // locked anew) until the opening closes, over the file's replacement.
         Change,
     };
-    OpenFile(const std::string& path, Mode mode);
+    // A change that waits for the lock tells waiter, if there is one.
+    OpenFile(const std::string& path, Mode mode, LockWaiter* waiter = nullptr);
     ~OpenFile();
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
@@ -104,7 +133,7 @@ public:
 private:
     friend class FileReplacement;
     void Open(Mode mode);
-    bool TakeLock(int64_t deadlineMs);
+    bool TakeLock(int64_t deadlineMs, LockWaiter* waiter);
     bool StillNamed() const;
     void Close();
 

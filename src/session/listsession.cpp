@@ -1,6 +1,8 @@
 #include "session/listsession.h"
 
 #include "platform/files.h"
+#include "shared/constants.h"
+#include "shared/error.h"
 #include "shared/strings.h"
 
 #include <algorithm>
@@ -28,6 +30,9 @@ ListSession::ListSession(store::StoreMessages& messages) : Store(State, messages
 
 Opening ListSession::OpenList(int32_t visibleRows) {
     const std::string& path = ListFile();
+    opened_ = false;
+    card_ = store::SeenRecord();
+    stamp_ = platform::StampOf(path);
     const bool exists = platform::FileExists(path);
     const uint64_t size = exists ? platform::FileSize(path) : 0;
     if (!exists || size < static_cast<uint64_t>(store::HeadSize)) {
@@ -40,12 +45,16 @@ Opening ListSession::OpenList(int32_t visibleRows) {
         return exists ? Opening::NotAList : Opening::Missing;
     }
     State.VisibleRows = visibleRows;
+    rows_ = visibleRows;
     State.ListingCount = Counted(store::RecordCount(static_cast<int64_t>(size)));
     Store.LoadLetterIndex(path);
+    opened_ = true;
     return Opening::Opened;
 }
 
 void ListSession::CloseList() {
+    opened_ = false;
+    card_ = store::SeenRecord();
     State.CurrentIndex = 0;
     State.TopIndex = 0;
     State.ListingCount = 0;
@@ -59,6 +68,10 @@ void ListSession::GoToStart() {
 // ---- the window of rows and the card ----
 
 WindowRows ListSession::Fill(bool always) {
+    return Reading([&] { return FillOnce(always); });
+}
+
+WindowRows ListSession::FillOnce(bool always) {
     shared::BrowserState& s = State;
     WindowRows rows;
     if (s.CurrentIndex < 0)
@@ -97,15 +110,24 @@ void ListSession::ForgetWindow() {
 }
 
 store::ListingFields ListSession::Card(int32_t index) {
-    if (index >= 0 && index <= State.ListingCount - 1)
-        return Store.ReadCard(index);
-    return store::ListingFields();
+    // The current listing's card, read again where another program's change
+    // moved the listing.
+    const bool current = index == State.CurrentIndex;
+    return Reading([&] {
+        card_ = store::SeenRecord();
+        const int32_t i = current ? State.CurrentIndex : index;
+        if (i >= 0 && i <= State.ListingCount - 1)
+            return Store.ReadCard(i, &card_);
+        return store::ListingFields();
+    });
 }
 
 std::optional<std::string> ListSession::CurrentName() {
-    if (State.ListingCount == 0 || State.CurrentIndex < 0)
-        return std::nullopt;
-    return Store.ReadListingName(State.CurrentIndex);
+    return Reading([&]() -> std::optional<std::string> {
+        if (State.ListingCount == 0 || State.CurrentIndex < 0)
+            return std::nullopt;
+        return Store.ReadListingName(State.CurrentIndex);
+    });
 }
 
 // ---- browsing ----
@@ -189,15 +211,75 @@ void ListSession::ShowChosen(std::optional<int32_t> chosen) {
 
 // ---- the listing commands ----
 
-store::ListingFields ListSession::ReadForEdit() {
+// ---- another program's changes ----
+
+bool ListSession::ListFileChanged() const {
+    return opened_ && (lookAgain_ || platform::StampOf(ListFile()) != stamp_);
+}
+
+bool ListSession::FollowFile(int32_t visibleRows) {
+    if (!ListFileChanged())
+        return false;
+    rows_ = visibleRows;
+    Follow();
+    return true;
+}
+
+void ListSession::Follow() {
+    shared::BrowserState& s = State;
+    lookAgain_ = false;
+    ReadCount();
+    // The card's listing stays current where it still stands, in the same
+    // row of the window; a listing that is gone leaves its place current.
+    if (!card_.stored.empty()) {
+        int64_t at = -1;
+        try {
+            if (s.ListingCount > 0)
+                at = Store.FindSeen(card_);
+        } catch (...) {
+            lookAgain_ = true;
+            throw;
+        }
+        if (at >= 0) {
+            s.TopIndex = static_cast<int32_t>(at - (int64_t{s.CurrentIndex} - s.TopIndex));
+            s.CurrentIndex = static_cast<int32_t>(at);
+        }
+    }
+    ClampCurrent();
+    if (s.CurrentIndex < 0 && s.ListingCount > 0)
+        s.CurrentIndex = 0;
+    s.VisibleRows = rows_;
+    // Records before the previous match may have come or gone: the next
+    // lookup scans its letter's run from the start.
+    s.LastMatch = 0;
+    ForgetWindow();
+}
+
+// ---- the listing commands ----
+
+store::ListingFields ListSession::ReadForCommand() {
     seen_ = store::SeenRecord();
+    if (!card_.stored.empty() && card_.path == ListFile()) {
+        const int64_t at = Store.FindSeen(card_);
+        if (at < 0)
+            throw shared::Error(shared::ErrorKind::Changed, shared::msg::ListingChangedElsewhere);
+        seen_ = card_;
+        seen_.record = at;
+        return store::FieldsOf(store::DecodeRecord(card_.stored));
+    }
     const std::string r = Store.ReadListing(State.CurrentIndex, &seen_);
     // After "Invalid Record Read!" the dialog opens with empty fields.
     return r.size() >= static_cast<std::size_t>(store::RecordSize) ? store::FieldsOf(r)
                                                                    : store::ListingFields();
 }
 
+store::ListingFields ListSession::ReadForEdit() {
+    return ReadForCommand();
+}
+
 std::string ListSession::ReadForDelete() {
+    if (!card_.stored.empty())
+        return ReadForCommand().values[store::Name];
     seen_ = store::SeenRecord();
     return Store.ReadListingName(State.CurrentIndex, &seen_);
 }
@@ -225,12 +307,15 @@ bool ListSession::Replace(const std::string& plain, int32_t visibleRows) {
 }
 
 void ListSession::Rewrite(const std::string& plain) {
-    Store.RewriteListing(State.CurrentIndex, plain, &seen_);
+    const int32_t at = Store.RewriteListing(State.CurrentIndex, plain, &seen_);
+    if (at >= 0)
+        State.CurrentIndex = at;
 }
 
 void ListSession::Delete(int32_t visibleRows) {
     const store::ListChange change = Store.DeleteListing(State.CurrentIndex, &seen_);
     seen_ = store::SeenRecord();
+    State.CurrentIndex = change.record;
     State.ListingCount = Counted(change.count);
     State.VisibleRows = visibleRows;
     ClampCurrent();
@@ -251,25 +336,28 @@ std::string ListSession::Reposition(const std::string& plain) {
 }
 
 bool ListSession::ResyncWithFile() {
+    const int32_t before = State.ListingCount;
+    ReadCount();
+    ClampCurrent();
+    return State.ListingCount != before;
+}
+
+void ListSession::ReadCount() {
     shared::BrowserState& s = State;
-    const int32_t before = s.ListingCount;
     const std::string& path = ListFile();
+    stamp_ = platform::StampOf(path);
     try {
         if (platform::FileExists(path) &&
             platform::FileSize(path) >= static_cast<uint64_t>(store::HeadSize)) {
             s.ListingCount =
                 Counted(store::RecordCount(static_cast<int64_t>(platform::FileSize(path))));
             Store.LoadLetterIndex(path);
-        } else {
-            s.ListingCount = 0;
-            Store.Index.Clear();
+            return;
         }
     } catch (const std::exception&) {
-        s.ListingCount = 0;
-        Store.Index.Clear();
     }
-    ClampCurrent();
-    return s.ListingCount != before;
+    s.ListingCount = 0;
+    Store.Index.Clear();
 }
 
 void ListSession::ClampCurrent() {

@@ -4,6 +4,7 @@
 // session says and turns the user's keys and clicks into its calls.
 #pragma once
 
+#include "platform/files.h"
 #include "shared/browserstate.h"
 #include "store/listformat.h"
 #include "store/listingstore.h"
@@ -85,7 +86,9 @@ public:
     // when the count comes out as before.
     void ForgetWindow();
     // The eight fields of listing index, or empty fields when index is not a
-    // listing of the list.
+    // listing of the list. The record read is the card's: the listing the
+    // commands act on and the one the session keeps current when another
+    // program changes the list.
     store::ListingFields Card(int32_t index);
     // The name of the current listing, or none when there is none.
     std::optional<std::string> CurrentName();
@@ -102,13 +105,28 @@ public:
     // end of the list).
     void ShowChosen(std::optional<int32_t> chosen);
 
+    // ---- another program's changes ----
+
+    // Whether the list file changed since the session last read its count.
+    bool ListFileChanged() const;
+    // When it did: the count and the letter index read again, the card's
+    // listing kept current where it still stands (it may have moved), and the
+    // window to be read anew with visibleRows rows. Returns false when
+    // nothing changed or no list is open.
+    bool FollowFile(int32_t visibleRows);
+    // The next look at the list file follows it even when it seems unchanged
+    // (a follow that failed part way).
+    void LookAgain() { lookAgain_ = true; }
+
     // ---- the listing commands ----
 
-    // The listing the edit works on, read from the file (empty fields after
-    // "Invalid Record Read!"), remembered for the change that follows.
+    // The listing the edit works on: the card's, found again in the file
+    // (refused with an error of kind Changed when another program changed or
+    // removed it); where the card shows none, record CurrentIndex read anew
+    // (empty fields after "Invalid Record Read!"). Remembered for the change
+    // that follows, which finds it again under the list's lock.
     store::ListingFields ReadForEdit();
-    // The name of the listing a deletion asks about, remembered for the
-    // deletion that follows.
+    // The name of the listing a deletion asks about, chosen as for the edit.
     std::string ReadForDelete();
 
     // Adds the plain record; the new listing becomes current. The count is
@@ -120,10 +138,10 @@ public:
     // meanwhile.
     bool Replace(const std::string& plain, int32_t visibleRows);
     // Rewrites the listing read for the edit in place (its name is
-    // unchanged).
+    // unchanged), wherever it now stands; it stays current.
     void Rewrite(const std::string& plain);
-    // Deletes the listing read for the deletion; the listing after it becomes
-    // current, or the new last one.
+    // Deletes the listing read for the deletion, wherever it now stands; the
+    // listing after it becomes current, or the new last one.
     void Delete(int32_t visibleRows);
     // After an add or a renaming edit: the new listing in the first row of the
     // window, or the window at the end of the list. Returns the listing's
@@ -135,9 +153,35 @@ public:
 
 private:
     void ClampCurrent();
+    WindowRows FillOnce(bool always);
+    // Follows the file: count, index, the card's listing kept current.
+    void Follow();
+    // A read of the browser that failed because another program changed the
+    // list under it (it shrank): the session follows the file and reads once
+    // more; the window is then read anew at the next look at the file.
+    template <class Read> auto Reading(Read read) -> decltype(read()) {
+        try {
+            return read();
+        } catch (const std::exception&) {
+            if (!ListFileChanged())
+                throw;
+        }
+        Follow();
+        lookAgain_ = true;
+        return read();
+    }
+    // The listing a command works on, remembered in seen_.
+    store::ListingFields ReadForCommand();
+    // The count and letter index of the list file as it is now.
+    void ReadCount();
 
+    store::SeenRecord card_;    // the record the card was read from
     store::SeenRecord seen_;    // the listing a command read, for its change
     std::string lastTypedText_; // the text of the previous non-empty lookup
+    bool opened_ = false;       // a list file was opened
+    platform::FileStamp stamp_; // the list file when its count was read
+    bool lookAgain_ = false;
+    int32_t rows_ = 0; // the rows of the window at full height
 };
 
 } // namespace session

@@ -31,12 +31,18 @@ inline constexpr const char* ListFileMissing = "Error loading list! File doesn't
 inline constexpr const char* ErrorAdding = "Error adding listing!";
 inline constexpr const char* ErrorEditing = "Error editing listing!";
 inline constexpr const char* ErrorDeleting = "Error deleting listing!";
+// Why a command refused to change a listing that another program changed or
+// removed since the window read it.
+inline constexpr const char* ListingChangedElsewhere =
+    "The listing was changed or removed by another program.";
 inline constexpr const char* NoListingToEdit = "No listing to edit!";
 inline constexpr const char* NoListingToDelete = "No listing to delete!";
 inline constexpr const char* NameRequired = "You must enter at least a name!";
 inline constexpr const char* AddingBusy = "Adding and Indexing...";
 inline constexpr const char* EditingBusy = "Editing and Indexing...";
 inline constexpr const char* DeletingBusy = "Updating and Indexing List...";
+// The busy panel while a change waits for another program's lock.
+inline constexpr const char* WaitingForList = "Another program is changing the list...";
 inline constexpr const char* FileNameInvalid = "File name is invalid!";
 inline constexpr const char* ListNameRequired = "You must give the list a name!";
 inline constexpr const char* FileAlreadyExists = "File already exists!";

@@ -5,6 +5,7 @@
 #include "shared/strings.h"
 #include "store/letterindexrule.h"
 #include "store/listcopy.h"
+#include "store/recordlocate.h"
 #include "store/recordscanner.h"
 
 #include <algorithm>
@@ -54,18 +55,21 @@ int CompareWithStored(const std::string& name, const char* stored, std::size_t n
 }
 
 [[noreturn]] void OutsideRecords(const std::string& path, int64_t i) {
-    throw FileError("Record " + std::to_string(i) + " lies outside the list file \"" + path + "\"");
+    throw FileError(shared::ErrorKind::InvalidInput,
+                    "Record " + std::to_string(i) + " lies outside the list file \"" + path + "\"");
 }
 
 [[noreturn]] void FewerRecords(const std::string& path) {
-    throw FileError("The list file \"" + path + "\" holds fewer records than the list counts");
+    throw FileError(shared::ErrorKind::Changed,
+                    "The list file \"" + path + "\" holds fewer records than the list counts");
 }
 
 // The size of a list file, which must hold at least its head.
 int64_t ListSize(const OpenFile& f) {
     uint64_t size = f.Size();
     if (size < static_cast<uint64_t>(HeadSize))
-        throw FileError("The list file \"" + f.Path() + "\" is shorter than its head");
+        throw FileError(shared::ErrorKind::Corrupt,
+                        "The list file \"" + f.Path() + "\" is shorter than its head");
     return static_cast<int64_t>(size);
 }
 
@@ -138,15 +142,25 @@ void See(SeenRecord* seen, const std::string& path, int64_t i, const char* store
 
 } // namespace
 
-void ListingStore::ExpectSeen(const OpenFile& f, int64_t i, const SeenRecord* seen,
-                              const std::string* plain) {
+int64_t ListingStore::Where(const OpenFile& f, int64_t count, int64_t i, const SeenRecord* seen,
+                            const std::string* plain) {
+    const bool ours = seen && seen->path == CurrentListFile;
+    if (ours && seen->stored.size() == static_cast<std::size_t>(RecordSize)) {
+        // The whole record seen: wherever it now stands.
+        const int64_t at = LocateRecord(f, count, seen->stored, i, stats_);
+        if (at >= 0)
+            return at;
+        throw FileError(shared::ErrorKind::Changed, shared::msg::ListingChangedElsewhere);
+    }
+    if (i < 0 || i >= count)
+        OutsideRecords(CurrentListFile, i);
     std::string now;
-    if (seen && seen->Names(CurrentListFile, i)) {
+    if (ours && seen->record == i) {
         now.resize(seen->stored.size());
         f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), now.data(), now.size());
         stats_.bytes += static_cast<int64_t>(now.size());
         if (now == seen->stored)
-            return;
+            return i;
     } else if (plain) {
         // Nothing was read of this record: a rewrite in place keeps its
         // record's name, so the name must be there.
@@ -155,31 +169,32 @@ void ListingStore::ExpectSeen(const OpenFile& f, int64_t i, const SeenRecord* se
         stats_.bytes += static_cast<int64_t>(NameWidth);
         if (DecodeLeading(std::string(stored, NameWidth), Name) ==
             shared::Trim(shared::LeftChars(*plain, NameWidth)))
-            return;
+            return i;
     } else {
-        return;
+        return i;
     }
-    throw FileError("Record " + std::to_string(i) + " of the list file \"" + CurrentListFile +
-                    "\" is no longer the listing that was read: the file was changed meanwhile");
+    throw FileError(
+        shared::ErrorKind::Changed,
+        "Record " + std::to_string(i) + " of the list file \"" + CurrentListFile +
+            "\" is no longer the listing that was read: the file was changed meanwhile");
 }
 
 // The sorted insert over the list without record skip (-1: the whole list).
 // One replacement of the file under its writer lock; the caller's count is
 // checked against the file as it is then.
-ListChange ListingStore::PlaceRecord(const std::string& plain, int64_t skip,
+ListChange ListingStore::PlaceRecord(const std::string& plain, int64_t replaced,
                                      const SeenRecord* seen) {
+    int64_t skip = replaced;
     const std::string& path = CurrentListFile;
     const std::string name = shared::Trim(shared::LeftChars(plain, NameWidth));
     const std::size_t len = name.size();
 
-    OpenFile source(path, OpenFile::Mode::Change);
+    OpenFile source(path, OpenFile::Mode::Change, pending_);
     ++stats_.opens;
     const int64_t size = ListSize(source);
     const int64_t count = RecordCount(size);
-    if (skip >= count)
-        OutsideRecords(path, skip);
     if (skip >= 0)
-        ExpectSeen(source, skip, seen, nullptr);
+        skip = Where(source, count, skip, seen, nullptr);
     const View view{skip >= 0 ? count - 1 : count, skip};
     // A list that lost records since the caller counted them is refused; one
     // that gained some (another writer added them) is scanned whole, so that
@@ -257,24 +272,23 @@ std::string ListingStore::ReadListing(int32_t i, SeenRecord* seen) {
     return DecodeRecord(stored);
 }
 
-bool ListingStore::RewriteListing(int32_t i, const std::string& plain, SeenRecord* seen) {
+int32_t ListingStore::RewriteListing(int32_t i, const std::string& plain, SeenRecord* seen) {
     if (state_.ListingCount <= i) {
         messages_.ShowMessage(shared::msg::InvalidRecordChange);
-        return false;
+        return -1;
     }
-    OpenFile f(CurrentListFile, OpenFile::Mode::Change);
+    OpenFile f(CurrentListFile, OpenFile::Mode::Change, pending_);
     ++stats_.opens;
     // A rewrite never lengthens the file: the record must be there whole, in
     // the file as it is under the lock, and still be the listing read.
-    if (i < 0 || RecordOffset(i) + RecordSize > static_cast<int64_t>(f.Size()))
-        OutsideRecords(CurrentListFile, i);
-    ExpectSeen(f, i, seen, &plain);
+    const int64_t at =
+        Where(f, RecordCount(static_cast<int64_t>(f.Size())), i, seen, &plain);
     const std::string stored = ScrambleRecord(plain);
-    f.WriteAt(static_cast<uint64_t>(RecordOffset(i)), stored.data(), stored.size());
+    f.WriteAt(static_cast<uint64_t>(RecordOffset(at)), stored.data(), stored.size());
     // The edit is on the disk when the command reports it done.
     f.Flush();
-    See(seen, CurrentListFile, i, stored.data(), stored.size());
-    return true;
+    See(seen, CurrentListFile, at, stored.data(), stored.size());
+    return static_cast<int32_t>(at);
 }
 
 ListChange ListingStore::InsertListing(const std::string& plain) {
@@ -282,21 +296,19 @@ ListChange ListingStore::InsertListing(const std::string& plain) {
 }
 
 ListChange ListingStore::DeleteListing(int32_t i, const SeenRecord* seen) {
-    OpenFile source(CurrentListFile, OpenFile::Mode::Change);
+    OpenFile source(CurrentListFile, OpenFile::Mode::Change, pending_);
     ++stats_.opens;
     const int64_t size = ListSize(source);
     const int64_t count = RecordCount(size);
-    if (i < 0 || i >= count)
-        OutsideRecords(CurrentListFile, i);
-    ExpectSeen(source, i, seen, nullptr);
+    const int64_t at = Where(source, count, i, seen, nullptr);
     platform::FileReplacement out(source);
     RecordScanner scanner(source, stats_);
     ListCopy copy(source, scanner, out, stats_);
-    copy.Records(0, i, 0);
-    copy.Records(int64_t{i} + 1, count, i);
+    copy.Records(0, at, 0);
+    copy.Records(at + 1, count, at);
     copy.Finish(count - 1);
     out.Commit();
-    return Changed(copy.Index(), i, count - 1);
+    return Changed(copy.Index(), at, count - 1);
 }
 
 ListChange ListingStore::ReplaceListing(int32_t i, const std::string& plain,
@@ -347,7 +359,7 @@ void ListingStore::WriteIndex(OpenFile& f) {
 }
 
 void ListingStore::SaveLetterIndex(const std::string& path) {
-    OpenFile f(path, OpenFile::Mode::Change);
+    OpenFile f(path, OpenFile::Mode::Change, pending_);
     ++stats_.opens;
     WriteIndex(f);
 }
@@ -356,7 +368,7 @@ void ListingStore::ReindexList(const std::string& path, int32_t visibleRows) {
     state_.VisibleRows = visibleRows;
     // The index of the records the file holds under its lock, whatever the
     // count says: another writer may have changed the file since.
-    OpenFile f(path, OpenFile::Mode::Change);
+    OpenFile f(path, OpenFile::Mode::Change, pending_);
     ++stats_.opens;
     Index = IndexOf(f, RecordCount(static_cast<int64_t>(f.Size())));
     WriteIndex(f);
@@ -386,17 +398,26 @@ std::vector<std::string> ListingStore::ReadNameWindow(int32_t top, int32_t n) {
     return names;
 }
 
-ListingFields ListingStore::ReadCard(int32_t i) {
+ListingFields ListingStore::ReadCard(int32_t i, SeenRecord* seen) {
     if (i < 0 || i >= state_.ListingCount)
         return ListingFields();
     OpenFile f(CurrentListFile, OpenFile::Mode::Read);
     ++stats_.opens;
-    const int64_t fieldBytes = MarkerOffset;
+    // The fields, and with seen the two marker bytes too.
+    const int64_t wanted = seen ? RecordSize : MarkerOffset;
     std::string stored(static_cast<std::size_t>(RecordSize), '\0');
     f.ReadAt(static_cast<uint64_t>(RecordOffset(i)), stored.data(),
-             static_cast<std::size_t>(fieldBytes));
-    stats_.bytes += fieldBytes;
+             static_cast<std::size_t>(wanted));
+    stats_.bytes += wanted;
+    See(seen, CurrentListFile, i, stored.data(), stored.size());
     return FieldsOf(DecodeRecord(stored));
+}
+
+int64_t ListingStore::FindSeen(const SeenRecord& seen) {
+    OpenFile f(CurrentListFile, OpenFile::Mode::Read);
+    ++stats_.opens;
+    return LocateRecord(f, RecordCount(static_cast<int64_t>(f.Size())), seen.stored, seen.record,
+                        stats_);
 }
 
 namespace {

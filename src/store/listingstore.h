@@ -3,6 +3,7 @@
 // in memory but its letter index and its count.
 #pragma once
 
+#include "platform/files.h"
 #include "shared/browserstate.h"
 #include "store/listformat.h"
 #include "store/readstats.h"
@@ -11,9 +12,6 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-class OpenFile;
-}
 
 namespace store {
 
@@ -26,11 +24,13 @@ public:
 };
 
 // Hook run once inside an insertion while both files are open, so that the
-// pending window messages can run (the busy panel paints then).
-class PendingMessages {
+// pending window messages can run (the busy panel paints then); and while a
+// change waits for another program's writer lock.
+class PendingMessages : public platform::LockWaiter {
 public:
-    virtual ~PendingMessages() = default;
     virtual void RunPending() = 0;
+    void StillWaiting() override {}
+    void DoneWaiting() override {}
 };
 
 // A record as its reader saw it: the list file, the record's number and the
@@ -89,26 +89,31 @@ public:
 
     // The changes. Each holds the list file's writer lock from before it
     // reads the file until its result is in place, and works from the file as
-    // it is then. What a change of record i checks, under the lock:
-    // - given a SeenRecord that names record i of this file, that the record
-    //   still begins with the stored bytes seen; otherwise the file was
-    //   changed since the read and the record may be another listing, and the
-    //   change is refused (a file error of kind ChangedMeanwhile);
-    // - without one, a rewrite checks that record i holds the plain record's
-    //   name; a deletion or replacement checks nothing.
+    // it is then. Which record a change of record i changes, under the lock:
+    // - given a SeenRecord of this file that holds a whole record, the record
+    //   that holds exactly those 382 bytes now: record i when it still does,
+    //   else wherever another program's changes moved it. When none does, the
+    //   listing was changed or removed by another program, and the change is
+    //   refused (an error of kind Changed);
+    // - given a SeenRecord of record i of this file that holds a leading part,
+    //   record i, which must still begin with the bytes seen (else the same
+    //   refusal);
+    // - without one, record i; a rewrite checks that it holds the plain
+    //   record's name.
 
-    // Writes the plain record over record i in place; "Invalid Record Change!"
-    // and nothing written (false) when i is not below ListingCount. A seen
-    // record of record i then holds the bytes written, so that it names the
-    // listing as it now is.
-    bool RewriteListing(int32_t i, const std::string& plain, SeenRecord* seen = nullptr);
+    // Writes the plain record over the record in place and returns its
+    // number; "Invalid Record Change!" and nothing written (-1) when i is not
+    // below ListingCount. seen then holds the bytes written, so that it names
+    // the listing as it now is.
+    int32_t RewriteListing(int32_t i, const std::string& plain, SeenRecord* seen = nullptr);
     // Inserts the plain record at its sorted place (after the last record whose
     // name sorts below it, before equal names) through one replacement of the
     // file that already carries the rebuilt letter index, which Index then
     // holds. Every record of the file takes part; with Counting::Kept, a file
     // that holds fewer records than ListingCount is refused.
     ListChange InsertListing(const std::string& plain);
-    // Removes record i through one replacement.
+    // Removes the record through one replacement; the change names the
+    // number it had.
     ListChange DeleteListing(int32_t i, const SeenRecord* seen = nullptr);
     // Record i replaced by the plain record at its sorted place, in one
     // replacement: byte for byte DeleteListing(i) then InsertListing(plain).
@@ -128,8 +133,13 @@ public:
     // The browser's direct reads, each through one opening of the file.
     // Trimmed names of records top .. top + n - 1, in one read.
     std::vector<std::string> ReadNameWindow(int32_t top, int32_t n);
-    // The eight trimmed fields of record i.
-    ListingFields ReadCard(int32_t i);
+    // The eight trimmed fields of record i; with seen, the stored record is
+    // put there.
+    ListingFields ReadCard(int32_t i, SeenRecord* seen = nullptr);
+    // Where the whole record seen stands in the file now: its record number,
+    // or -1 when no record holds it (another program changed or removed the
+    // listing). Through one opening, without the lock.
+    int64_t FindSeen(const SeenRecord& seen);
     // The first record a in start..end whose first L name bytes, decoded and
     // trimmed, equal typed (L = typed length); -1 when none. A run in name
     // order is searched by halves, in about log2 of its length reads; one
@@ -138,9 +148,10 @@ public:
     int32_t FindTypedName(const std::string& typed, int32_t start, int32_t end);
 
 private:
-    void ExpectSeen(const platform::OpenFile& f, int64_t i, const SeenRecord* seen,
-                    const std::string* plain);
-    ListChange PlaceRecord(const std::string& plain, int64_t skip, const SeenRecord* seen);
+    // The record a change of record i works on, by the rule above.
+    int64_t Where(const platform::OpenFile& f, int64_t count, int64_t i, const SeenRecord* seen,
+                  const std::string* plain);
+    ListChange PlaceRecord(const std::string& plain, int64_t replaced, const SeenRecord* seen);
     ListChange Changed(const LetterIndex& index, int64_t record, int64_t count);
     LetterIndex IndexOf(const platform::OpenFile& f, int64_t count);
     static constexpr int64_t Unsorted = -2;

@@ -152,7 +152,6 @@ private:
     std::vector<StateEntry> added_;
     std::set<int64_t> uploads_;
     store::ListBatch batch_;
-    int insertedNew_ = 0;
 };
 
 SyncReport Run::Go() {

@@ -458,6 +458,55 @@ TEST_F(PhonebookTest, ALookupWithoutAMatchTakesTheSelectionAsItsLastMatch) {
     }
 }
 
+// Another program adds and removes listings: within a second the window
+// shows the list as it now is and keeps the card's listing current, in the
+// same row, where it still stands; the name edit keeps what the user typed.
+TEST_F(PhonebookTest, TheWindowFollowsItsFileWhenAnotherProgramChangesIt) {
+    PhoneBookWindow* f = StartWith(Numbered(100));
+    f->show();
+    QLineEdit* edit = Child<QLineEdit>(f, "ResidentName");
+    QTest::keyClicks(edit, "M");
+    QTest::keyClick(edit, Qt::Key_Down);
+    ASSERT_EQ(f->Session().State.CurrentIndex, 49);
+    const std::string path = dir.File("home.qln");
+    auto hintSays = [f](int count) {
+        return QTest::qWaitFor(
+            [&] {
+                return Child<QLabel>(f, "currentlist")
+                    ->toolTip()
+                    .endsWith(": " + QString::number(count) + " Listings");
+            },
+            2000);
+    };
+    {
+        struct : store::StoreMessages {
+            void ShowMessage(const std::string&) override {}
+        } quiet;
+        shared::BrowserState state;
+        store::ListingStore other(state, quiet, store::Counting::FollowFile);
+        other.CurrentListFile = path;
+        for (const char* name : {"0", "1", "2"})
+            other.InsertListing(store::BuildPlainRecord(Listing(name), 1));
+    }
+    ASSERT_TRUE(hintSays(103));
+    EXPECT_EQ(f->Session().State.CurrentIndex, 52);
+    EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), QStringLiteral("M 49"));
+    EXPECT_EQ(f->MarkedRow(), 1);
+    EXPECT_EQ(Rows(f).first(), QStringLiteral("M 48"));
+    EXPECT_EQ(edit->text(), QStringLiteral("M 49"));
+
+    // The list shrinks under the window (a new file renamed over it): the
+    // card's listing is gone, the window ends with the list, End works.
+    WriteList("smaller.qln", ListingsImage(Numbered(10)));
+    ASSERT_EQ(std::rename(dir.File("smaller.qln").c_str(), path.c_str()), 0);
+    ASSERT_TRUE(hintSays(10));
+    EXPECT_EQ(Rows(f).size(), 10);
+    QTest::keyClick(edit, Qt::Key_End);
+    EXPECT_EQ(f->Session().State.CurrentIndex, 9);
+    EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), QStringLiteral("C 09"));
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+}
+
 TEST_F(PhonebookTest, TypingInALongListPutsTheMatchInTheFirstRow) {
     PhoneBookWindow* f = StartWith(Numbered(100));
     QTest::keyClicks(Child<QLineEdit>(f, "ResidentName"), "c");
@@ -671,12 +720,15 @@ TEST_F(PhonebookTest, SwitchingToAMissingListClosesIt) {
 
 TEST_F(PhonebookTest, AFailedRefillIsReadAgainNextTime) {
     PhoneBookWindow* f = StartWith(Numbered(30));
-    const std::string image = testsupport::ReadBytes(dir.File("home.qln"));
-    std::remove(dir.File("home.qln").c_str());
-    ui::Guarded(desktop, [f] { f->RefillNameWindow(); });
+    {
+        // The file stays as it is; its reads fail.
+        testsupport::FileFault unreadable([](const testsupport::FileCall& call) {
+            return call.call == testsupport::Call::Read ? EIO : 0;
+        });
+        ui::Guarded(desktop, [f] { f->RefillNameWindow(); });
+    }
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), 0);
-    testsupport::WriteBytes(dir.File("home.qln"), image);
     f->UpdateNameWindow();
     EXPECT_EQ(Child<QListWidget>(f, "ResidentList")->count(), 18);
 }

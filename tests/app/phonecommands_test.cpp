@@ -6,6 +6,7 @@
 #include "catalogue/cataloguefile.h"
 #include "gui_support/modal.h"
 #include "gui_support/widgets.h"
+#include "platform/filehooks.h"
 #include "platform/files.h"
 #include "store/listformat.h"
 #include "support/filefaults.h"
@@ -31,7 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -459,7 +463,11 @@ TEST_F(PhoneCommandsTest, FailuresLeaveTheFileAndTheBrowserAsTheyWere) {
                     testsupport::FailAtStep(step);
             });
 
-            EXPECT_EQ(messages, QStringList{QString::fromLatin1(messageOf[command])});
+            // The command's message, then the reason on a paragraph of its own.
+            ASSERT_EQ(messages.size(), 1);
+            const QString prefix = QString::fromLatin1(messageOf[command]) + "\n\n";
+            EXPECT_TRUE(messages[0].startsWith(prefix) && messages[0].size() > prefix.size())
+                << messages[0].toStdString();
             if (fault == Removed) {
                 EXPECT_FALSE(testsupport::Exists(list));
             } else {
@@ -526,6 +534,151 @@ TEST_F(PhoneCommandsTest, AChangeByAnotherProgramMeanwhileIsKept) {
         TearDown();
         SetUp();
     }
+}
+
+// Another program changes the list while the card shows a listing: each
+// command acts on the listing the card shows, wherever it now stands, asks
+// about it by its name, and leaves every other listing as it is. A listing
+// the other program removed is not changed, and the command says why.
+TEST_F(PhoneCommandsTest, CommandsActOnTheListingTheCardShows) {
+    auto otherProgram = [&](const std::function<void(store::ListingStore&)>& change) {
+        struct : store::StoreMessages {
+            void ShowMessage(const std::string&) override {}
+        } quiet;
+        shared::BrowserState state;
+        store::ListingStore elsewhere(state, quiet, store::Counting::FollowFile);
+        elsewhere.CurrentListFile = list;
+        change(elsewhere);
+    };
+    auto insertElsewhere = [&](const std::string& name, const std::string& phone) {
+        otherProgram([&](store::ListingStore& s) {
+            s.InsertListing(store::BuildPlainRecord(testsupport::Listing(name, phone), 1));
+        });
+    };
+    auto phones = [&] {
+        std::vector<std::string> out;
+        const std::string image = ReadBytes(list);
+        for (int64_t i = 0; i < CountOf(image); ++i)
+            out.push_back(store::FieldOf(PlainRecord(image, i), store::Phone));
+        return out;
+    };
+    QString question;
+    auto answerYes = [&] {
+        AnswerNextModal([&](QDialog* d) {
+            question = Child<QLabel>(d, "yesnomessage")->text();
+            Child<QPushButton>(d, "yesbtn")->click();
+        });
+    };
+
+    {
+        SCOPED_TRACE("a listing inserted before the card's");
+        PhoneBookWindow& f = Open(Names(100, "N"));
+        Select(f, 50);
+        const std::string shown = NamesOf(ReadBytes(list))[50];
+        insertElsewhere("A", "");
+        answerYes();
+        f.deletebtnClick();
+        EXPECT_EQ(question, QString::fromStdString("Delete: " + shown + "?"));
+        std::vector<std::string> left = Names(100, "N");
+        left.erase(left.begin() + 50);
+        left.insert(left.begin(), "A");
+        EXPECT_EQ(NamesOf(ReadBytes(list)), left);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+        ExpectBrowserAgreesWithFile(f);
+        TearDown();
+        SetUp();
+    }
+    {
+        SCOPED_TRACE("an equal name inserted before the card's listing");
+        testsupport::WriteBytes(
+            list, testsupport::ListingsImage({testsupport::Listing("ADAMS", "000-0000"),
+                                              testsupport::Listing("SMITH", "111-1111")}));
+        PhoneBookWindow& f = *(windows = CreateProgramWindows(desktop, dir.Path()));
+        Child<QTimer>(&f, "Timer1")->stop();
+        messages.clear();
+        Select(f, 1);
+        insertElsewhere("SMITH", "222-2222");
+        // The edit opens on the card's listing and changes it alone.
+        AnswerNextModal([](QDialog* d) {
+            EXPECT_EQ(Child<QLineEdit>(d, "rphone")->text(), QStringLiteral("111-1111"));
+            Child<QLineEdit>(d, "rphone")->setText(QStringLiteral("333-3333"));
+            Child<QPushButton>(d, "savebtn")->click();
+        });
+        f.editbtnClick();
+        EXPECT_EQ(phones(), (std::vector<std::string>{"000-0000", "222-2222", "333-3333"}));
+        EXPECT_EQ(Child<QLabel>(&f, "detailsrphone")->text(), QStringLiteral("333-3333"));
+        insertElsewhere("SMITH", "444-4444");
+        answerYes();
+        f.deletebtnClick();
+        EXPECT_EQ(question, QStringLiteral("Delete: SMITH?"));
+        EXPECT_EQ(phones(), (std::vector<std::string>{"000-0000", "444-4444", "222-2222"}));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+        ExpectBrowserAgreesWithFile(f);
+
+        // The card's listing removed meanwhile: no question, no dialog, no
+        // change.
+        Select(f, 2);
+        otherProgram([](store::ListingStore& s) { s.DeleteListing(2); });
+        f.deletebtnClick();
+        Select(f, 1);
+        otherProgram([](store::ListingStore& s) { s.DeleteListing(1); });
+        const std::string image = ReadBytes(list);
+        f.editbtnClick();
+        EXPECT_EQ(ReadBytes(list), image);
+        EXPECT_EQ(phones(), (std::vector<std::string>{"000-0000"}));
+        EXPECT_EQ(messages,
+                  (QStringList{QStringLiteral("Error deleting listing!\n\nThe listing was changed "
+                                              "or removed by another program."),
+                               QStringLiteral("Error editing listing!\n\nThe listing was changed "
+                                              "or removed by another program.")}));
+        ExpectBrowserAgreesWithFile(f);
+    }
+}
+
+// Another program holds the list's lock: the command waits for it without
+// stopping the window (a timer of the window runs meanwhile), the busy panel
+// says why it waits, and a wait that ends without the lock says so after the
+// command's message.
+TEST_F(PhoneCommandsTest, AWaitForAnotherProgramsLockKeepsTheWindowGoing) {
+    const auto wait = platform::filehooks::SetLockWait(std::chrono::milliseconds(1500));
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released while waiting" : "never released");
+        PhoneBookWindow& f = Open({"ADAMS", "TAYLOR"});
+        const int fd = ::open(list.c_str(), O_RDWR);
+        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+        QString shownWhileWaiting;
+        QTimer::singleShot(300, &f, [&] {
+            shownWhileWaiting = Child<QLabel>(&f, "busymessage")->text();
+            if (released)
+                ::flock(fd, LOCK_UN);
+        });
+        AnswerNextModal([](QDialog* d) {
+            Child<QLineEdit>(d, "rname")->setText(QStringLiteral("MILLER"));
+            Child<QPushButton>(d, "savebtn")->click();
+        });
+        f.addbtnClick();
+        ::close(fd);
+        EXPECT_EQ(shownWhileWaiting, QStringLiteral("Another program is changing the list..."));
+        if (released) {
+            EXPECT_EQ(NamesOf(ReadBytes(list)),
+                      (std::vector<std::string>{"ADAMS", "MILLER", "TAYLOR"}));
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(NamesOf(ReadBytes(list)), (std::vector<std::string>{"ADAMS", "TAYLOR"}));
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].startsWith(
+                QStringLiteral("Error adding listing!\n\nCannot change file")));
+            EXPECT_TRUE(messages[0].endsWith(
+                QStringLiteral("another program is changing it (waited 1 seconds)")))
+                << messages[0].toStdString();
+        }
+        EXPECT_EQ(Child<QLabel>(&f, "busymessage")->text(),
+                  QStringLiteral("Adding and Indexing..."));
+        ExpectBrowserAgreesWithFile(f);
+        TearDown();
+        SetUp();
+    }
+    platform::filehooks::SetLockWait(wait);
 }
 
 // While a command works on the list with the busy panel up, it lets the

@@ -3,6 +3,7 @@
 // listing commands leave in the file and in the browsing state.
 #include "session/listsession.h"
 
+#include "shared/error.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
 #include "support/tempdir.h"
@@ -96,14 +97,14 @@ TEST(ListSession, TheWindowIsReadOnlyWhenItMoves) {
     EXPECT_EQ(rows.marked, 2);
     EXPECT_EQ(s.State.TopIndex, 2);
 
-    // A window that cannot be read (the list lost records behind the
-    // session's back) stays unread: the next fill reads again.
-    testsupport::WriteBytes(f.path, testsupport::ListImage({"ADAMS"}));
-    EXPECT_ANY_THROW(s.Fill(true));
-    testsupport::WriteBytes(f.path, testsupport::ListImage({"A", "B", "C", "D", "E"}));
-    rows = s.Fill(false);
+    // The list lost records behind the session's back: the fill takes the
+    // count from the file and reads the window that the list now has.
+    testsupport::WriteBytes(f.path, testsupport::ListImage({"ADAMS", "BAKER"}));
+    rows = s.Fill(true);
     EXPECT_TRUE(rows.read);
-    EXPECT_EQ(rows.names, (Names{"C", "D", "E"}));
+    EXPECT_EQ(rows.names, (Names{"ADAMS", "BAKER"}));
+    EXPECT_EQ(s.State.ListingCount, 2);
+    EXPECT_EQ(s.State.CurrentIndex, 1);
 
     s.CloseList();
     EXPECT_TRUE(s.Fill(false).empty);
@@ -122,6 +123,14 @@ TEST(ListSession, TypingGoesOnFromThePreviousMatchOnlyWhileTheTextGrows) {
     EXPECT_EQ(s.LookupTyped("Q"), Lookup::NotFound);
     EXPECT_EQ(s.State.CurrentIndex, 0);
     EXPECT_EQ(s.State.LastMatch, 0);
+    // Another program removes listings before the match: typing on finds
+    // the listing where it now stands.
+    EXPECT_EQ(s.LookupTyped("SM"), Lookup::Found);
+    EXPECT_EQ(s.State.CurrentIndex, 1);
+    testsupport::WriteBytes(f.path, testsupport::ListImage({"SMITH", "SMYTHE", "TAYLOR"}));
+    EXPECT_TRUE(s.FollowFile(3));
+    EXPECT_EQ(s.LookupTyped("SMI"), Lookup::Found);
+    EXPECT_EQ(s.State.CurrentIndex, 0);
     s.Navigate(Move::Down);
     EXPECT_EQ(s.LookupTyped(""), Lookup::Emptied);
     EXPECT_EQ(s.State.CurrentIndex, 0);
@@ -167,7 +176,12 @@ TEST(ListSession, AListingChangedByAnotherProgramSinceItWasReadIsNotChanged) {
     EXPECT_EQ(s.ReadForDelete(), "BAKER");
     f.OtherInserts("AARON");
     const std::string changed = testsupport::ReadBytes(f.path);
-    EXPECT_ANY_THROW(s.Delete(3));
+    try {
+        s.Delete(3);
+        ADD_FAILURE() << "the deletion went through";
+    } catch (const shared::Error& e) {
+        EXPECT_EQ(e.Kind(), shared::ErrorKind::Changed);
+    }
     EXPECT_EQ(testsupport::ReadBytes(f.path), changed);
     EXPECT_TRUE(s.ResyncWithFile());
     EXPECT_EQ(s.State.ListingCount, 4);

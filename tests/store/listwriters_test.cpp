@@ -189,32 +189,47 @@ TEST(ListWriters, SeveralProcessesChangingOneListLoseNothing) {
     EXPECT_EQ(f.dir.Entries(), Names{"list.qln"});
 }
 
-// Another program changed the list after this store read a record (record 1
-// is ADAMS now, not BAKER): a change of that record number would hit another
-// listing, so it is refused and the file stays as the other program left it.
+// Another program changed the list after this store read a record. Where
+// the whole record was read (an edit, the card), the change finds it again
+// where it now stands; where only its name was read, record 1 (ADAMS now,
+// not BAKER) is another listing, and the change is refused.
 TEST(ListWriters, AChangeOfARecordThatIsNoLongerTheOneReadIsRefused) {
+    using Step = std::function<void(ListingStore&, SeenRecord&)>;
+    const Step readWhole = [](ListingStore& s, SeenRecord& seen) { s.ReadListing(1, &seen); };
+    const Step readName = [](ListingStore& s, SeenRecord& seen) { s.ReadListingName(1, &seen); };
     struct Case {
         const char* what;
-        std::function<void(ListingStore&, SeenRecord&)> read;
-        std::function<void(ListingStore&, SeenRecord&)> change;
+        Step read;
+        Step change;
+        // The names and phones after the change; none: refused.
+        std::vector<std::pair<std::string, std::string>> after;
     } cases[] = {
         {"rewrite after the edit's read",
-         [](ListingStore& s, SeenRecord& seen) { s.ReadListing(1, &seen); },
+         readWhole,
          [](ListingStore& s, SeenRecord& seen) {
-             s.RewriteListing(1, Plain("BAKER", "555", 2), &seen);
-         }},
-        {"rewrite of a record read by nobody", [](ListingStore&, SeenRecord&) {},
-         [](ListingStore& s, SeenRecord& seen) {
-             s.RewriteListing(1, Plain("BAKER", "555", 2), &seen);
-         }},
+             EXPECT_EQ(s.RewriteListing(1, Plain("BAKER", "555", 2), &seen), 2);
+         },
+         {{"AARON", ""}, {"ADAMS", ""}, {"BAKER", "555"}, {"CLARK", ""}, {"DAVIS", ""}}},
         {"replace after the edit's read",
-         [](ListingStore& s, SeenRecord& seen) { s.ReadListing(1, &seen); },
+         readWhole,
          [](ListingStore& s, SeenRecord& seen) {
-             s.ReplaceListing(1, Plain("BAKERS", "555", 2), &seen);
-         }},
-        {"delete after its question",
-         [](ListingStore& s, SeenRecord& seen) { s.ReadListingName(1, &seen); },
-         [](ListingStore& s, SeenRecord& seen) { s.DeleteListing(1, &seen); }},
+             EXPECT_EQ(s.ReplaceListing(1, Plain("BAKERS", "555", 2), &seen).record, 2);
+         },
+         {{"AARON", ""}, {"ADAMS", ""}, {"BAKERS", "555"}, {"CLARK", ""}, {"DAVIS", ""}}},
+        {"delete after the card's read",
+         readWhole,
+         [](ListingStore& s, SeenRecord& seen) { EXPECT_EQ(s.DeleteListing(1, &seen).record, 2); },
+         {{"AARON", ""}, {"ADAMS", ""}, {"CLARK", ""}, {"DAVIS", ""}}},
+        {"rewrite of a record read by nobody",
+         [](ListingStore&, SeenRecord&) {},
+         [](ListingStore& s, SeenRecord& seen) {
+             s.RewriteListing(1, Plain("BAKER", "555", 2), &seen);
+         },
+         {}},
+        {"delete after its name was read",
+         readName,
+         [](ListingStore& s, SeenRecord& seen) { s.DeleteListing(1, &seen); },
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,10 +239,44 @@ TEST(ListWriters, AChangeOfARecordThatIsNoLongerTheOneReadIsRefused) {
         OtherStore other(f.path);
         other.store.InsertListing(Plain("AARON"));
         const std::string changed = f.Bytes();
-        EXPECT_THROW(c.change(f.store, seen), platform::FileError);
-        EXPECT_EQ(f.Bytes(), changed);
+        if (c.after.empty()) {
+            try {
+                c.change(f.store, seen);
+                ADD_FAILURE() << "the change went through";
+            } catch (const platform::FileError& e) {
+                EXPECT_EQ(e.Kind(), shared::ErrorKind::Changed);
+            }
+            EXPECT_EQ(f.Bytes(), changed);
+        } else {
+            c.change(f.store, seen);
+            EXPECT_EQ(NamesAndPhones(f.path), c.after);
+        }
         EXPECT_EQ(f.dir.Entries(), Names{"list.qln"});
     }
+
+    // A listing the other program changed (or removed) is no longer the one
+    // read: every change of it is refused, and says why.
+    for (const Step& change :
+         std::vector<Step>{[](ListingStore&s, SeenRecord&seen) {
+                               s.RewriteListing(1, Plain("BAKER", "557", 2), &seen);
+                           },
+                           [](ListingStore&s, SeenRecord&seen) { s.DeleteListing(1, &seen); }}) {
+        StoreOnFile f(Names{"ADAMS", "BAKER", "CLARK"});
+        SeenRecord seen;
+        f.store.ReadListing(1, &seen);
+        OtherStore other(f.path);
+        other.store.RewriteListing(1, Plain("BAKER", "556", 2));
+        const std::string changed = f.Bytes();
+        try {
+            change(f.store, seen);
+            ADD_FAILURE() << "the change went through";
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.Kind(), shared::ErrorKind::Changed);
+            EXPECT_STREQ(e.what(), "The listing was changed or removed by another program.");
+        }
+        EXPECT_EQ(f.Bytes(), changed);
+    }
+
     // Unchanged since the read, the same changes go through.
     StoreOnFile f(Names{"ADAMS", "BAKER", "CLARK"});
     SeenRecord seen;

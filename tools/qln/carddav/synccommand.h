@@ -1,0 +1,11 @@
+// qln sync: a list kept the same as a CardDAV address book, both ways. Its
+// network code (Qt Network, QtKeychain) is linked only where this handler is.
+#pragma once
+
+#include "usage.h"
+
+namespace qln {
+
+int RunSync(const Invocation& inv);
+
+} // namespace qln
