@@ -6,6 +6,7 @@
 #include "shared/error.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
+#include "support/otherprogram.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +43,7 @@ struct OpenSession {
         EXPECT_EQ(session.OpenList(rows), session::Opening::Opened);
     }
     Names FileNames() const { return testsupport::NamesOf(testsupport::ReadBytes(path)); }
-    // Another program's store on the same file.
-    void OtherInserts(const std::string& name) {
-        shared::BrowserState state;
-        RecordedMessages quiet;
-        store::ListingStore other(state, quiet, store::Counting::FollowFile);
-        other.CurrentListFile = path;
-        other.InsertListing(Plain(name));
-    }
+    void OtherInserts(const std::string& name) { testsupport::OtherProgram(path).Insert(name); }
 };
 
 TEST(ListSession, OpensOnlyWhatHoldsAListHead) {

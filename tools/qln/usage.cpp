@@ -1,6 +1,7 @@
 #include "usage.h"
 
 #include "handlers.h"
+#include "print/directory.h"
 #include "refusal.h"
 
 #ifndef QUILLON_VERSION
@@ -182,7 +183,9 @@ const std::vector<CommandInfo>& Commands() {
          "the page number at its foot. Prints how many pages it wrote. The PDF is\n"
          "written whole, then put in place of any file of that name.\n",
          {{"--columns", "N", "the columns of a page, 1 to 6 (3 when not given)"},
-          {"--paper", "a4|letter", "the paper size (a4 when not given)"}}},
+          {"--paper", "a4|letter", "the paper size (a4 when not given)"}},
+         "qln-print",
+         CheckPrint},
         {"sync",
          nullptr,
          1,
@@ -215,7 +218,8 @@ const std::vector<CommandInfo>& Commands() {
           {"--password-command", "CMD", "a command that prints the password (no shell)"},
           {"--prefer", "here|server", "the side that wins where both changed"},
           {"--list", nullptr, "prints the address books at URL"},
-          {"--progress", nullptr, "tells on standard error what it is doing"}}},
+          {"--progress", nullptr, "tells on standard error what it is doing"}},
+         "qln-sync"},
         {"check",
          RunCheck,
          1,

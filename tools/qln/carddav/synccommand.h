@@ -1,5 +1,6 @@
 // qln sync: a list kept the same as a CardDAV address book, both ways. Its
-// network code (Qt Network, QtKeychain) is linked only where this handler is.
+// network code (Qt Network, QtKeychain) is linked only into its part,
+// qln-sync (parts.h).
 #pragma once
 
 #include "usage.h"
