@@ -3,9 +3,9 @@
 #include "platform/desktop.h"
 #include "shared/codepage.h"
 #include "shared/constants.h"
-#include "shared/phoneformat.h"
 #include "shared/strings.h"
 #include "ui/formparts.h"
+#include "ui/numberfield.h"
 #include "ui/toolkit.h"
 
 #include <QFont>
@@ -192,16 +192,13 @@ void ListingDialog::savebtnClick() {
     // Leaving a phone or fax field formats it before the name is checked.
     rname->setFocus();
     // A text the code page cannot hold is refused, never stored altered.
-    static const char* const what[store::FieldCount] = {
-        "The name",    "The type",    "The phone number",   "The fax number",
-        "The address", "The website", "The e-mail address", "The notes"};
     for (int f = 0; f < store::FieldCount; ++f) {
         QWidget* control = FieldControl(static_cast<store::Field>(f));
         const QString text = qobject_cast<QPlainTextEdit*>(control)
                                  ? static_cast<QPlainTextEdit*>(control)->toPlainText()
                                  : static_cast<QLineEdit*>(control)->text();
         if (!ui::ToBytesChecked(text)) {
-            desktop_.ShowMessage(shared::CannotHold(what[f]));
+            desktop_.ShowMessage(shared::CannotHold(store::FieldTexts[f]));
             control->setFocus();
             return;
         }
@@ -225,20 +222,12 @@ void ListingDialog::reject() {
     cancelbtn->click();
 }
 
-void ListingDialog::FormatOnExit(QLineEdit* edit) {
-    if (AutoConvert && AutoConvert()) {
-        QString formatted = ui::FromBytes(shared::FormatPhoneNumber(ui::ToBytes(edit->text())));
-        if (formatted != edit->text())
-            edit->setText(formatted);
-    }
-}
-
 void ListingDialog::rphoneExit() {
-    FormatOnExit(rphone);
+    ui::FormatNumberWhenAsked(rphone, AutoConvert);
 }
 
 void ListingDialog::rfaxExit() {
-    FormatOnExit(rfax);
+    ui::FormatNumberWhenAsked(rfax, AutoConvert);
 }
 
 bool ListingDialog::rnameKeyPress(QKeyEvent* e) {

@@ -20,30 +20,12 @@
 
 using namespace store;
 using storetest::Plain;
+using storetest::RandomNames;
 using storetest::StoreOnFile;
 using testsupport::ListImage;
 using Names = std::vector<std::string>;
 
 namespace {
-
-// Names over a small alphabet so that runs, equal names and leading spaces
-// are common; about every tenth one is out of order on purpose.
-Names RandomNames(std::mt19937& rng, std::size_t n, bool sorted) {
-    const std::string alphabet = "  ABBC";
-    Names names;
-    for (std::size_t k = 0; k < n; ++k) {
-        std::string s;
-        for (std::size_t len = 1 + rng() % 4; len > 0; --len)
-            s += alphabet[rng() % alphabet.size()];
-        names.push_back(s);
-    }
-    if (sorted)
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            return std::string(a.begin() + a.find_first_not_of(' ') % (a.size() + 1), a.end()) <
-                   std::string(b.begin() + b.find_first_not_of(' ') % (b.size() + 1), b.end());
-        });
-    return names;
-}
 
 // The placement of a name in a list of stored names, record by record.
 int64_t ExpectedPlace(const Names& stored, int64_t scanCount, const std::string& plainName) {

@@ -22,33 +22,12 @@ using namespace store;
 using platform::filehooks::KeptRecords;
 using storetest::KeptWay;
 using storetest::Plain;
+using storetest::RandomNames;
 using storetest::StoreOnFile;
 using testsupport::ListImage;
 using Names = std::vector<std::string>;
 
 namespace {
-
-// Names over a small alphabet with spaces, so that runs, equal names and
-// leading spaces are common; sorted by their trimmed text or not at all.
-Names SomeNames(std::mt19937& rng, std::size_t n, bool sorted) {
-    const std::string alphabet = " ABBCD";
-    Names names;
-    for (std::size_t k = 0; k < n; ++k) {
-        std::string s;
-        for (std::size_t len = 1 + rng() % 5; len > 0; --len)
-            s += alphabet[rng() % alphabet.size()];
-        names.push_back(s);
-    }
-    if (sorted)
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            auto trimmed = [](const std::string& s) {
-                const std::size_t b = s.find_first_not_of(' ');
-                return b == std::string::npos ? std::string() : s.substr(b);
-            };
-            return trimmed(a) < trimmed(b);
-        });
-    return names;
-}
 
 // The index of a list file as its records give it.
 LetterIndex RuleIndexOf(const std::string& image) {
@@ -129,10 +108,10 @@ TEST(ListSharing, EveryWayGivesTheSameBytes) {
     };
     std::vector<List> lists;
     for (std::size_t n : {std::size_t{3}, std::size_t{40}, std::size_t{4000}}) {
-        const Names sorted = SomeNames(rng, n, true);
+        const Names sorted = RandomNames(rng, n, true);
         const std::string image = ListImage(sorted);
         lists.push_back({"sorted", image});
-        lists.push_back({"unsorted", ListImage(SomeNames(rng, n, false))});
+        lists.push_back({"unsorted", ListImage(RandomNames(rng, n, false))});
         lists.push_back({"with a trailing piece", ListImage(sorted, std::string(100, 'x'))});
         lists.push_back({"with a blank index", WithIndex(image, LetterIndex())});
         lists.push_back(
@@ -161,7 +140,7 @@ TEST(ListSharing, EveryWayGivesTheSameBytes) {
 
     for (const List& list : lists) {
         const int64_t n = RecordCount(static_cast<int64_t>(list.image.size()));
-        const std::string name = SomeNames(rng, 1, false)[0];
+        const std::string name = RandomNames(rng, 1, false)[0];
         const int32_t middle = static_cast<int32_t>(n / 2);
         const int32_t late = static_cast<int32_t>(std::max<int64_t>(0, n - 2));
         const std::pair<const char*, Change> changes[] = {
