@@ -132,7 +132,7 @@ int Main(int argc, char** argv, const std::vector<PartCommand>& held) {
     try {
         int status = Start(argv[1], std::vector<std::string>(argv + 2, argv + argc), held);
         if (std::fflush(stdout) != 0)
-            throw qln::Refusal("cannot write to standard output");
+            throw qln::Refusal(shared::ErrorKind::Io, "cannot write to standard output");
         return status;
     } catch (const qln::Refusal& e) {
         std::fprintf(stderr, "qln: %s\n", qln::Printable(e.what()).c_str());
