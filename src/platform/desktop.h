@@ -23,6 +23,9 @@ public:
     // A message box with the one text, the application title and OK; returns
     // once the user has pressed OK.
     virtual void ShowMessage(const std::string& text) = 0;
+    // The same for a text in UTF-8, for the one message that must name what
+    // the code page cannot hold: the program's own folder.
+    virtual void ShowUtf8Message(const std::string& text) = 0;
 
     // Asks the user for a list file, starting in startFolder: the chosen
     // path, or "" when the user cancels (or chose a file whose path the code

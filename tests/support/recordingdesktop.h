@@ -55,6 +55,8 @@ public:
         if (onMessage)
             onMessage(text);
     }
+    // Recorded as they are, in UTF-8.
+    void ShowUtf8Message(const std::string& text) override { ShowMessage(text); }
     std::string ChooseListFile(const std::string& startFolder) override {
         chooserFolders.push_back(startFolder);
         return chooseListFile ? chooseListFile(startFolder) : std::string();
