@@ -20,10 +20,6 @@ using platform::OpenFile;
 
 constexpr std::size_t NameWidth = 40;
 
-bool IsTrimmed(unsigned char c) {
-    return c <= 32;
-}
-
 char FirstNameByteOf(char stored) {
     return static_cast<char>(FirstNameByte(stored));
 }
@@ -46,7 +42,7 @@ int CompareWithStored(const std::string& name, const char* stored, std::size_t n
     if (n > 0 && !name.empty()) {
         const auto first = static_cast<unsigned char>(FirstNameByteOf(stored[0]));
         const auto own = static_cast<unsigned char>(name[0]);
-        if (!IsTrimmed(first) && own != first)
+        if (!shared::IsTrimmedByte(first) && own != first)
             return own < first ? -1 : 1;
     }
     char decoded[NameWidth];
