@@ -425,7 +425,7 @@ namespace {
 // text, then never fall from one record to the next; the halving also meets
 // every record it reads with the same tests.
 bool MayHalve(const std::string& typed, const LetterIndex& index) {
-    if (typed.empty() || IsTrimmed(static_cast<unsigned char>(typed[0])))
+    if (typed.empty() || shared::IsTrimmedByte(static_cast<unsigned char>(typed[0])))
         return false;
     for (char c : typed)
         if (static_cast<unsigned char>(c) < 32)
@@ -440,7 +440,7 @@ bool MayHalve(const std::string& typed, const LetterIndex& index) {
 // A leading part of a stored name that the halving cannot rely on: it begins
 // with a byte of 32 or less, or holds a control byte.
 bool Unruly(const char* stored, std::size_t n) {
-    if (IsTrimmed(FirstNameByte(stored[0])))
+    if (shared::IsTrimmedByte(FirstNameByte(stored[0])))
         return true;
     for (std::size_t k = 0; k < n; ++k)
         if (static_cast<uint8_t>(static_cast<uint8_t>(stored[k]) ^ FieldMask(Name)) < 32)
