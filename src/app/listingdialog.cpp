@@ -1,7 +1,6 @@
 #include "app/listingdialog.h"
 
 #include "platform/desktop.h"
-#include "shared/codepage.h"
 #include "shared/constants.h"
 #include "shared/phoneformat.h"
 #include "shared/strings.h"
@@ -74,7 +73,7 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
     rfax->setMaxLength(20);
     place(rfax, 78, 21);
     caption_("Address:", 102);
-    raddress = new LimitedMemo(Panel1, 70);
+    raddress = new LimitedMemo(desktop_, Panel1, 70);
     place(raddress, 102, 45);
     caption_("Website:", 150);
     rsite = new QLineEdit(Panel1);
@@ -85,7 +84,7 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
     remail->setMaxLength(40);
     place(remail, 174, 21);
     caption_("Notes:", 197);
-    rnotes = new LimitedMemo(Panel1, 100);
+    rnotes = new LimitedMemo(desktop_, Panel1, 100);
     place(rnotes, 197, 59);
 
     rname->setObjectName(QStringLiteral("rname"));
@@ -114,8 +113,10 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
                         rsite, remail, rnotes, savebtn, cancelbtn};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
-    for (QWidget* w : {rname, rtype, rphone, rfax, rsite, remail})
+    for (QLineEdit* w : {rname, rtype, rphone, rfax, rsite, remail}) {
+        ui::TakeOnlyCodePage(w, desktop_);
         w->installEventFilter(this);
+    }
 
     ActiveControl = rname;
 }
@@ -191,21 +192,6 @@ void ListingDialog::SetTexts(const store::ListingFields& texts) {
 void ListingDialog::savebtnClick() {
     // Leaving a phone or fax field formats it before the name is checked.
     rname->setFocus();
-    // A text the code page cannot hold is refused, never stored altered.
-    static const char* const what[store::FieldCount] = {
-        "The name",    "The type",    "The phone number",   "The fax number",
-        "The address", "The website", "The e-mail address", "The notes"};
-    for (int f = 0; f < store::FieldCount; ++f) {
-        QWidget* control = FieldControl(static_cast<store::Field>(f));
-        const QString text = qobject_cast<QPlainTextEdit*>(control)
-                                 ? static_cast<QPlainTextEdit*>(control)->toPlainText()
-                                 : static_cast<QLineEdit*>(control)->text();
-        if (!ui::ToBytesChecked(text)) {
-            desktop_.ShowMessage(shared::CannotHold(what[f]));
-            control->setFocus();
-            return;
-        }
-    }
     if (shared::IsTrimmedEmpty(ui::ToBytes(rname->text()))) {
         desktop_.ShowMessage(shared::msg::NameRequired);
         rname->setFocus();

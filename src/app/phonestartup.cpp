@@ -43,7 +43,7 @@ std::string ExecutableFolder() {
     std::optional<std::string> bytes = ui::ToBytesChecked(folder);
     if (!bytes)
         throw std::runtime_error(
-            shared::CannotHold("The program's folder \"" + ui::ToBytes(folder) + "\""));
+            shared::CannotHold("The program's folder \"" + ui::ForMessage(folder) + "\""));
     std::string dir = *bytes;
     if (dir.empty() || dir.back() != '/')
         dir += '/';

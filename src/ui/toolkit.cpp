@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "shared/codepage.h"
+#include "shared/error.h"
 #include "shared/strings.h"
 #include "shared/uppercase.h"
 
@@ -10,12 +11,14 @@
 #include <QCursor>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QValidator>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 namespace ui {
@@ -25,35 +28,66 @@ namespace {
 // Takes out of an edit's text what it must not hold, typed or pasted: line
 // breaks (and the end-of-file byte) where a line of a text file is edited,
 // and, in the upper-case edits, turns every letter into its capital where
-// the code page holds it.
+// the code page holds it. Where the edit takes only what the code page
+// holds, a text with a character it cannot hold is refused whole, and
+// refused() is told that character.
 class TextValidator : public QValidator {
 public:
-    TextValidator(QObject* parent, bool upper, bool singleLine)
-        : QValidator(parent), upper_(upper), singleLine_(singleLine) {}
+    explicit TextValidator(QObject* parent) : QValidator(parent) {}
+    bool upper = false;
+    bool singleLine = false;
+    std::function<void(char32_t)> refused;
+
     State validate(QString& input, int& pos) const override {
         QString out;
         out.reserve(input.size());
         for (qsizetype i = 0; i < input.size(); ++i) {
             QChar c = input.at(i);
-            if (singleLine_ &&
+            if (singleLine &&
                 (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0x1A) ||
                  c == QChar::LineSeparator || c == QChar::ParagraphSeparator)) {
                 if (i < pos)
                     --pos;
                 continue;
             }
-            if (upper_)
+            if (upper)
                 c = QChar(static_cast<char16_t>(shared::CapitalInCodePage(c.unicode())));
             out += c;
+        }
+        if (refused) {
+            if (std::optional<char32_t> c = FirstNotHeld(out)) {
+                refused(*c);
+                return Invalid;
+            }
         }
         input = out;
         pos = std::clamp(pos, 0, static_cast<int>(input.size()));
         return Acceptable;
     }
+};
 
-private:
-    bool upper_;
-    bool singleLine_;
+// The edit's own validator, made when it has none yet.
+TextValidator* TextValidatorOf(QLineEdit* edit) {
+    auto* v = dynamic_cast<TextValidator*>(const_cast<QValidator*>(edit->validator()));
+    if (!v) {
+        v = new TextValidator(edit);
+        edit->setValidator(v);
+    }
+    return v;
+}
+
+// Drops the keys an edit is typed with, and what an input method commits,
+// where they give a character that the code page cannot hold.
+class TypedCodePageFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            return FirstNotHeld(static_cast<QKeyEvent*>(event)->text()).has_value();
+        if (event->type() == QEvent::InputMethod)
+            return FirstNotHeld(static_cast<QInputMethodEvent*>(event)->commitString()).has_value();
+        return false;
+    }
 };
 
 class ButtonKeys : public QObject {
@@ -86,12 +120,34 @@ std::optional<std::string> ToBytesChecked(const QString& text) {
 std::string ToBytes(const QString& text) {
     if (std::optional<std::string> bytes = ToBytesChecked(text))
         return *bytes;
+    throw shared::Error(shared::ErrorKind::InvalidInput, shared::CannotHold("The text"));
+}
+
+std::optional<char32_t> FirstNotHeld(const QString& text) {
+    if (ToBytesChecked(text))
+        return std::nullopt;
+    for (char32_t c : text.toUcs4())
+        if (!ToBytesChecked(QString::fromUcs4(&c, 1)))
+            return c;
+    return std::nullopt;
+}
+
+std::string ForMessage(const QString& text) {
     std::string out;
     for (char32_t c : text.toUcs4()) {
-        std::optional<std::string> b = ToBytesChecked(QString::fromUcs4(&c, 1));
-        out += b ? *b : std::string("?");
+        if (std::optional<std::string> b = ToBytesChecked(QString::fromUcs4(&c, 1))) {
+            out += *b;
+        } else {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            out += code;
+        }
     }
     return out;
+}
+
+std::string PastedTextRefused(char32_t c) {
+    return shared::CannotHold("The pasted text") + ": " + ForMessage(QString::fromUcs4(&c, 1));
 }
 
 void Guarded(platform::Desktop& desktop, const std::function<void()>& handler) {
@@ -148,7 +204,18 @@ void CentreOver(QWidget* dialog, QWidget* owner) {
 }
 
 void TakeNoLineBreaks(QLineEdit* edit) {
-    edit->setValidator(new TextValidator(edit, false, true));
+    TextValidatorOf(edit)->singleLine = true;
+}
+
+void TakeOnlyCodePage(QLineEdit* edit, platform::Desktop& desktop) {
+    // Told once the edit has taken the refused change back. (The program
+    // sets an edit's text only from bytes of the code page.)
+    TextValidatorOf(edit)->refused = [edit, &desktop](char32_t c) {
+        QMetaObject::invokeMethod(
+            edit, [&desktop, c] { desktop.ShowMessage(PastedTextRefused(c)); },
+            Qt::QueuedConnection);
+    };
+    edit->installEventFilter(new TypedCodePageFilter(edit));
 }
 
 bool LeavesTheControl(const QEvent* event) {
@@ -160,7 +227,7 @@ bool LeavesTheControl(const QEvent* event) {
 
 UpperCaseEdit::UpperCaseEdit(QWidget* parent, int maxLength) : QLineEdit(parent) {
     setMaxLength(maxLength);
-    setValidator(new TextValidator(this, true, false));
+    TextValidatorOf(this)->upper = true;
 }
 
 } // namespace ui

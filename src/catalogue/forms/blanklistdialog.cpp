@@ -3,7 +3,6 @@
 #include "catalogue/forms/dialoglook.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
-#include "shared/codepage.h"
 #include "shared/constants.h"
 #include "store/listformat.h"
 #include "ui/toolkit.h"
@@ -22,10 +21,12 @@ BlankListDialog::BlankListDialog(platform::Desktop& desktop, QWidget* parent)
     listname = ui::Named(new QLineEdit(Panel1), "listname");
     listname->setGeometry(72, 6, 257, 21);
     ui::TakeNoLineBreaks(listname);
+    ui::TakeOnlyCodePage(listname, desktop_);
     DialogLabel(Panel1, QStringLiteral("Name of File:"), 8, 33);
     filename = ui::Named(new QLineEdit(Panel1), "filename");
     filename->setGeometry(72, 30, 257, 21);
     ui::TakeNoLineBreaks(filename);
+    ui::TakeOnlyCodePage(filename, desktop_);
     okbtn = ui::Named(DialogButton(this, QStringLiteral("&Ok"), 93, 64, 75, 21), "okbtn");
     cancelbtn =
         ui::Named(DialogButton(this, QStringLiteral("&Cancel"), 171, 64, 75, 21), "cancelbtn");
@@ -55,15 +56,6 @@ void BlankListDialog::reject() {
 }
 
 void BlankListDialog::okbtnClick() {
-    // A text the code page cannot hold is refused, never stored altered.
-    for (QLineEdit* edit : {filename, listname}) {
-        if (!ui::ToBytesChecked(edit->text())) {
-            desktop_.ShowMessage(shared::CannotHold(edit == filename ? "The name of the file"
-                                                                     : "The name of the list"));
-            edit->setFocus();
-            return;
-        }
-    }
     const std::string file = ui::ToBytes(filename->text());
     if (platform::FileExists(file)) {
         desktop_.ShowMessage(shared::msg::FileAlreadyExists);

@@ -3,7 +3,6 @@
 #include "catalogue/forms/dialoglook.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
-#include "shared/codepage.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
 #include "ui/toolkit.h"
@@ -52,10 +51,12 @@ ListEntryDialog::ListEntryDialog(platform::Desktop& desktop, QWidget* parent, co
     listname->setGeometry(60, 6, 225, 21);
     listname->installEventFilter(new ListnameKeyFilter(listname));
     ui::TakeNoLineBreaks(listname);
+    ui::TakeOnlyCodePage(listname, desktop_);
     DialogLabel(Panel1, QStringLiteral("Location:"), 6, 35);
     listlocation = ui::Named(new QLineEdit(Panel1), "listlocation");
     listlocation->setGeometry(55, 32, 231, 21);
     ui::TakeNoLineBreaks(listlocation);
+    ui::TakeOnlyCodePage(listlocation, desktop_);
     Browsebtn =
         ui::Named(DialogButton(Panel1, QStringLiteral("&Browse"), 290, 10, 58, 39), "Browsebtn");
     installbtn = ui::Named(DialogButton(this, layout.okCaption, 101, layout.buttonsTop, 75, 21),
@@ -108,15 +109,6 @@ bool ListEntryDialog::Refuse(const std::string& message, QLineEdit* edit) {
 }
 
 void ListEntryDialog::installbtnClick() {
-    // A text the code page cannot hold is refused, never stored altered.
-    if (!ui::ToBytesChecked(listlocation->text())) {
-        Refuse(shared::CannotHold("The location"), listlocation);
-        return;
-    }
-    if (!ui::ToBytesChecked(listname->text())) {
-        Refuse(shared::CannotHold("The list name"), listname);
-        return;
-    }
     if (!platform::FileExists(ui::ToBytes(listlocation->text()))) {
         Refuse(shared::msg::FileNameInvalid, listlocation);
         return;
