@@ -10,6 +10,7 @@ void RegisterSharing();
 void RegisterTextFiles();
 void RegisterSearch();
 void RegisterQln();
+void RegisterQlnStartUp();
 } // namespace bench
 
 int main(int argc, char** argv) {
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
         bench::RegisterTextFiles();
         bench::RegisterSearch();
         bench::RegisterQln();
+        bench::RegisterQlnStartUp();
     });
 }

@@ -15,8 +15,12 @@ extern char** environ;
 namespace bench {
 
 QlnRun RunQln(const std::vector<std::string>& args) {
+    return RunQlnAt(QLN_PATH, args);
+}
+
+QlnRun RunQlnAt(const std::string& path, const std::vector<std::string>& args) {
     std::vector<std::string> copies = args;
-    std::string program = QLN_PATH;
+    std::string program = path;
     std::vector<char*> argv = {program.data()};
     for (std::string& a : copies)
         argv.push_back(a.data());

@@ -15,5 +15,7 @@ struct QlnRun {
 
 // Runs qln with these arguments to its end, its standard output kept.
 QlnRun RunQln(const std::vector<std::string>& args);
+// The same with another build of it.
+QlnRun RunQlnAt(const std::string& program, const std::vector<std::string>& args);
 
 } // namespace bench

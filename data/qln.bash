@@ -13,6 +13,7 @@ _qln_commands=(
     "search list"
     "reverse list -"
     "print list file"
+    "sync list -"
     "check list"
     "help command"
 )
@@ -27,6 +28,7 @@ declare -gA _qln_options=(
     [search]="--name= --type= --phone= --fax= --address= --website= --email= --notes="
     [export]="--vcard --spreadsheet"
     [print]="--columns=1|2|3|4|5|6 --paper=a4|letter"
+    [sync]="--user= --password-command= --prefer=here|server --list --progress"
 )
 
 _qln_names() {

@@ -2,9 +2,9 @@
 
 #include "platform/desktop.h"
 #include "shared/constants.h"
-#include "shared/phoneformat.h"
 #include "shared/strings.h"
 #include "ui/formparts.h"
+#include "ui/numberfield.h"
 #include "ui/toolkit.h"
 
 #include <QFont>
@@ -211,20 +211,12 @@ void ListingDialog::reject() {
     cancelbtn->click();
 }
 
-void ListingDialog::FormatOnExit(QLineEdit* edit) {
-    if (AutoConvert && AutoConvert()) {
-        QString formatted = ui::FromBytes(shared::FormatPhoneNumber(ui::ToBytes(edit->text())));
-        if (formatted != edit->text())
-            edit->setText(formatted);
-    }
-}
-
 void ListingDialog::rphoneExit() {
-    FormatOnExit(rphone);
+    ui::FormatNumberWhenAsked(rphone, AutoConvert);
 }
 
 void ListingDialog::rfaxExit() {
-    FormatOnExit(rfax);
+    ui::FormatNumberWhenAsked(rfax, AutoConvert);
 }
 
 bool ListingDialog::rnameKeyPress(QKeyEvent* e) {

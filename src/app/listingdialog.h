@@ -64,7 +64,6 @@ protected:
 private:
     // The control that holds a listing field.
     QWidget* FieldControl(store::Field f) const;
-    void FormatOnExit(QLineEdit* edit);
     void savebtnClick();
     void cancelbtnClick();
     void rphoneExit();

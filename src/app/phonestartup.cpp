@@ -5,6 +5,7 @@
 
 #include "app/appfolders.h"
 #include "app/hintpause.h"
+#include "app/programfolder.h"
 #include "catalogue/cataloguefile.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
@@ -35,21 +36,6 @@ QString MenuCaption(const std::string& name) {
     return ui::FromBytes(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// The folder of the program, ending in "/". One that the code page cannot
-// hold cannot name the program's files: the start-up stops with a message
-// naming it.
-std::string ExecutableFolder() {
-    const QString folder = QCoreApplication::applicationDirPath();
-    std::optional<std::string> bytes = ui::ToBytesChecked(folder);
-    if (!bytes)
-        throw std::runtime_error(
-            shared::CannotHold("The program's folder \"" + ui::ForMessage(folder) + "\""));
-    std::string dir = *bytes;
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir;
-}
-
 } // namespace
 
 void PhoneBookWindow::StartUp() {
@@ -63,9 +49,24 @@ void PhoneBookWindow::FormCreate() {
     // The folders are chosen once: a folder where nothing can be written is
     // said once, before any write fails.
     const bool first = !shownOnce_;
+    if (AppDir.empty() && ProgramDir.empty()) {
+        std::optional<std::string> folder = ExecutableFolder();
+        if (!folder) {
+            // No file of the program can be named: nothing is read or
+            // written, and no command that writes is offered.
+            MenuItem1->setEnabled(false);
+            MenuItem3->setEnabled(false);
+            CentreOnScreen();
+            show();
+            CentreByFrame();
+            desktop_.ShowUtf8Message(ProgramFolderRefused(ExecutableFolderUtf8()));
+            ResidentName->setFocus();
+            return;
+        }
+        ProgramDir = *folder;
+    }
     if (AppDir.empty()) {
-        const AppFolders folders =
-            ChooseAppFolders(desktop_, ProgramDir.empty() ? ExecutableFolder() : ProgramDir);
+        const AppFolders folders = ChooseAppFolders(desktop_, ProgramDir);
         ProgramDir = folders.program;
         AppDir = folders.data;
         appDirWritable_ = folders.writable;

@@ -23,6 +23,9 @@ public:
     // A message box with the one text, the application title and OK; returns
     // once the user has pressed OK.
     virtual void ShowMessage(const std::string& text) = 0;
+    // The same for a text in UTF-8, for the one message that must name what
+    // the code page cannot hold: the program's own folder.
+    virtual void ShowUtf8Message(const std::string& text) = 0;
 
     // Asks the user for a list file, starting in startFolder: the chosen
     // path, or "" when the user cancels (or chose a file whose path the code
@@ -40,8 +43,9 @@ public:
 
     // The folder of a shell folder ("Desktop", "Start Menu", "Startup", and
     // "Local AppData", where programs keep the user's files) as the desktop
-    // keeps it; "" when it keeps none. Throws when its path holds a character
-    // that the code page cannot hold.
+    // keeps it; "" when it keeps none. The Start Menu and Startup folders may
+    // not be there yet: the first shortcut put there makes them. Throws when
+    // its path holds a character that the code page cannot hold.
     virtual std::string ShellFolder(const std::string& name) = 0;
 
     // Starts a program on its own, without arguments, in workingDir; false

@@ -52,7 +52,7 @@ std::string EncodeDesktopEntry(const std::string& name, const std::string& targe
            "Name=" +
            StringValue(Utf8(name, "name")) + "\nExec=" + StringValue(exec) +
            "\nPath=" + StringValue(Utf8(workingDir, "working directory")) +
-           "\nIcon=" + StringValue(Utf8(icon, "icon")) + "\n";
+           "\nIcon=" + StringValue(Utf8(icon, "icon")) + "\n" + OwnEntryMark + "\n";
 }
 
 } // namespace prefs

@@ -3,8 +3,9 @@
 //
 // A shortcut is a shell link (.lnk) and, beside it, a desktop entry of the
 // same name (.desktop), since a shell link starts nothing on a freedesktop
-// desktop. The two are written and removed together; whether a shortcut
-// exists is told by its shell link alone.
+// desktop. The two are written and removed together, but an entry of that
+// name that the user made is left as it is; whether a shortcut exists is told
+// by its shell link alone.
 #pragma once
 
 #include "platform/desktop.h"
@@ -36,7 +37,8 @@ inline constexpr ShortcutRow ShortcutRows[] = {
 
 // The folder of a shell folder value ("Desktop", "Start Menu", "Startup"),
 // ending in "/" (one is appended when it does not end in one). Empty when the
-// desktop keeps no such folder: the shortcut in it is then skipped, never put
+// desktop keeps no such folder, or one whose path the code page cannot hold
+// (no link can name its files): the shortcut in it is then skipped, never put
 // at the root of the file system.
 std::string ShellFolderPath(platform::Desktop& desktop, const std::string& valueName);
 
@@ -45,13 +47,15 @@ std::string DesktopEntryPath(const std::string& linkPath);
 
 // Writes a shell link at linkPath that points to target, with no arguments
 // and the folder of target (up to and including its last "/") as working
-// directory, and its desktop entry beside it. Each file is written whole
-// under another name and then put in place. False when either cannot be
-// written; neither is then left behind.
+// directory, and its desktop entry beside it, unless an entry there is the
+// user's own. The link's folder is made first when it is missing. Each file is
+// written whole under another name and then put in place. False when either
+// cannot be written; neither is then left behind.
 bool CreateShortcut(const std::string& linkPath, const std::string& target);
 
-// Deletes the shell link, then its desktop entry. False when the link is
-// there and cannot be deleted; its desktop entry then stays with it.
-bool DeleteShortcut(const std::string& linkPath);
+// Deletes the shell link to target, then its desktop entry, unless that is
+// the user's own. False when the link is there and cannot be deleted; its
+// desktop entry then stays with it.
+bool DeleteShortcut(const std::string& linkPath, const std::string& target);
 
 } // namespace prefs

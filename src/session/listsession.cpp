@@ -249,6 +249,9 @@ void ListSession::Follow() {
     if (s.CurrentIndex < 0 && s.ListingCount > 0)
         s.CurrentIndex = 0;
     s.VisibleRows = rows_;
+    // Records before the previous match may have come or gone: the next
+    // lookup scans its letter's run from the start.
+    s.LastMatch = 0;
     ForgetWindow();
 }
 

@@ -24,6 +24,11 @@ inline constexpr std::array<FieldLayout, FieldCount> Fields = {
     {{0, 40}, {40, 40}, {80, 20}, {100, 20}, {120, 80}, {200, 40}, {240, 40}, {280, 100}}};
 inline constexpr int MarkerOffset = 380;
 
+// Each field as messages name it ("The phone number cannot hold ...").
+inline constexpr std::array<const char*, FieldCount> FieldTexts = {
+    "The name",    "The type",    "The phone number",   "The fax number",
+    "The address", "The website", "The e-mail address", "The notes"};
+
 // The one-byte mask of each field.
 uint8_t FieldMask(Field f);
 

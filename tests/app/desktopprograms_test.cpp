@@ -52,11 +52,13 @@ private:
 TEST(RealDesktop, ShellFoldersAreTheUsersDesktopApplicationsAndAutostartFolders) {
     HomeScope home;
     platform::RealDesktop desktop;
-    // The applications and autostart folders are made when first asked for.
+    // The applications and autostart folders are named before they are
+    // there, and asking for them does not make them: the first shortcut
+    // put there does.
     EXPECT_EQ(desktop.ShellFolder("Start Menu"), home.File("data/applications"));
     EXPECT_EQ(desktop.ShellFolder("Startup"), home.File("config/autostart"));
-    EXPECT_TRUE(fs::is_directory(home.File("data/applications")));
-    EXPECT_TRUE(fs::is_directory(home.File("config/autostart")));
+    EXPECT_FALSE(fs::exists(home.File("data/applications")));
+    EXPECT_FALSE(fs::exists(home.File("config/autostart")));
     EXPECT_EQ(prefs::ShellFolderPath(desktop, "Startup"), home.File("config/autostart/"));
 
     struct Case {

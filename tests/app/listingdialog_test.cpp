@@ -278,6 +278,30 @@ TEST_P(ListingDialogTest, NoFieldTakesACharacterTheCodePageCannotHold) {
     EXPECT_EQ(d->Text(store::Phone), "555-\xC6");
 }
 
+// Leaving a number field formats what it holds; a character the code page
+// cannot hold stays as it was typed, and Save refuses it rather than storing
+// a "?" in its place.
+TEST_P(ListingDialogTest, LeavingANumberKeepsWhatTheCodePageCannotHold) {
+    const QString text = QString::fromUtf8("5551234\xD0\x96"); // a Cyrillic letter
+    for (const char* field : {"rphone", "rfax"}) {
+        SCOPED_TRACE(field);
+        messages.clear();
+        int r = RunModal(*d, [&] {
+            auto* edit = Child<QLineEdit>(d.get(), field);
+            edit->setFocus();
+            edit->setText(text);
+            QTest::mouseClick(Child<QPushButton>(d.get(), "savebtn"), Qt::LeftButton);
+            EXPECT_EQ(edit->text(), text);
+            EXPECT_TRUE(d->isVisible());
+            Child<QPushButton>(d.get(), "cancelbtn")->click();
+        });
+        EXPECT_EQ(r, ui::mrCancel);
+        EXPECT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" / ")).toStdString();
+        d->SetText(store::Phone, "");
+        d->SetText(store::Fax, "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, ListingDialogTest, ::testing::Values(Kind::Add, Kind::Edit),
                          [](const auto& info) { return info.param == Kind::Add ? "Add" : "Edit"; });
 

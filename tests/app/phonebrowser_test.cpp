@@ -9,6 +9,7 @@
 #include "store/listingstore.h"
 #include "support/filefaults.h"
 #include "support/listimage.h"
+#include "support/otherprogram.h"
 #include "support/recordingdesktop.h"
 #include "support/tempdir.h"
 #include "ui/busyscope.h"
@@ -478,16 +479,9 @@ TEST_F(PhonebookTest, TheWindowFollowsItsFileWhenAnotherProgramChangesIt) {
             },
             2000);
     };
-    {
-        struct : store::StoreMessages {
-            void ShowMessage(const std::string&) override {}
-        } quiet;
-        shared::BrowserState state;
-        store::ListingStore other(state, quiet, store::Counting::FollowFile);
-        other.CurrentListFile = path;
-        for (const char* name : {"0", "1", "2"})
-            other.InsertListing(store::BuildPlainRecord(Listing(name), 1));
-    }
+    testsupport::OtherProgram other(path);
+    for (const char* name : {"0", "1", "2"})
+        other.Insert(name);
     ASSERT_TRUE(hintSays(103));
     EXPECT_EQ(f->Session().State.CurrentIndex, 52);
     EXPECT_EQ(Child<QLabel>(f, "detailsrname")->text(), QStringLiteral("M 49"));

@@ -11,6 +11,7 @@
 #include "store/listformat.h"
 #include "support/filefaults.h"
 #include "support/listimage.h"
+#include "support/otherprogram.h"
 #include "support/recordingdesktop.h"
 #include "support/tempdir.h"
 #include "ui/busyanimation.h"
@@ -497,16 +498,7 @@ TEST_F(PhoneCommandsTest, AChangeByAnotherProgramMeanwhileIsKept) {
         SCOPED_TRACE(command);
         PhoneBookWindow& f = Open({"ADAMS", "BAKER", "TAYLOR"});
         Select(f, 1);
-        {
-            struct : store::StoreMessages {
-                void ShowMessage(const std::string&) override {}
-            } quiet;
-            shared::BrowserState other;
-            other.ListingCount = 3;
-            store::ListingStore elsewhere(other, quiet);
-            elsewhere.CurrentListFile = list;
-            elsewhere.InsertListing(store::BuildPlainRecord(testsupport::Listing("ZED"), 1));
-        }
+        testsupport::OtherProgram(list).Insert("ZED");
         AnswerNextModal([](QDialog* d) {
             if (qobject_cast<ListingDialog*>(d)) {
                 Child<QLineEdit>(d, "rname")->setText(QStringLiteral("CLARK"));
@@ -542,18 +534,11 @@ TEST_F(PhoneCommandsTest, AChangeByAnotherProgramMeanwhileIsKept) {
 // the other program removed is not changed, and the command says why.
 TEST_F(PhoneCommandsTest, CommandsActOnTheListingTheCardShows) {
     auto otherProgram = [&](const std::function<void(store::ListingStore&)>& change) {
-        struct : store::StoreMessages {
-            void ShowMessage(const std::string&) override {}
-        } quiet;
-        shared::BrowserState state;
-        store::ListingStore elsewhere(state, quiet, store::Counting::FollowFile);
-        elsewhere.CurrentListFile = list;
-        change(elsewhere);
+        testsupport::OtherProgram other(list);
+        change(other.store);
     };
     auto insertElsewhere = [&](const std::string& name, const std::string& phone) {
-        otherProgram([&](store::ListingStore& s) {
-            s.InsertListing(store::BuildPlainRecord(testsupport::Listing(name, phone), 1));
-        });
+        testsupport::OtherProgram(list).Insert(name, phone);
     };
     auto phones = [&] {
         std::vector<std::string> out;

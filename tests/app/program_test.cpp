@@ -1,6 +1,7 @@
 // The built program started as separate processes, each from its own
 // temporary application folder: one copy at a time, the end by UM_TERMINATE
 // and the files it makes at start-up.
+#include "app/programfolder.h"
 #include "catalogue/cataloguefile.h"
 #include "gui_support/endpointscope.h"
 #include "platform/windows/windowlist.h"
@@ -80,14 +81,17 @@ private:
 // when the test ends.
 class Program {
 public:
-    // locale: LC_ALL of the program, "" for the test's own.
-    explicit Program(const AppFolder& folder, const char* locale = "") {
+    // locale: LC_ALL of the program, "" for the test's own; workingDir: where
+    // it is started from, its own folder when empty.
+    explicit Program(const AppFolder& folder, const char* locale = "",
+                     const std::string& workingDir = "") {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         if (*locale)
             env.insert("LC_ALL", QString::fromLatin1(locale));
         process_.setProcessEnvironment(env);
-        process_.setWorkingDirectory(QString::fromUtf8(folder.File("").c_str()));
+        process_.setWorkingDirectory(
+            QString::fromUtf8((workingDir.empty() ? folder.File("") : workingDir).c_str()));
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QString::fromUtf8(folder.File(Exe).c_str()), {});
         started_ = process_.waitForStarted(WaitMs);
@@ -288,12 +292,24 @@ TEST_F(ProgramTest, AFolderNamedInAnotherScriptIsTheProgramsFolderWhenTheCodePag
         EXPECT_EQ(app.Entries(), (std::vector<std::string>{shared::CatalogueFileName, Exe}));
     }
     {
+        // Started from elsewhere, it writes nothing there either.
         AppFolder app(folder);
-        Program program(app, "C");
+        TempDir elsewhere;
+        Program program(app, "C", elsewhere.Path());
         ASSERT_TRUE(program.Started());
         ASSERT_NE(NewMainWindow(), 0u);
-        QThread::msleep(300);
+        QThread::msleep(500);
         EXPECT_EQ(app.Entries(), std::vector<std::string>{Exe});
+        EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{});
         EXPECT_TRUE(program.Running());
     }
+}
+
+// The refusal names the folder as it is, in its own letters.
+TEST(ProgramFolder, TheRefusalNamesTheFolderAsItIs) {
+    const std::string folder = "/home/\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0"; // "Папка"
+    const std::string text = ProgramFolderRefused(folder);
+    EXPECT_EQ(text.rfind("The program's folder \"" + folder + "\" holds a character that ", 0), 0u)
+        << text;
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
 }

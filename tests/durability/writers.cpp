@@ -2,6 +2,7 @@
 
 #include "catalogue/cataloguefile.h"
 #include "platform/files.h"
+#include "prefs/desktopentry.h"
 #include "prefs/preffile.h"
 #include "prefs/shortcuts.h"
 #include "qln/commands.h"
@@ -191,8 +192,11 @@ std::vector<Writer> Writers() {
              platform::CopyFileReplacing(d + "source.qln", d + "installed.qln");
          }},
         {"CreateShortcut, new", {}, {LinkName, EntryName}, Shortcut, Way::Replaces, false},
+        // The old entry is the program's own: one the user made stays.
         {"CreateShortcut over the old one",
-         {{LinkName, "old link"}, {EntryName, "old entry"}},
+         {{LinkName, "old link"},
+          {EntryName, prefs::EncodeDesktopEntry("ViradEved Quillon", "/old/Quillon.exe", "/old/",
+                                                prefs::ShortcutIconName)}},
          {LinkName, EntryName},
          Shortcut},
     };

@@ -337,6 +337,42 @@ TEST_F(ShortcutChoices, CancelChangesNothingAndAMissingFolderGetsNoShortcut) {
     EXPECT_EQ(Choose({false, false, false})[1], false);
 }
 
+// A desktop folder whose path the code page cannot hold is as none for its
+// shortcut alone: no message, its box unchecked, and the other rows and
+// Pref.dat go on.
+TEST_F(ShortcutChoices, AFolderTheCodePageCannotHoldIsAsNoneForItsShortcutAlone) {
+    desktop.unholdableShellFolders = {"Desktop"};
+    EXPECT_TRUE(Open([&](QDialog* d) {
+        EXPECT_FALSE(Child<QCheckBox>(d, "desktopbox")->isChecked());
+        for (const char* box : {"startmenubox", "desktopbox", "systraybox"})
+            Child<QCheckBox>(d, box)->setChecked(true);
+        Child<QRadioButton>(d, "noneaction")->setChecked(true);
+        Child<QPushButton>(d, "savebtn")->click();
+    }));
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(Here(StartMenu()));
+    EXPECT_TRUE(Here(Startup()));
+    EXPECT_FALSE(Here(Desktop()));
+    EXPECT_EQ(desktop.starts.size(), 1u);
+    EXPECT_EQ(ReadBytes(PrefFile()),
+              "AUTO-CONVERT\r\nYES\r\nESCAPEACTION\r\nNONE\r\nLOCAL DIAL\r\nNO\r\n");
+}
+
+// A desktop entry of the shortcut's name that the user made stays as it is,
+// whether the shortcut is made or removed, and nothing is said.
+TEST_F(ShortcutChoices, AnEntryOfTheSameNameThatTheUserMadeStays) {
+    const std::string entry = dir.File("menu/ViradEved Quillon.desktop");
+    const std::string mine = "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n";
+    WriteBytes(entry, mine);
+    Choose({true, false, false});
+    EXPECT_TRUE(Here(StartMenu()));
+    EXPECT_EQ(ReadBytes(entry), mine);
+    Choose({false, false, false});
+    EXPECT_FALSE(Here(StartMenu()));
+    EXPECT_EQ(ReadBytes(entry), mine);
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
 TEST(PreferencesLayout, TextsFitAfterTheIndicatorsAndTheEscapeRowKeepsApart) {
     testsupport::RecordingDesktop desktop;
     PreferencesDialog d(desktop);

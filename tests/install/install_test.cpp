@@ -147,6 +147,8 @@ TEST_F(InstallTest, TreeHoldsTheProgramFolderItsLinksAndTheDesktopFiles) {
         "bin/quillon",
         "lib/quillon/Quillon.exe",
         "lib/quillon/qln",
+        "lib/quillon/qln-print",
+        "lib/quillon/qln-sync",
         "share/applications/" + AppId + ".desktop",
         "share/bash-completion/completions/qln",
         "share/man/man1/qln.1",
@@ -211,6 +213,14 @@ TEST_F(InstallTest, ProgramStartedThroughItsLinkKeepsItsFilesInTheProgramFolder)
     ProcessOutcome help = RunProgram({File("bin/qln"), "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: qln ", 0), 0u) << help.out;
+    // print runs in the part beside the program file, not beside the link.
+    const std::string list = dir_.File("l.qln");
+    ASSERT_EQ(RunProgram({File("bin/qln"), "new", list}).status, 0);
+    ASSERT_EQ(RunProgram({File("bin/qln"), "add", list, "SMITH"}).status, 0);
+    ProcessOutcome print = RunProgram({File("bin/qln"), "print", list, dir_.File("l.pdf")});
+    EXPECT_EQ(print.status, 0) << print.err;
+    EXPECT_EQ(print.out, "1 page\n");
+    EXPECT_EQ(ReadBytes(dir_.File("l.pdf")).substr(0, 5), "%PDF-");
 }
 
 TEST_F(InstallTest, DesktopEntryStartsTheInstalledProgramWithItsIcon) {

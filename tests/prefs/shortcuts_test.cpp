@@ -2,6 +2,7 @@
 // lnkinfo, the desktop entry by desktop-file-validate; what a failed write
 // leaves (nothing), and the shell folder paths.
 #include "platform/files.h"
+#include "prefs/desktopentry.h"
 #include "prefs/shortcuts.h"
 #include "shared/codepage.h"
 #include "support/filefaults.h"
@@ -157,14 +158,12 @@ TEST(CreateShortcut, WhatCannotBeWrittenFailsAndLeavesTheFolderAsItWas) {
         Names entries; // the folder afterwards
     };
     const std::vector<Case> cases = {
-        {"the folder is missing", [](const TempDir&) {}, "missing/ViradEved Quillon.lnk",
-         "/opt/q/Quillon.exe", Names{}},
-        {"the entry's place is a folder",
-         [](const TempDir& d) { std::filesystem::create_directory(d.File("x.desktop")); }, "x.lnk",
-         "/opt/q/Quillon.exe", Names{"x.desktop"}},
-        {"the entry is read-only",
+        {"the folder cannot be made", [](const TempDir& d) { WriteBytes(d.File("file"), "x"); },
+         "file/menu/ViradEved Quillon.lnk", "/opt/q/Quillon.exe", Names{"file"}},
+        {"the program's own entry is read-only",
          [](const TempDir& d) {
-             WriteBytes(d.File("x.desktop"), "old");
+             WriteBytes(d.File("x.desktop"),
+                        prefs::EncodeDesktopEntry("x", "/old/Quillon.exe", "/old/", "x"));
              ::chmod(d.File("x.desktop").c_str(), 0444);
          },
          "x.lnk", "/opt/q/Quillon.exe", Names{"x.desktop"}},
@@ -178,6 +177,60 @@ TEST(CreateShortcut, WhatCannotBeWrittenFailsAndLeavesTheFolderAsItWas) {
         c.prepare(dir);
         EXPECT_FALSE(prefs::CreateShortcut(dir.File(c.linkName), c.target)) << c.what;
         EXPECT_EQ(dir.Entries(), c.entries) << c.what;
+    }
+}
+
+// The folder of a shortcut that the desktop names before it is there is
+// made with the first shortcut put there, with the folders above it.
+TEST(CreateShortcut, MakesTheMissingFolderOfTheLink) {
+    TempDir dir;
+    const std::string link = dir.File("share/applications/ViradEved Quillon.lnk");
+    ASSERT_TRUE(prefs::CreateShortcut(link, "/opt/q/Quillon.exe"));
+    EXPECT_TRUE(testsupport::Exists(link));
+    EXPECT_TRUE(testsupport::Exists(dir.File("share/applications/ViradEved Quillon.desktop")));
+}
+
+// A desktop entry of the shortcut's name is the program's own when it carries
+// its mark or is the entry earlier versions wrote without one; any other is
+// the user's, and neither making nor removing the shortcut touches it.
+TEST(Shortcuts, AnEntryTheUserMadeIsLeftAsItIs) {
+    const std::string target = "/opt/q/Quillon.exe";
+    const std::string handMade = "[Desktop Entry]\nType=Application\nName=Mine\nExec=mine\n";
+    // Earlier versions wrote the lines of today's entry without the mark.
+    auto legacy = [&](const TempDir&) {
+        const std::string entry =
+            prefs::EncodeDesktopEntry("s", target, "/opt/q/", prefs::ShortcutIconName);
+        return entry.substr(0, entry.size() - std::string(prefs::OwnEntryMark).size() - 1);
+    };
+    struct Case {
+        const char* what;
+        std::function<std::string(const TempDir&)> entry; // before; none when empty
+        bool own;
+    };
+    const std::vector<Case> cases = {
+        {"made by hand", [&](const TempDir&) { return handMade; }, false},
+        {"the program's, left without its link",
+         [&](const TempDir&) {
+             return prefs::EncodeDesktopEntry("s", "/old/Quillon.exe", "/old/", "x");
+         },
+         true},
+        {"an earlier version's", legacy, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string entryPath = dir.File("s.desktop");
+        const std::string before = c.entry(dir);
+        WriteBytes(entryPath, before);
+        ASSERT_TRUE(prefs::CreateShortcut(dir.File("s.lnk"), target)) << c.what;
+        EXPECT_TRUE(testsupport::Exists(dir.File("s.lnk"))) << c.what;
+        const std::string written = ReadBytes(entryPath);
+        if (c.own)
+            EXPECT_EQ(EntryLine(written, "Exec"), "\"/opt/q/Quillon.exe\"") << c.what;
+        else
+            EXPECT_EQ(written, before) << c.what;
+
+        ASSERT_TRUE(prefs::DeleteShortcut(dir.File("s.lnk"), target)) << c.what;
+        EXPECT_EQ(dir.Entries(), c.own ? Names{} : Names{"s.desktop"}) << c.what;
     }
 }
 
@@ -196,11 +249,13 @@ TEST(DeleteShortcut, RemovesTheLinkAndItsEntryTogether) {
          {"other.desktop", "other.lnk", "s.lnk"},
          {"other.desktop", "other.lnk"}},
     };
+    const std::string target = "/opt/q/Quillon.exe";
     for (const Case& c : cases) {
         TempDir dir;
         for (const std::string& name : c.before)
-            WriteBytes(dir.File(name), "x");
-        EXPECT_TRUE(prefs::DeleteShortcut(dir.File("s.lnk"))) << c.what;
+            WriteBytes(dir.File(name),
+                       prefs::EncodeDesktopEntry("x", target, "/opt/q/", prefs::ShortcutIconName));
+        EXPECT_TRUE(prefs::DeleteShortcut(dir.File("s.lnk"), target)) << c.what;
         EXPECT_EQ(dir.Entries(), c.after) << c.what;
     }
 }

@@ -84,7 +84,7 @@ TEST(QlnUsage, HelpAndVersionPrintToStandardOutputAndSucceed) {
     }
     EXPECT_EQ(HelpCommands(),
               (std::vector<std::string>{"new", "add", "delete", "export", "import", "search",
-                                        "reverse", "print", "check", "help"}));
+                                        "reverse", "print", "sync", "check", "help"}));
 
     // Each command's usage begins with the synopsis the list shows for it,
     // however it is asked for, and changes nothing.
@@ -129,11 +129,12 @@ TEST(QlnUsage, MistakesSayWhatWasExpectedAndChangeNothing) {
     const Case cases[] = {
         {{"--frob"},
          {"qln: unknown option \"--frob\"", "expected --help, --version or a command",
-          "new, add, delete, export, import, search, reverse, print, check, help"}},
+          "new, add, delete, export, import, search, reverse, print, sync, check, help"}},
         {{"-x", "{list}"}, {"qln: unknown option \"-x\""}},
         {{"frob"},
          {"qln: unknown command \"frob\"",
-          "expected one of new, add, delete, export, import, search, reverse, print, check, help"}},
+          "expected one of new, add, delete, export, import, search, reverse, print, sync, check, "
+          "help"}},
         {{"help", "frob"}, {"qln: unknown command \"frob\"", "expected one of new, add"}},
         {{"help", "add", "new"}, {"qln: wrong number of arguments for help; expected [COMMAND]"}},
         {{"export"}, {"qln: wrong number of arguments for export; expected FILE"}},

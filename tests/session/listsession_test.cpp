@@ -6,6 +6,7 @@
 #include "shared/error.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
+#include "support/otherprogram.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +43,7 @@ struct OpenSession {
         EXPECT_EQ(session.OpenList(rows), session::Opening::Opened);
     }
     Names FileNames() const { return testsupport::NamesOf(testsupport::ReadBytes(path)); }
-    // Another program's store on the same file.
-    void OtherInserts(const std::string& name) {
-        shared::BrowserState state;
-        RecordedMessages quiet;
-        store::ListingStore other(state, quiet, store::Counting::FollowFile);
-        other.CurrentListFile = path;
-        other.InsertListing(Plain(name));
-    }
+    void OtherInserts(const std::string& name) { testsupport::OtherProgram(path).Insert(name); }
 };
 
 TEST(ListSession, OpensOnlyWhatHoldsAListHead) {
@@ -123,6 +117,14 @@ TEST(ListSession, TypingGoesOnFromThePreviousMatchOnlyWhileTheTextGrows) {
     EXPECT_EQ(s.LookupTyped("Q"), Lookup::NotFound);
     EXPECT_EQ(s.State.CurrentIndex, 0);
     EXPECT_EQ(s.State.LastMatch, 0);
+    // Another program removes listings before the match: typing on finds
+    // the listing where it now stands.
+    EXPECT_EQ(s.LookupTyped("SM"), Lookup::Found);
+    EXPECT_EQ(s.State.CurrentIndex, 1);
+    testsupport::WriteBytes(f.path, testsupport::ListImage({"SMITH", "SMYTHE", "TAYLOR"}));
+    EXPECT_TRUE(s.FollowFile(3));
+    EXPECT_EQ(s.LookupTyped("SMI"), Lookup::Found);
+    EXPECT_EQ(s.State.CurrentIndex, 0);
     s.Navigate(Move::Down);
     EXPECT_EQ(s.LookupTyped(""), Lookup::Emptied);
     EXPECT_EQ(s.State.CurrentIndex, 0);

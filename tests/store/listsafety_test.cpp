@@ -15,32 +15,17 @@
 #include <functional>
 #include <random>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 using namespace store;
 using storetest::Plain;
+using storetest::RandomNames;
 using storetest::StoreOnFile;
 using testsupport::ListImage;
 using Names = std::vector<std::string>;
 
 namespace {
-
-// Names over a small alphabet so that runs, equal names and leading spaces
-// are common; about every tenth one is out of order on purpose.
-Names RandomNames(std::mt19937& rng, std::size_t n, bool sorted) {
-    const std::string alphabet = "  ABBC";
-    Names names;
-    for (std::size_t k = 0; k < n; ++k) {
-        std::string s;
-        for (std::size_t len = 1 + rng() % 4; len > 0; --len)
-            s += alphabet[rng() % alphabet.size()];
-        names.push_back(s);
-    }
-    if (sorted)
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            return std::string(a.begin() + a.find_first_not_of(' ') % (a.size() + 1), a.end()) <
-                   std::string(b.begin() + b.find_first_not_of(' ') % (b.size() + 1), b.end());
-        });
-    return names;
-}
 
 // The placement of a name in a list of stored names, record by record.
 int64_t ExpectedPlace(const Names& stored, int64_t scanCount, const std::string& plainName) {
@@ -274,4 +259,40 @@ TEST(ListSafety, KillDuringAnInsertLeavesTheOldOrTheNewFile) {
 
     storetest::KillDuringChange(path, old, changed, insert,
                                 std::chrono::duration_cast<std::chrono::microseconds>(took), 4, 3);
+}
+
+// A sparse list of nearly the largest count takes a few kilobytes on the disk
+// but its new copy would take 820 GB: every change that writes a copy is
+// refused before it writes any, and says why.
+TEST(ListSafety, ACopyTheFolderHasNoRoomForIsRefusedBeforeItIsWritten) {
+    constexpr int64_t count = (int64_t{1} << 31) - 2;
+    const std::vector<std::pair<const char*, std::function<void(ListingStore&)>>> changes = {
+        {"insert sorting last", [](ListingStore& s) { s.InsertListing(Plain("ZED")); }},
+        {"insert sorting first", [](ListingStore& s) { s.InsertListing(Plain("AARON")); }},
+        {"delete", [](ListingStore& s) { s.DeleteListing(0); }},
+        {"replace", [](ListingStore& s) { s.ReplaceListing(0, Plain("SMITH")); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        StoreOnFile f(Names{"ADAMS"});
+        if (::truncate(f.path.c_str(), static_cast<off_t>(RecordOffset(count))) != 0)
+            GTEST_SKIP() << "this file system holds no sparse file of that size";
+        struct statvfs fs;
+        ASSERT_EQ(::statvfs(f.dir.Path().c_str(), &fs), 0);
+        if (static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize >= RecordOffset(count))
+            GTEST_SKIP() << "this folder has room for a copy of 820 GB";
+        f.state.ListingCount = static_cast<int32_t>(count);
+        const ReadStats before = f.store.Stats();
+        try {
+            change(f.store);
+            ADD_FAILURE() << "the change went through";
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.Kind(), shared::ErrorKind::NoSpace);
+            EXPECT_NE(std::string(e.what()).find("820.3 GB"), std::string::npos) << e.what();
+        }
+        // Nothing of the list was read for it but what names the record.
+        EXPECT_LE(f.store.Stats().bytes - before.bytes, RecordSize);
+        EXPECT_EQ(f.dir.Entries(), std::vector<std::string>{"list.qln"});
+        EXPECT_EQ(platform::FileSize(f.path), static_cast<uint64_t>(RecordOffset(count)));
+    }
 }

@@ -1,9 +1,11 @@
 #include "storefixture.h"
 
+#include "shared/strings.h"
 #include "store/listcheck.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -41,6 +43,22 @@ void KillDuringChange(const std::string& path, const std::string& old, const std
             if (e.path().filename() != list.filename())
                 std::filesystem::remove(e.path());
     }
+}
+
+std::vector<std::string> RandomNames(std::mt19937& rng, std::size_t n, bool sorted) {
+    const std::string alphabet = " ABBCD";
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::string s;
+        for (std::size_t len = 1 + rng() % 5; len > 0; --len)
+            s += alphabet[rng() % alphabet.size()];
+        names.push_back(s);
+    }
+    if (sorted)
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return shared::Trimmed(a) < shared::Trimmed(b);
+        });
+    return names;
 }
 
 } // namespace storetest

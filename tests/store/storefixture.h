@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,5 +76,9 @@ private:
 void KillDuringChange(const std::string& path, const std::string& old, const std::string& changed,
                       const std::function<void()>& change, std::chrono::microseconds span,
                       int rounds, unsigned seed);
+
+// Names over a small alphabet with spaces, so that runs, equal names and
+// leading spaces are common; sorted by their trimmed text or not at all.
+std::vector<std::string> RandomNames(std::mt19937& rng, std::size_t n, bool sorted);
 
 } // namespace storetest

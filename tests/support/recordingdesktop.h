@@ -3,10 +3,13 @@
 #pragma once
 
 #include "platform/desktop.h"
+#include "shared/codepage.h"
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,9 @@ public:
     std::function<std::string(const std::string& startFolder)> chooseListFile;
     std::function<void(const std::string& text)> onMessage; // runs while the box "shows"
     std::map<std::string, std::string> shellFolders;
+    // Shell folders whose path the code page cannot hold: asking for one
+    // throws, as the real desktop does.
+    std::set<std::string> unholdableShellFolders;
     bool startSucceeds = true;
     // The window list; empty unless the test gives one.
     std::function<std::vector<platform::windows::WindowInfo>()> listWindows;
@@ -49,6 +55,8 @@ public:
         if (onMessage)
             onMessage(text);
     }
+    // Recorded as they are, in UTF-8.
+    void ShowUtf8Message(const std::string& text) override { ShowMessage(text); }
     std::string ChooseListFile(const std::string& startFolder) override {
         chooserFolders.push_back(startFolder);
         return chooseListFile ? chooseListFile(startFolder) : std::string();
@@ -59,6 +67,9 @@ public:
         calls.push_back({number, application, calledParty, comment});
     }
     std::string ShellFolder(const std::string& name) override {
+        if (unholdableShellFolders.count(name))
+            throw std::runtime_error(
+                shared::CannotHold("The path of the shell folder \"" + name + "\""));
         auto it = shellFolders.find(name);
         return it == shellFolders.end() ? std::string() : it->second;
     }

@@ -303,3 +303,59 @@ TEST_F(ProgramOnXTest, TheNameEditTakesOnlyWhatTheCodePageHolds) {
         EXPECT_EQ(testsupport::NamesOf(testsupport::ReadBytes(app.File("home.qln"))), c.names);
     }
 }
+
+// Started from a folder named in a script that the code page cannot hold,
+// and from elsewhere: the program says so and runs on, writes nothing
+// anywhere, and offers neither Manage Lists nor Preferences, whose work is
+// to write.
+TEST_F(ProgramOnXTest, AProgramFolderTheCodePageCannotHoldWritesNothingAnywhere) {
+    Installed app("\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0"); // "Папка"
+    TempDir elsewhere;
+    auto program = app.Start({{"LC_ALL", "C"}}, elsewhere.Path());
+    ASSERT_TRUE(program->Started());
+    const std::string box = x().WaitForWindow("^Quillon$");
+    ASSERT_FALSE(box.empty()) << "no message";
+    Keys(x(), box, {"Return"});
+    ASSERT_TRUE(x().WaitUntilGone("^Quillon$"));
+    const std::string main = x().WaitForWindow(MainTitle);
+    ASSERT_FALSE(main.empty());
+
+    // The Options popup: a click on Manage Lists or on Preferences does
+    // nothing at all.
+    for (int item : {0, 1}) {
+        SCOPED_TRACE(item == 0 ? "Manage Lists" : "Preferences");
+        std::string popup;
+        Keys(x(), main, {"alt+o"});
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            for (long long w :
+                 testsupport::NumbersIn(x().X({"xdotool", "search", "--onlyvisible", "--pid",
+                                               std::to_string(program->Pid())})))
+                if (std::to_string(w) != main)
+                    popup = std::to_string(w);
+            return !popup.empty();
+        }));
+        // Three items of one height.
+        const XServer::Rect r = x().ClientArea(popup);
+        x().X({"xdotool", "mousemove", "--sync", std::to_string(r.left + r.width / 2),
+               std::to_string(r.top + r.height * (2 * item + 1) / 6), "click", "1"});
+        Pause(1000);
+        EXPECT_FALSE(x().Shown("^Manage Lists$"));
+        EXPECT_FALSE(x().Shown("^Preferences$"));
+        ASSERT_FALSE(x().Shown("^Quillon$")) << "a message";
+        // Escape closes the popup (without one it would close the program).
+        if (x().X({"xwininfo", "-id", popup}).find("IsViewable") != std::string::npos)
+            x().X({"xdotool", "key", "Escape"});
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            return x().X({"xwininfo", "-id", popup}).find("IsViewable") == std::string::npos;
+        }));
+    }
+    // The preferences would be read (and made) a moment after the start.
+    Pause(500);
+    EXPECT_EQ(elsewhere.Entries(), std::vector<std::string>{});
+    std::vector<std::string> inFolder;
+    for (const auto& e : std::filesystem::directory_iterator(app.Folder()))
+        inFolder.push_back(e.path().filename().string());
+    EXPECT_EQ(inFolder, std::vector<std::string>{shared::ProgramFileName});
+    EXPECT_EQ(app.Home().Entries(), std::vector<std::string>{"Desktop"});
+    EXPECT_TRUE(program->Running());
+}

@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "commands.h"
+#include "parts.h"
 #include "refusal.h"
 #include "usage.h"
 
@@ -76,20 +77,28 @@ Invocation Parse(const qln::CommandInfo& command, const std::vector<std::string>
     return inv;
 }
 
-// The handler of a command: the table's, or the program's own.
-Handler HandlerOf(const CommandInfo& command, const std::vector<ProgramCommand>& own) {
+// Runs a command: by the table's handler, by the one this part of qln holds,
+// or, in qln itself, by starting the part that holds it.
+int Run(const Invocation& inv, const std::vector<std::string>& words,
+        const std::vector<PartCommand>& held) {
+    const CommandInfo& command = *inv.command;
     if (command.run)
-        return command.run;
-    for (const ProgramCommand& c : own)
+        return command.run(inv);
+    for (const PartCommand& c : held)
         if (std::string(c.name) == command.name)
-            return c.run;
+            return c.run(inv);
+    if (command.part && held.empty()) {
+        if (command.check)
+            command.check(inv);
+        StartPart(command, words);
+    }
     throw Refusal(std::string("this qln cannot ") + command.name);
 }
 
 // The first word picks what qln does: a command, --help (as the command
 // help) or --version.
 int Start(const std::string& first, const std::vector<std::string>& rest,
-          const std::vector<ProgramCommand>& own) {
+          const std::vector<PartCommand>& held) {
     if (first == "--version") {
         if (!rest.empty())
             throw qln::Refusal("--version takes no arguments");
@@ -106,13 +115,14 @@ int Start(const std::string& first, const std::vector<std::string>& rest,
         qln::WriteOut(qln::CommandHelpText(command));
         return 0;
     }
-    const Invocation inv = Parse(command, rest);
-    return HandlerOf(command, own)(inv);
+    std::vector<std::string> words = {first};
+    words.insert(words.end(), rest.begin(), rest.end());
+    return Run(Parse(command, rest), words, held);
 }
 
 } // namespace
 
-int Main(int argc, char** argv, const std::vector<ProgramCommand>& own) {
+int Main(int argc, char** argv, const std::vector<PartCommand>& held) {
     if (argc < 2) {
         std::fputs(qln::UsageLines().c_str(), stderr);
         return 2;
@@ -120,9 +130,9 @@ int Main(int argc, char** argv, const std::vector<ProgramCommand>& own) {
     // Texts in the files are in the code page of the user's locale.
     shared::UseSystemCodePage();
     try {
-        int status = Start(argv[1], std::vector<std::string>(argv + 2, argv + argc), own);
+        int status = Start(argv[1], std::vector<std::string>(argv + 2, argv + argc), held);
         if (std::fflush(stdout) != 0)
-            throw qln::Refusal("cannot write to standard output");
+            throw qln::Refusal(shared::ErrorKind::Io, "cannot write to standard output");
         return status;
     } catch (const qln::Refusal& e) {
         std::fprintf(stderr, "qln: %s\n", qln::Printable(e.what()).c_str());

@@ -9,14 +9,14 @@
 
 namespace qln {
 
-// A command of the table whose handler the program holds itself, and with
-// it the libraries that only that command needs (print, with Qt Gui).
-struct ProgramCommand {
+// A command that a part of qln runs (CommandInfo::part), with its handler.
+struct PartCommand {
     const char* name;
     Handler run;
 };
 
-// The whole of one call of qln; returns its exit status.
-int Main(int argc, char** argv, const std::vector<ProgramCommand>& own = {});
+// The whole of one call of qln; returns its exit status. A part of qln calls
+// it too, with the commands it runs.
+int Main(int argc, char** argv, const std::vector<PartCommand>& held = {});
 
 } // namespace qln

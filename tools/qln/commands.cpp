@@ -28,9 +28,6 @@ namespace {
 // Output gathered before one write to standard output.
 constexpr std::size_t OutputBytes = 1u << 20;
 
-const char* const FieldNames[store::FieldCount] = {"name",    "type",    "phone", "fax",
-                                                   "address", "website", "email", "notes"};
-
 // The store reports its messages on standard error.
 class StderrMessages : public store::StoreMessages {
 public:
@@ -160,7 +157,7 @@ int32_t AddListing(const std::string& file, const std::vector<std::string>& valu
         fields.values[f] = ToBytes(f == store::Name && nameCase == NameCase::Capitals
                                        ? shared::UpperCaseAsTyped(values[f])
                                        : values[f],
-                                   std::string("the ") + FieldNames[f]);
+                                   "the " + CsvColumns[f]);
     // The name as it will be stored: cut to its field's width.
     if (shared::IsTrimmedEmpty(
             shared::LeftChars(fields.values[store::Name],

@@ -1,7 +1,6 @@
 // qln: the command-line tool for list files.
 #include "commandline.h"
-#include "print/directory.h"
 
 int main(int argc, char** argv) {
-    return qln::Main(argc, argv, {{"print", qln::RunPrint}});
+    return qln::Main(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "usage.h"
 
 #include "handlers.h"
+#include "print/directory.h"
 #include "refusal.h"
 
 #ifndef QUILLON_VERSION
@@ -182,7 +183,43 @@ const std::vector<CommandInfo>& Commands() {
          "the page number at its foot. Prints how many pages it wrote. The PDF is\n"
          "written whole, then put in place of any file of that name.\n",
          {{"--columns", "N", "the columns of a page, 1 to 6 (3 when not given)"},
-          {"--paper", "a4|letter", "the paper size (a4 when not given)"}}},
+          {"--paper", "a4|letter", "the paper size (a4 when not given)"}},
+         "qln-print",
+         CheckPrint},
+        {"sync",
+         nullptr,
+         1,
+         2,
+         "FILE URL",
+         "syncs the list and a CardDAV address book",
+         "Keeps the list and one CardDAV address book the same, both ways. URL is\n"
+         "the address book, or the address of its server or account, where the\n"
+         "address books are found (/.well-known/carddav, the account's home of\n"
+         "address books); with --list URL alone, they are printed, one a line\n"
+         "with its name. More than one there and none chosen is refused.\n"
+         "\n"
+         "What changed on one side since the last sync is done on the other: new\n"
+         "listings and cards, changes and removals. A listing edited here is sent\n"
+         "as a change of its card, and only the fields the listing holds are\n"
+         "replaced there: the card's photo, birthday, other numbers and addresses\n"
+         "stay. A listing changed on both sides is kept both ways, the server's\n"
+         "version as a listing beside this one, unless --prefer says which side\n"
+         "wins. Cards become listings as import reads them, listings cards as\n"
+         "export --vcard writes them. What a sync remembers is kept beside the\n"
+         "list in FILE.sync; nothing secret goes into it.\n"
+         "\n"
+         "Prints a line for each card it could not take and each change on both\n"
+         "sides, then the counts: \"added 3, changed 1, removed 0 here; added 0,\n"
+         "changed 2, removed 1 on the server\". HTTPS, or plain HTTP to this\n"
+         "machine only. The password is asked for only when the server asks: from\n"
+         "--password-command, else from the desktop's secret service, else typed\n"
+         "at the terminal (then kept in the secret service).\n",
+         {{"--user", "NAME", "the user name of the account"},
+          {"--password-command", "CMD", "a command that prints the password (no shell)"},
+          {"--prefer", "here|server", "the side that wins where both changed"},
+          {"--list", nullptr, "prints the address books at URL"},
+          {"--progress", nullptr, "tells on standard error what it is doing"}},
+         "qln-sync"},
         {"check",
          RunCheck,
          1,

@@ -24,6 +24,8 @@ struct Invocation {
 // Does a command's work; returns the exit status. Failures are thrown
 // (Refusal, platform::FileError).
 using Handler = int (*)(const Invocation&);
+// Finds mistakes in a command's words before it runs; throws Refusal.
+using Check = void (*)(const Invocation&);
 
 struct OptionInfo {
     const char* name;  // "--paper"
@@ -36,7 +38,7 @@ struct OptionInfo {
 
 struct CommandInfo {
     const char* name;
-    // Null for a command that the program provides itself (print).
+    // Null for a command that a part of qln runs (part, below).
     Handler run;
     std::size_t minArgs;
     std::size_t maxArgs;
@@ -44,6 +46,15 @@ struct CommandInfo {
     const char* summary;             // one line of the command list
     const char* details;             // the paragraphs of help COMMAND, lines ended by '\n'
     std::vector<OptionInfo> options; // besides --help, which every command takes
+    // The program beside qln that runs the command, for a command that needs
+    // libraries no other command loads ("qln-print", with Qt Gui): qln starts
+    // it in its own place when the command runs (parts.h). Null for the
+    // commands that qln runs itself.
+    const char* part = nullptr;
+    // For a command of a part: the checks of its words that qln makes itself
+    // before it starts the part, so that a mistake is told alike whether or
+    // not the part is there. Null: none but the table's.
+    Check check = nullptr;
 };
 
 // Every command, in the order the help lists them.

@@ -282,38 +282,47 @@ void ManageListsDialog::blanklistbtnClick() {
     LoadListTree();
 }
 
-void ManageListsDialog::editbtnClick() {
+bool ManageListsDialog::RewriteSelected(
+    const char* noneSelected,
+    const std::function<bool(std::size_t i, catalogue::ListCatalogue&)>& change) {
     const std::optional<int> position = SelectedListPosition();
     if (!position) {
-        desktop_.ShowMessage(shared::msg::NoListToEdit);
-        return;
+        desktop_.ShowMessage(noneSelected);
+        return false;
     }
-    const auto i = static_cast<std::size_t>(*position);
-    const std::optional<catalogue::CatalogueEntry> entry = dialogs_.edit->Ask(entries_[i], appDir_);
-    if (!entry)
-        return;
     catalogue::ListCatalogue entries = entries_;
-    entries[i] = *entry;
+    if (!change(static_cast<std::size_t>(*position), entries))
+        return false;
     Rewrite(std::move(entries));
-    LoadListTree();
+    return true;
+}
+
+void ManageListsDialog::editbtnClick() {
+    const auto edit = [this](std::size_t i, catalogue::ListCatalogue& e) {
+        const std::optional<catalogue::CatalogueEntry> entry = dialogs_.edit->Ask(e[i], appDir_);
+        if (entry)
+            e[i] = *entry;
+        return entry.has_value();
+    };
+    if (RewriteSelected(shared::msg::NoListToEdit, edit))
+        LoadListTree();
 }
 
 void ManageListsDialog::removebtnClick() {
-    const std::optional<int> position = SelectedListPosition();
-    if (!position) {
-        desktop_.ShowMessage(shared::msg::NoListToRemove);
+    std::string location;
+    bool deleteFile = false;
+    const auto remove = [&](std::size_t i, catalogue::ListCatalogue& e) {
+        const RemoveListDialog::Answer answer =
+            dialogs_.remove->Ask("Delete list: " + e[i].name + "?");
+        location = e[i].location;
+        deleteFile = answer.deleteFile;
+        if (answer.yes)
+            e.erase(e.begin() + static_cast<std::ptrdiff_t>(i));
+        return answer.yes;
+    };
+    if (!RewriteSelected(shared::msg::NoListToRemove, remove))
         return;
-    }
-    const auto i = static_cast<std::size_t>(*position);
-    const RemoveListDialog::Answer answer =
-        dialogs_.remove->Ask("Delete list: " + entries_[i].name + "?");
-    if (!answer.yes)
-        return;
-    catalogue::ListCatalogue entries = entries_;
-    const std::string location = entries[i].location;
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
-    Rewrite(std::move(entries));
-    if (answer.deleteFile)
+    if (deleteFile)
         platform::DeleteFile(location); // a file that cannot go is passed over
     LoadListTree();
 }

@@ -80,6 +80,13 @@ private:
     // Rewrites ListDefs.dat with these entries and, once it is written, takes
     // them as the catalogue.
     void Rewrite(catalogue::ListCatalogue entries);
+    // Edit and Remove: noneSelected is shown when no list is selected; else
+    // change asks about the selected entry i of a copy of the catalogue and
+    // changes it there (false: the user let it be), and the catalogue is
+    // rewritten with the copy. True when it was.
+    bool
+    RewriteSelected(const char* noneSelected,
+                    const std::function<bool(std::size_t i, catalogue::ListCatalogue&)>& change);
     void Handle(void (ManageListsDialog::*handler)());
 
     QFrame* Panel4;

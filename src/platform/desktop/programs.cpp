@@ -39,15 +39,18 @@ QString MatchingFile(const QString& path) {
 
 std::string RealDesktop::ShellFolder(const std::string& name) {
     QString folder;
-    // The applications, autostart and data folders come into being when a
-    // program first puts something there, so they are made when missing; a
-    // desktop folder that is not there is none.
+    // The applications and autostart folders come into being when a program
+    // first puts an entry there: their path is given whether or not they
+    // are there yet, and whoever puts something there makes them. The data
+    // folder is made when it is missing; a desktop folder that is not there
+    // is none.
+    bool mayBeMissing = false;
     bool makeWhenMissing = false;
     if (name == "Desktop") {
         folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     } else if (name == "Start Menu") {
         folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-        makeWhenMissing = true;
+        mayBeMissing = true;
     } else if (name == "Local AppData") {
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
         makeWhenMissing = true;
@@ -55,13 +58,13 @@ std::string RealDesktop::ShellFolder(const std::string& name) {
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         if (!folder.isEmpty())
             folder += QStringLiteral("/autostart");
-        makeWhenMissing = true;
+        mayBeMissing = true;
     }
     if (folder.isEmpty())
         return std::string();
     if (makeWhenMissing)
         QDir().mkpath(folder);
-    if (!QFileInfo(folder).isDir())
+    if (!mayBeMissing && !QFileInfo(folder).isDir())
         return std::string();
     std::optional<std::string> bytes = shared::Utf8ToCodePage(folder.toStdString());
     if (!bytes)

@@ -30,6 +30,10 @@ void RealDesktop::ShowMessage(const std::string& text) {
     Box(Text(text));
 }
 
+void RealDesktop::ShowUtf8Message(const std::string& text) {
+    Box(QString::fromStdString(text));
+}
+
 std::string RealDesktop::ChooseListFile(const std::string& startFolder) {
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

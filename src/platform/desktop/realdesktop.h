@@ -8,6 +8,7 @@ namespace platform {
 class RealDesktop : public Desktop {
 public:
     void ShowMessage(const std::string& text) override;
+    void ShowUtf8Message(const std::string& text) override;
     std::string ChooseListFile(const std::string& startFolder) override;
     void OpenAddress(const std::string& text) override;
     void RequestCall(const std::string& number, const std::string& application,

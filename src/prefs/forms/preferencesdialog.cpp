@@ -236,7 +236,7 @@ void PreferencesDialog::ApplyShortcutChoices() {
                 prefs::StartTrayCompanion(desktop_, programDir_);
         } else {
             if (!folder.empty() && platform::FileExists(link))
-                prefs::DeleteShortcut(link);
+                prefs::DeleteShortcut(link, programDir_ + row.target);
             if (row.companion)
                 prefs::StopTrayCompanion(desktop_);
         }

@@ -5,6 +5,7 @@
 #include "shared/error.h"
 #include "shared/strings.h"
 #include "ui/formparts.h"
+#include "ui/numberfield.h"
 #include "ui/toolkit.h"
 
 #include <QFrame>
@@ -45,7 +46,7 @@ std::string ReverseLookupDialog::Query() const {
     std::optional<std::string> q = ui::ToBytesChecked(rphone->text());
     if (!q)
         throw shared::Error(shared::ErrorKind::InvalidInput,
-                            shared::CannotHold("The phone number"));
+                            shared::CannotHold(store::FieldTexts[store::Phone]));
     return *q;
 }
 
@@ -87,14 +88,13 @@ void ReverseLookupDialog::closebtnClick() {
 bool ReverseLookupDialog::rphoneKeyPress(QKeyEvent* e) {
     if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
         return false;
-    if (AutoConvert && AutoConvert())
-        FormatNumber(rphone);
+    ui::FormatNumberWhenAsked(rphone, AutoConvert);
     searchbtnClick();
     return true;
 }
 
 void ReverseLookupDialog::rphoneExit() {
-    FormatNumber(rphone);
+    ui::FormatNumber(rphone);
 }
 
 bool ReverseLookupDialog::eventFilter(QObject* watched, QEvent* event) {

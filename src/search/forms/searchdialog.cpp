@@ -5,6 +5,7 @@
 #include "shared/error.h"
 #include "ui/formparts.h"
 #include "ui/limitedmemo.h"
+#include "ui/numberfield.h"
 #include "ui/toolkit.h"
 
 #include <QFrame>
@@ -14,16 +15,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-
-namespace {
-
-// What the message names when a criterion holds a character the code page
-// cannot hold.
-const char* const CriterionNames[store::FieldCount] = {
-    "The name",    "The type",    "The phone number",   "The fax number",
-    "The address", "The website", "The e-mail address", "The notes"};
-
-} // namespace
 
 SearchDialog::SearchDialog(platform::Desktop& desktop, QWidget* parent)
     : SearchForm(desktop, parent, QStringLiteral("Advanced Search"), 528, 289) {
@@ -124,7 +115,7 @@ search::CriterionTexts SearchDialog::Criteria() const {
         std::optional<std::string> text = CriterionText(field);
         if (!text)
             throw shared::Error(shared::ErrorKind::InvalidInput,
-                                shared::CannotHold(CriterionNames[f]));
+                                shared::CannotHold(store::FieldTexts[f]));
         texts[static_cast<std::size_t>(f)] = std::move(*text);
     }
     return texts;
@@ -171,17 +162,12 @@ void SearchDialog::closebtnClick() {
     done(ui::mrCancel);
 }
 
-void SearchDialog::FormatOnExit(QLineEdit* edit) {
-    if (AutoConvert && AutoConvert())
-        FormatNumber(edit);
-}
-
 void SearchDialog::rphoneExit() {
-    FormatOnExit(rphone);
+    ui::FormatNumberWhenAsked(rphone, AutoConvert);
 }
 
 void SearchDialog::rfaxExit() {
-    FormatOnExit(rfax);
+    ui::FormatNumberWhenAsked(rfax, AutoConvert);
 }
 
 bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {

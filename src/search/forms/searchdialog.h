@@ -31,7 +31,6 @@ private:
     void closebtnClick() override;
     void rphoneExit();
     void rfaxExit();
-    void FormatOnExit(QLineEdit* edit);
     // The control of a listing field's criterion.
     QWidget* CriterionControl(store::Field f) const;
     // Its text as the search compares it; nothing when it holds a character

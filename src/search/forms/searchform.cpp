@@ -1,7 +1,6 @@
 #include "search/forms/searchform.h"
 
 #include "platform/desktop.h"
-#include "shared/phoneformat.h"
 #include "ui/busyscope.h"
 #include "ui/formparts.h"
 #include "ui/toolkit.h"
@@ -97,15 +96,6 @@ std::optional<int32_t> SearchForm::Ask(const std::string& listFile, int32_t list
 
 bool SearchForm::Searching() const {
     return windowTitle().startsWith(QLatin1Char('S'));
-}
-
-void SearchForm::FormatNumber(QLineEdit* edit) {
-    std::optional<std::string> bytes = ui::ToBytesChecked(edit->text());
-    if (!bytes)
-        return;
-    const QString formatted = ui::FromBytes(shared::FormatPhoneNumber(*bytes));
-    if (formatted != edit->text())
-        edit->setText(formatted);
 }
 
 void SearchForm::EmptyResults() {

@@ -16,7 +16,6 @@
 #include <vector>
 
 class QEvent;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
 
@@ -50,8 +49,6 @@ protected:
     int32_t ListingCount() const { return listingCount_; }
     // A search is running: the caption shows its progress.
     bool Searching() const;
-    // Replaces the edit's text by its written form as a phone number.
-    static void FormatNumber(QLineEdit* edit);
     // Empties resultlist and indexlist together.
     void EmptyResults();
     // Steps of a search from the first progress update to the end of the

@@ -1,6 +1,6 @@
-// qln print: the list as a phone book prints it, written to a PDF file. The
-// tool's only part that needs Qt (its Gui module, on the offscreen platform);
-// a build without Qt has a stand-in that refuses to print.
+// qln print: the list as a phone book prints it, written to a PDF file. It
+// needs Qt (its Gui module, on the offscreen platform), so it runs in a part
+// of qln of its own, qln-print (parts.h); a build without Qt has none.
 #pragma once
 
 #include "usage.h"
@@ -24,6 +24,12 @@ struct PrintOptions {
 // whatever was there before. Refuses a PDF path that names the list itself.
 int PrintDirectory(const std::string& file, const std::string& pdf, const PrintOptions& options);
 
+// The options of a call of print (--columns, --paper); Refusal for a value
+// they do not take.
+PrintOptions PrintOptionsOf(const Invocation& inv);
+// The checks that qln makes before it starts the part: what the handler
+// refuses before it reads the list.
+void CheckPrint(const Invocation& inv);
 // The handler of qln print: FILE PDF, --columns and --paper.
 int RunPrint(const Invocation& inv);
 

@@ -1,0 +1,59 @@
+// Requests to a WebDAV server through Qt Network, one at a time, each waited
+// for: HTTPS with the system's certificates (a certificate that does not
+// verify is refused, naming the host), plain HTTP only to this machine's
+// loopback addresses, Basic and Digest authentication with the password asked
+// for only when the server asks, redirects followed by hand so that the
+// password never goes to another host.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace qln {
+
+struct DavResponse {
+    int status = 0;
+    QByteArray body;
+    QByteArray etag;
+    // The address that answered, after redirects.
+    QUrl url;
+};
+
+class DavClient {
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    // password is called once, when the server first asks for one.
+    DavClient(const QUrl& origin, QString user, std::function<QString()> password);
+    ~DavClient();
+
+    // The request, redirects followed for a GET-like request (PROPFIND,
+    // REPORT, GET) within the rules above. Throws shared::Error when no answer
+    // came (the network, a certificate, a refused redirect) or the server
+    // refused the user; any other status is the caller's to judge.
+    DavResponse Send(const QByteArray& verb, const QUrl& url, const QByteArray& body = {},
+                     const Headers& headers = {});
+
+    // Refuses (shared::Error) an address that is neither HTTPS nor HTTP to a
+    // loopback address.
+    static void CheckTransport(const QUrl& url);
+    const QUrl& Origin() const { return origin_; }
+
+private:
+    QUrl origin_;
+    QString user_;
+    std::function<QString()> password_;
+    QString passwordGiven_;
+    bool asked_ = false;
+    // The password was given for the request under way.
+    bool answered_ = false;
+    std::unique_ptr<QNetworkAccessManager> nam_;
+};
+
+} // namespace qln
