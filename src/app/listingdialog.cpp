@@ -1,6 +1,7 @@
 #include "app/listingdialog.h"
 
 #include "platform/desktop.h"
+#include "shared/codepage.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
 #include "ui/formparts.h"
@@ -192,6 +193,18 @@ void ListingDialog::SetTexts(const store::ListingFields& texts) {
 void ListingDialog::savebtnClick() {
     // Leaving a phone or fax field formats it before the name is checked.
     rname->setFocus();
+    // A text the code page cannot hold is refused, never stored altered.
+    for (int f = 0; f < store::FieldCount; ++f) {
+        QWidget* control = FieldControl(static_cast<store::Field>(f));
+        const QString text = qobject_cast<QPlainTextEdit*>(control)
+                                 ? static_cast<QPlainTextEdit*>(control)->toPlainText()
+                                 : static_cast<QLineEdit*>(control)->text();
+        if (!ui::ToBytesChecked(text)) {
+            desktop_.ShowMessage(shared::CannotHold(store::FieldTexts[f]));
+            control->setFocus();
+            return;
+        }
+    }
     if (shared::IsTrimmedEmpty(ui::ToBytes(rname->text()))) {
         desktop_.ShowMessage(shared::msg::NameRequired);
         rname->setFocus();

@@ -30,13 +30,13 @@ namespace {
 // and, in the upper-case edits, turns every letter into its capital where
 // the code page holds it. Where the edit takes only what the code page
 // holds, a text with a character it cannot hold is refused whole, and
-// refused() is told that character.
+// refused() is told the text and that character.
 class TextValidator : public QValidator {
 public:
     explicit TextValidator(QObject* parent) : QValidator(parent) {}
     bool upper = false;
     bool singleLine = false;
-    std::function<void(char32_t)> refused;
+    std::function<void(const QString&, char32_t)> refused;
 
     State validate(QString& input, int& pos) const override {
         QString out;
@@ -56,7 +56,7 @@ public:
         }
         if (refused) {
             if (std::optional<char32_t> c = FirstNotHeld(out)) {
-                refused(*c);
+                refused(input, *c);
                 return Invalid;
             }
         }
@@ -76,11 +76,40 @@ TextValidator* TextValidatorOf(QLineEdit* edit) {
     return v;
 }
 
-// Drops the keys an edit is typed with, and what an input method commits,
-// where they give a character that the code page cannot hold.
-class TypedCodePageFilter : public QObject {
+// Keeps an edit to what the code page holds. It drops the keys the edit is
+// typed with, and what an input method commits, where they give a character
+// that the code page cannot hold; and it tells the user of a pasted or
+// dropped text that the edit refused, once the edit has taken it back. The
+// edit's validator refuses a text also when it is asked whether what the
+// edit holds is acceptable, and when the program sets a text: neither is
+// told.
+class CodePageGuard : public QObject {
 public:
-    using QObject::QObject;
+    CodePageGuard(QLineEdit* edit, platform::Desktop& desktop)
+        : QObject(edit), desktop_(desktop), shown_(edit->text()) {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+            // A refused text the edit shows now was set, not refused.
+            if (pending_ && text == *pending_)
+                pending_.reset();
+            shown_ = text;
+        });
+        edit->installEventFilter(this);
+    }
+
+    void Refused(const QString& text, char32_t c) {
+        if (text == shown_)
+            return;
+        pending_ = text;
+        QMetaObject::invokeMethod(
+            this,
+            [this, c] {
+                if (pending_)
+                    desktop_.ShowMessage(PastedTextRefused(c));
+                pending_.reset();
+            },
+            Qt::QueuedConnection);
+    }
+
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::KeyPress)
             return FirstNotHeld(static_cast<QKeyEvent*>(event)->text()).has_value();
@@ -88,6 +117,11 @@ public:
             return FirstNotHeld(static_cast<QInputMethodEvent*>(event)->commitString()).has_value();
         return false;
     }
+
+private:
+    platform::Desktop& desktop_;
+    QString shown_;
+    std::optional<QString> pending_;
 };
 
 class ButtonKeys : public QObject {
@@ -208,14 +242,10 @@ void TakeNoLineBreaks(QLineEdit* edit) {
 }
 
 void TakeOnlyCodePage(QLineEdit* edit, platform::Desktop& desktop) {
-    // Told once the edit has taken the refused change back. (The program
-    // sets an edit's text only from bytes of the code page.)
-    TextValidatorOf(edit)->refused = [edit, &desktop](char32_t c) {
-        QMetaObject::invokeMethod(
-            edit, [&desktop, c] { desktop.ShowMessage(PastedTextRefused(c)); },
-            Qt::QueuedConnection);
+    auto* guard = new CodePageGuard(edit, desktop);
+    TextValidatorOf(edit)->refused = [guard](const QString& text, char32_t c) {
+        guard->Refused(text, c);
     };
-    edit->installEventFilter(new TypedCodePageFilter(edit));
 }
 
 bool LeavesTheControl(const QEvent* event) {

@@ -238,6 +238,33 @@ TEST_P(ListingDialogTest, FieldsStopAtTheirLongestText) {
     });
 }
 
+// A field the code page cannot hold is refused with a message naming it;
+// where the code page holds it, the text is saved in its bytes.
+TEST_P(ListingDialogTest, ATextTheCodePageCannotHoldIsRefused) {
+    const QString text = QString::fromUtf8("555-\xD0\x96"); // a Cyrillic letter
+    int r = RunModal(*d, [&] {
+        Child<QLineEdit>(d.get(), "rphone")->setText(text);
+        Child<QPushButton>(d.get(), "savebtn")->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(d.get(), "rphone"));
+        Child<QPushButton>(d.get(), "cancelbtn")->click();
+    });
+    EXPECT_EQ(r, ui::mrCancel);
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "The phone number holds a character that Windows-1252 cannot hold")});
+
+    testsupport::ScopedCodePage cyrillic(1251);
+    ASSERT_TRUE(cyrillic.Ok());
+    messages.clear();
+    r = RunModal(*d, [&] {
+        Child<QLineEdit>(d.get(), "rphone")->setText(text);
+        Child<QPushButton>(d.get(), "savebtn")->click();
+    });
+    EXPECT_EQ(r, ui::mrOk);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(d->Text(store::Phone), "555-\xC6");
+}
+
 // No field takes a character that the code page cannot hold: typed, it is
 // dropped; pasted, the text is refused with a message naming it. Where the
 // code page holds it, it is typed and saved in its bytes.

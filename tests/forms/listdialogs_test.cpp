@@ -76,6 +76,51 @@ TEST_F(ListDialogs, TheFieldsTakeNoLineBreakByPaste) {
     }
 }
 
+// A name or a location the code page cannot hold is refused with a message
+// naming it, and the dialog stays open with the text as typed.
+TEST_F(ListDialogs, ATextTheCodePageCannotHoldIsRefused) {
+    const QString cyrillic = QString::fromUtf8("\xD0\x96"); // not in Windows-1252
+    const std::string existing = WriteList("here.qln", 1);
+    struct Case {
+        QDialog* dialog;
+        const char* field;
+        const char* okButton;
+        std::string message;
+    };
+    const Case cases[] = {
+        {install, "listlocation", "installbtn",
+         "The location holds a character that Windows-1252 cannot hold"},
+        {install, "listname", "installbtn",
+         "The list name holds a character that Windows-1252 cannot hold"},
+        {edit, "listname", "installbtn",
+         "The list name holds a character that Windows-1252 cannot hold"},
+        {blank, "filename", "okbtn",
+         "The name of the file holds a character that Windows-1252 cannot hold"},
+        {blank, "listname", "okbtn",
+         "The name of the list holds a character that Windows-1252 cannot hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        messages.clear();
+        AnswerNextModal([&](QDialog* d) {
+            QLineEdit* field = Child<QLineEdit>(d, c.field);
+            field->setText(field->text() + cyrillic);
+            Click(Child<QPushButton>(d, c.okButton));
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_TRUE(field->text().endsWith(cyrillic));
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            Click(Child<QPushButton>(d, "cancelbtn"));
+        });
+        if (c.dialog == blank)
+            blank->Ask({"New", app.File("new.qln")});
+        else
+            static_cast<catalogue::forms::ListEntryDialog*>(c.dialog)->Ask({"Here", existing},
+                                                                           app.Path());
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    }
+    EXPECT_FALSE(testsupport::Exists(app.File("new.qln")));
+}
+
 // No field takes a character that the code page cannot hold: typed, it is
 // dropped; pasted, the text is refused with a message naming it.
 TEST_F(ListDialogs, NoFieldTakesACharacterTheCodePageCannotHold) {

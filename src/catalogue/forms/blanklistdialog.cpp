@@ -3,6 +3,7 @@
 #include "catalogue/forms/dialoglook.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "shared/codepage.h"
 #include "shared/constants.h"
 #include "store/listformat.h"
 #include "ui/toolkit.h"
@@ -56,6 +57,15 @@ void BlankListDialog::reject() {
 }
 
 void BlankListDialog::okbtnClick() {
+    // A text the code page cannot hold is refused, never stored altered.
+    for (QLineEdit* edit : {filename, listname}) {
+        if (!ui::ToBytesChecked(edit->text())) {
+            desktop_.ShowMessage(shared::CannotHold(edit == filename ? "The name of the file"
+                                                                     : "The name of the list"));
+            edit->setFocus();
+            return;
+        }
+    }
     const std::string file = ui::ToBytes(filename->text());
     if (platform::FileExists(file)) {
         desktop_.ShowMessage(shared::msg::FileAlreadyExists);

@@ -3,6 +3,7 @@
 #include "catalogue/forms/dialoglook.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "shared/codepage.h"
 #include "shared/constants.h"
 #include "shared/strings.h"
 #include "ui/toolkit.h"
@@ -109,6 +110,15 @@ bool ListEntryDialog::Refuse(const std::string& message, QLineEdit* edit) {
 }
 
 void ListEntryDialog::installbtnClick() {
+    // A text the code page cannot hold is refused, never stored altered.
+    if (!ui::ToBytesChecked(listlocation->text())) {
+        Refuse(shared::CannotHold("The location"), listlocation);
+        return;
+    }
+    if (!ui::ToBytesChecked(listname->text())) {
+        Refuse(shared::CannotHold("The list name"), listname);
+        return;
+    }
     if (!platform::FileExists(ui::ToBytes(listlocation->text()))) {
         Refuse(shared::msg::FileNameInvalid, listlocation);
         return;
