@@ -2,6 +2,7 @@
 // arguments; it ends on its Exit command or when the program asks it to.
 #include "companion.h"
 
+#include "app/appfolders.h"
 #include "platform/desktop/realdesktop.h"
 #include "shared/codepage.h"
 #include "shared/constants.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
             .value_or(std::string());
     platform::RealDesktop desktop;
     Companion companion(desktop, appDir, [] { QCoreApplication::quit(); });
+    if (!appDir.empty())
+        companion.EnableSync(ChooseAppFolders(desktop, appDir).data);
     companion.Show();
     return app.exec();
 }
