@@ -1,8 +1,9 @@
 // The store's changes on a scratch copy of any bytes as a list file: a change
 // that fails leaves the file byte for byte as it was and no scratch file
 // beside it; one that succeeds leaves exactly the file that the format's and
-// the store's rules give (size, the record in its place, the letter index),
-// and the index in memory that the file carries.
+// the store's rules give (size, the record in its place, the letter index
+// that its records give, whatever the old index said: what ReindexList
+// leaves), and the index in memory that the file carries.
 //
 // Input: a head of 16 bytes, the plain record of 382 bytes, then the list
 // file.
@@ -10,7 +11,9 @@
 //   1  flags: 1 wide record number, 2 ReadListing first, 4 ReadListingName
 //      first, 8 the store follows the file (as qln's does), 16 another
 //      writer deletes a record between the read and the change, 32 a call of
-//      the file layer fails, each call of the change in turn
+//      the file layer fails, each call of the change in turn, 64 the kept
+//      records go through the kernel to the byte (as whole blocks of a long
+//      list do), so that short lists take that way too
 //   2  record number (u32)     6 count parameter (u32)     10 count mode
 //   11 the record the other writer deletes (u32)
 //   15 the error of the failing call: EIO (ENOSPC for a write), EACCES,
@@ -20,6 +23,7 @@
 #include "support/listmodel.h"
 #include "support/storeharness.h"
 
+#include "platform/filehooks.h"
 #include "shared/constants.h"
 #include "store/listcheck.h"
 #include "store/listformat.h"
@@ -259,6 +263,10 @@ bool RunChange(const Input& p, int failAt) {
         // A list that passes the check still passes it after the change.
         if (before.Sound())
             FUZZ_CHECK(store::CheckList(path).empty());
+        // Whatever the old index said, the new copy is what a rebuild of
+        // its index leaves.
+        s.store.ReindexList(path, VisibleRows);
+        FUZZ_CHECK(testsupport::ReadBytes(path) == bytes);
     }
     FUZZ_CHECK(s.store.Stats().opens > opensBefore);
     return faulted;
@@ -281,6 +289,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const ListModel read(in.Rest());
 
     const Input input{change, flags, raw, countRaw, countMode, otherRaw, failure, plain, read};
+    namespace hooks = platform::filehooks;
+    const hooks::KeptRecords way = hooks::SetKeptRecords(
+        (flags & 64) ? hooks::KeptRecords::Bytes : hooks::KeptRecords::Blocks);
+    struct Restore {
+        hooks::KeptRecords way;
+        ~Restore() { hooks::SetKeptRecords(way); }
+    } restore{way};
     if (!(flags & 32)) {
         RunChange(input, 0);
         return 0;

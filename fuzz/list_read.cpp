@@ -1,6 +1,8 @@
 // The readers of a list file against the format's rules: the check, the
-// letter index, the browser's direct reads and the record scanner, on any
-// bytes as a list file.
+// letter index, the browser's direct reads (the typed-name look-up gives the
+// record that reading its run from the start gives wherever the run is in
+// name order, and a matching record or none elsewhere) and the record
+// scanner, on any bytes as a list file.
 //
 // Input: a head of 24 bytes, then the list file.
 //   0  count mode         1  record parameter a (u32)   5  parameter b (u32)
@@ -135,16 +137,33 @@ void CheckTypedLookup(const std::string& path, const ListModel& list, int32_t li
     int32_t found = -2;
     FUZZ_CHECK(!FailsWithFileError([&] { found = s.store.FindTypedName(typed, start, end); }));
     int64_t expected = -1;
+    // Whether the leading parts of the run, as long as the text, are in
+    // ascending order, none of them beginning with a space or holding a
+    // control byte: a run in name order.
+    bool ordered = true;
+    const int64_t first = std::max<int32_t>(start, 0);
+    const int64_t last = std::min({int64_t{end}, int64_t{listingCount} - 1, list.Count() - 1});
     if (typed.size() <= 40) {
-        const int64_t last = std::min({int64_t{end}, int64_t{listingCount} - 1, list.Count() - 1});
-        for (int64_t r = std::max<int32_t>(start, 0); r <= last; ++r) {
-            if (fuzz::Compare(typed, fuzz::Trimmed(list.NameBytes(r, typed.size()))) == 0) {
+        std::string before;
+        for (int64_t r = first; r <= last; ++r) {
+            const std::string bytes = list.NameBytes(r, typed.size());
+            const std::string part = fuzz::Trimmed(bytes);
+            for (std::size_t k = 0; k < bytes.size(); ++k)
+                ordered = ordered && static_cast<unsigned char>(bytes[k]) >= (k == 0 ? 33 : 32);
+            ordered = ordered && fuzz::Compare(before, part) <= 0;
+            before = part;
+            if (expected < 0 && fuzz::Compare(typed, part) == 0)
                 expected = r;
-                break;
-            }
         }
     }
-    FUZZ_CHECK(found == expected);
+    // In name order the look-up gives the scan's record; out of order, a
+    // record of the run that matches, or none.
+    if (ordered)
+        FUZZ_CHECK(found == expected);
+    else
+        FUZZ_CHECK(found == -1 ||
+                   (found >= first && found <= last &&
+                    fuzz::Compare(typed, fuzz::Trimmed(list.NameBytes(found, typed.size()))) == 0));
 }
 
 void CheckScanner(const std::string& path, const ListModel& list, int32_t from, int32_t to,

@@ -13,7 +13,8 @@ set -euo pipefail
 # (radicale, xandikos) and the second device (vdirsyncer) of the sync tests,
 # the desktop's secret service client library that the sync keeps passwords
 # with (QtKeychain), and clang with its libFuzzer and sanitizer runtimes for
-# the fuzzers (scripts/fuzz.sh).
+# the fuzzers (scripts/fuzz.sh), and the tools that make and check the Debian
+# package (dpkg-shlibdeps finds its dependencies; lintian checks it).
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev xvfb xauth fonts-liberation2 clang-format
           desktop-file-utils appstream man-db bash-completion
@@ -21,7 +22,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev
           openbox xdotool x11-utils x11-xkb-utils
           xfsprogs poppler-utils python3-vobject khard abook
           radicale xandikos vdirsyncer qtkeychain-qt6-dev
-          clang libclang-rt-dev)
+          clang libclang-rt-dev
+          dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -89,7 +89,7 @@ void TypeLetter(PhoneBookWindow& form, char letter) {
 
 // ---- start-up and keys: the large list against the small one ----
 
-enum class Step { StartUp, PageDown, TypedLetter, End };
+enum class Step { StartUp, PageDown, TypedLetter, TypedPrefix, End };
 
 const char* StepName(Step step) {
     switch (step) {
@@ -99,6 +99,8 @@ const char* StepName(Step step) {
         return "Page Down / same at small";
     case Step::TypedLetter:
         return "typed letter / same at small";
+    case Step::TypedPrefix:
+        return "typed prefix deep in its run / same at small";
     case Step::End:
         return "End key / same at small";
     }
@@ -126,6 +128,23 @@ double TimeStep(Step step, const std::string& appDir, std::unique_ptr<PhoneBookW
         char letter = static_cast<char>('A' + (i * 7) % 26);
         QLineEdit* edit = NameEdit(*open);
         double t = Seconds([&] { edit->setText(QString(QLatin1Char(letter))); });
+        open->SetResidentNameQuietly(QString());
+        return t;
+    }
+    case Step::TypedPrefix: {
+        // The stem of a name nine tenths into the run of its letter, typed
+        // into the empty edit at once; of the first 16 letters, which begin
+        // runs on lists of every size.
+        open->ResidentNameKeyDown(Qt::Key_Home, {});
+        const char letter = static_cast<char>('A' + (i * 7) % 16);
+        session::ListSession& s = open->Session();
+        const int32_t first = s.Store.Index.first[static_cast<unsigned char>(letter)];
+        const int32_t last = s.Store.Index.last[static_cast<unsigned char>(letter)];
+        const std::string prefix =
+            s.Store.ReadListingName(first + (last - first) * 9 / 10).substr(0, 5);
+        QLineEdit* edit = NameEdit(*open);
+        const QString text = QString::fromLatin1(prefix.data(), static_cast<int>(prefix.size()));
+        double t = Seconds([&] { edit->setText(text); });
         open->SetResidentNameQuietly(QString());
         return t;
     }
@@ -223,6 +242,7 @@ void RegisterAll() {
     const std::pair<const char*, Step> steps[] = {{"StartUp", Step::StartUp},
                                                   {"PageDown", Step::PageDown},
                                                   {"TypedLetter", Step::TypedLetter},
+                                                  {"TypedPrefix", Step::TypedPrefix},
                                                   {"End", Step::End}};
     for (const auto& [label, step] : steps)
         benchmark::RegisterBenchmark(label, BM_Step, step, step == Step::StartUp ? 15 : 400)

@@ -88,8 +88,7 @@ std::chrono::milliseconds LockWait();
 
 // How a new copy of a list takes the old records that keep their offsets.
 enum class KeptRecords {
-    // Whole blocks of the file system through the kernel, at least a
-    // megabyte of them until the old index is known sound. The default.
+    // Whole blocks of the file system through the kernel. The default.
     Blocks,
     // The same to the byte and however few, so that the shortest lists take
     // that way too (tests).

@@ -16,6 +16,7 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -659,6 +660,13 @@ FileReplacement::FileReplacement(const std::string& target) : target_(target) {
 
 FileReplacement::FileReplacement(const OpenFile& changing) : target_(changing.Path()) {
     Begin(&changing);
+    try {
+        Reserve(changing.Size());
+    } catch (...) {
+        // No destructor runs for a replacement that was never made.
+        Discard();
+        throw;
+    }
 }
 
 FileReplacement::FileReplacement(const std::string& target, NewOnly)
@@ -732,10 +740,16 @@ void FileReplacement::CreateScratch(unsigned mode) {
 }
 
 FileReplacement::~FileReplacement() {
+    Discard();
+}
+
+void FileReplacement::Discard() {
     if (fd_ >= 0)
         SysClose(fd_, scratch_, true);
+    fd_ = -1;
     if (!committed_ && !scratch_.empty())
         SysUnlink(scratch_, true);
+    scratch_.clear();
 }
 
 void FileReplacement::Write(const void* data, std::size_t n) {
@@ -788,6 +802,41 @@ void FileReplacement::CopyAt(const OpenFile& source, uint64_t offset, uint64_t a
         n -= part;
         written_ = std::max(written_, at);
     }
+}
+
+namespace {
+
+// A size as a message shows it: "820.4 GB", "3.1 MB", "512 bytes".
+std::string ShownSize(uint64_t bytes) {
+    const char* const units[] = {"KB", "MB", "GB", "TB", "PB"};
+    if (bytes < 1000)
+        return std::to_string(bytes) + " bytes";
+    double v = static_cast<double>(bytes) / 1000;
+    std::size_t u = 0;
+    while (v >= 1000 && u + 1 < sizeof units / sizeof units[0]) {
+        v /= 1000;
+        ++u;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", v, units[u]);
+    return text;
+}
+
+} // namespace
+
+void FileReplacement::Reserve(uint64_t size) {
+    struct statvfs fs;
+    // A file system that tells nothing of its room is left to fail the write.
+    if (::fstatvfs(fd_, &fs) != 0)
+        return;
+    const uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    const uint64_t room = static_cast<uint64_t>(fs.f_bavail) * unit;
+    if (size <= written_ || size - written_ <= room)
+        return;
+    throw FileError(shared::ErrorKind::NoSpace,
+                    "Cannot write file \"" + target_ + "\": its new copy takes " + ShownSize(size) +
+                        ", and its folder has " + ShownSize(room) + " free",
+                    ENOSPC);
 }
 
 void FileReplacement::MakeExecutable() {

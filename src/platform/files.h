@@ -160,7 +160,8 @@ public:
     // A new copy of target, which need not exist yet.
     explicit FileReplacement(const std::string& target);
     // A new copy of the file that changing holds under its writer lock
-    // (opened with OpenFile::Mode::Change).
+    // (opened with OpenFile::Mode::Change), at least as large as that file:
+    // refused at once (NoSpace) where the folder has no room for it.
     explicit FileReplacement(const OpenFile& changing);
     // A new file, put in place at Commit() only where nothing of that name
     // is; never replaces anything.
@@ -183,6 +184,9 @@ public:
     // not offer it for these files, the bytes pass through a buffer.
     void CopyAt(const OpenFile& source, uint64_t offset, uint64_t at, uint64_t n);
     uint64_t Written() const { return written_; }
+    // Refuses (a FileError of kind NoSpace) a new copy of size bytes that the
+    // folder has no room for, before any of it is written.
+    void Reserve(uint64_t size);
     // The new copy may be started as a program by whoever may read it.
     void MakeExecutable();
     void Commit();
@@ -190,6 +194,8 @@ public:
 private:
     void Begin(const OpenFile* target);
     void CreateScratch(unsigned mode);
+    // Closes and removes the new copy unless it was put in place.
+    void Discard();
 
     std::unique_ptr<OpenFile> lock_;
     std::string target_;

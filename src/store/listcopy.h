@@ -3,14 +3,13 @@
 // carrying the letter index of the new order.
 //
 // Old records that keep their offsets (those before an insertion or a
-// deletion, and those a renaming edit does not pass) are not read: their
+// deletion, and those a renaming edit does not pass) are not written: their
 // whole blocks go through the kernel, which shares them with the old file on
-// a file system that can and copies them inside the kernel where it cannot,
-// and their part of the index is taken from the old index once a few reads
-// have shown that it describes the old file. Only the records that move, the
-// edges of the blocks and the head are read and written; where the old index
-// is not sound, the kept records are read for their first bytes. Tests
-// choose another way (platform/filehooks.h: SetKeptRecords).
+// a file system that can and copies them inside the kernel where it cannot.
+// They are read only for the first bytes of their names, which the new index
+// is built from: the old index is never taken on trust. Only the records that
+// move, the edges of the blocks and the head are written. Tests choose another
+// way (platform/filehooks.h: SetKeptRecords).
 #pragma once
 
 #include "platform/files.h"
@@ -46,9 +45,6 @@ private:
     bool Keep(int64_t from, int64_t to);
     void CopyBytes(uint64_t begin, uint64_t end);
     void LearnKept(int64_t from, int64_t to);
-    const std::vector<IndexRun>* OldRuns();
-    bool Holds(const std::vector<IndexRun>& runs);
-    bool Reads(int64_t record, char* stored, std::size_t n, uint8_t byte);
     const std::string& Head();
     void Write(const char* records, int64_t n, int64_t at);
 
@@ -60,8 +56,6 @@ private:
     LetterIndex index_;
     std::string head_;
     std::vector<char> edge_;
-    enum class Old { Unknown, Sound, Unsound } old_ = Old::Unknown;
-    std::vector<IndexRun> runs_;
 };
 
 // Writes bytes [0, end) of source at their own offsets into out, whole

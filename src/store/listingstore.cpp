@@ -20,10 +20,6 @@ using platform::OpenFile;
 
 constexpr std::size_t NameWidth = 40;
 
-bool IsTrimmed(unsigned char c) {
-    return c <= 32;
-}
-
 char FirstNameByteOf(char stored) {
     return static_cast<char>(FirstNameByte(stored));
 }
@@ -46,7 +42,7 @@ int CompareWithStored(const std::string& name, const char* stored, std::size_t n
     if (n > 0 && !name.empty()) {
         const auto first = static_cast<unsigned char>(FirstNameByteOf(stored[0]));
         const auto own = static_cast<unsigned char>(name[0]);
-        if (!IsTrimmed(first) && own != first)
+        if (!shared::IsTrimmedByte(first) && own != first)
             return own < first ? -1 : 1;
     }
     char decoded[NameWidth];
@@ -420,6 +416,40 @@ int64_t ListingStore::FindSeen(const SeenRecord& seen) {
                         stats_);
 }
 
+namespace {
+
+// Whether the lookup of a typed text may search a run by halves: the text
+// begins with a byte above 32 and holds no control byte, and the index
+// records no run that begins with a space or a control byte. In a list that
+// this system writes the leading name parts of a run, as long as such a
+// text, then never fall from one record to the next; the halving also meets
+// every record it reads with the same tests.
+bool MayHalve(const std::string& typed, const LetterIndex& index) {
+    if (typed.empty() || shared::IsTrimmedByte(static_cast<unsigned char>(typed[0])))
+        return false;
+    for (char c : typed)
+        if (static_cast<unsigned char>(c) < 32)
+            return false;
+    for (int c = 0; c <= 32; ++c)
+        if (index.first[static_cast<std::size_t>(c)] != -1 ||
+            index.last[static_cast<std::size_t>(c)] != -1)
+            return false;
+    return true;
+}
+
+// A leading part of a stored name that the halving cannot rely on: it begins
+// with a byte of 32 or less, or holds a control byte.
+bool Unruly(const char* stored, std::size_t n) {
+    if (shared::IsTrimmedByte(FirstNameByte(stored[0])))
+        return true;
+    for (std::size_t k = 0; k < n; ++k)
+        if (static_cast<uint8_t>(static_cast<uint8_t>(stored[k]) ^ FieldMask(Name)) < 32)
+            return true;
+    return false;
+}
+
+} // namespace
+
 int32_t ListingStore::FindTypedName(const std::string& typed, int32_t start, int32_t end) {
     const std::size_t len = typed.size();
     // A trimmed name is never longer than its field.
@@ -432,8 +462,70 @@ int32_t ListingStore::FindTypedName(const std::string& typed, int32_t start, int
     OpenFile f(CurrentListFile, OpenFile::Mode::Read);
     ++stats_.opens;
     b = std::min<int64_t>(b, RecordCount(static_cast<int64_t>(f.Size())) - 1);
-    // Blocks grow from one record, so that the usual match at the start of
-    // the run costs one small read.
+    if (a > b)
+        return -1;
+    if (MayHalve(typed, Index)) {
+        const int64_t found = HalveRun(f, typed, a, b);
+        if (found != Unsorted)
+            return static_cast<int32_t>(found);
+    }
+    return static_cast<int32_t>(ScanRun(f, typed, a, b));
+}
+
+// The first record of a..b whose leading name part equals typed, found by
+// halving the run: the first record whose part does not sort below typed,
+// if it equals typed. The usual match at the start of the run costs one
+// read. Unsorted when a record read is unruly or out of order with the
+// others read: the run is then not one this system wrote, and only a scan
+// finds the scan's record.
+int64_t ListingStore::HalveRun(const OpenFile& f, const std::string& typed, int64_t a, int64_t b) {
+    const std::size_t len = typed.size();
+    char stored[NameWidth];
+    char decoded[NameWidth];
+    // Record r's leading part, decoded and trimmed; false for an unruly one.
+    std::string_view part;
+    auto read = [&](int64_t r) {
+        f.ReadAt(static_cast<uint64_t>(RecordOffset(r)), stored, len);
+        stats_.bytes += static_cast<int64_t>(len);
+        if (Unruly(stored, len))
+            return false;
+        auto e = DecodeNameInto(stored, len, decoded);
+        part = std::string_view(e.first, e.second);
+        return true;
+    };
+    if (!read(a))
+        return Unsorted;
+    const int first = shared::CompareBytes(typed, part);
+    if (first == 0)
+        return a;
+    if (first < 0)
+        return -1; // the whole run sorts above typed
+    // Records before lo sort below typed, records from hi on do not; the
+    // leading parts read on either side must keep their order.
+    int64_t lo = a + 1, hi = b + 1;
+    std::string below(part), above;
+    bool haveAbove = false;
+    while (lo < hi) {
+        const int64_t m = lo + (hi - lo) / 2;
+        if (!read(m) || shared::CompareBytes(below, part) > 0 ||
+            (haveAbove && shared::CompareBytes(part, above) > 0))
+            return Unsorted;
+        if (shared::CompareBytes(typed, part) > 0) {
+            lo = m + 1;
+            below.assign(part);
+        } else {
+            hi = m;
+            above.assign(part);
+            haveAbove = true;
+        }
+    }
+    return haveAbove && above == typed ? lo : -1;
+}
+
+// The first record of a..b whose leading name part equals typed, read
+// forwards in blocks that grow from one record.
+int64_t ListingStore::ScanRun(const OpenFile& f, const std::string& typed, int64_t a, int64_t b) {
+    const std::size_t len = typed.size();
     std::vector<char> buffer;
     int64_t block = 1;
     while (a <= b) {
@@ -447,7 +539,7 @@ int32_t ListingStore::FindTypedName(const std::string& typed, int32_t start, int
         for (int64_t r = 0; r < n; ++r) {
             const char* stored = buffer.data() + static_cast<std::size_t>(r * RecordSize);
             if (CompareWithStored(typed, stored, len) == 0)
-                return static_cast<int32_t>(a + r);
+                return a + r;
         }
         a += n;
         block = std::min(block * 2, BlockRecords);

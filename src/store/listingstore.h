@@ -141,7 +141,10 @@ public:
     // listing). Through one opening, without the lock.
     int64_t FindSeen(const SeenRecord& seen);
     // The first record a in start..end whose first L name bytes, decoded and
-    // trimmed, equal typed (L = typed length); -1 when none.
+    // trimmed, equal typed (L = typed length); -1 when none. A run in name
+    // order is searched by halves, in about log2 of its length reads; one
+    // that is not (names that begin with a space or hold control bytes, or
+    // out of order) is read forwards, as the scan of every record would.
     int32_t FindTypedName(const std::string& typed, int32_t start, int32_t end);
 
 private:
@@ -151,6 +154,9 @@ private:
     ListChange PlaceRecord(const std::string& plain, int64_t replaced, const SeenRecord* seen);
     ListChange Changed(const LetterIndex& index, int64_t record, int64_t count);
     LetterIndex IndexOf(const platform::OpenFile& f, int64_t count);
+    static constexpr int64_t Unsorted = -2;
+    int64_t HalveRun(const platform::OpenFile& f, const std::string& typed, int64_t a, int64_t b);
+    int64_t ScanRun(const platform::OpenFile& f, const std::string& typed, int64_t a, int64_t b);
     void WriteIndex(platform::OpenFile& f);
 
     shared::BrowserState& state_;

@@ -15,6 +15,9 @@
 #include <functional>
 #include <random>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 using namespace store;
 using storetest::Plain;
 using storetest::RandomNames;
@@ -256,4 +259,40 @@ TEST(ListSafety, KillDuringAnInsertLeavesTheOldOrTheNewFile) {
 
     storetest::KillDuringChange(path, old, changed, insert,
                                 std::chrono::duration_cast<std::chrono::microseconds>(took), 4, 3);
+}
+
+// A sparse list of nearly the largest count takes a few kilobytes on the disk
+// but its new copy would take 820 GB: every change that writes a copy is
+// refused before it writes any, and says why.
+TEST(ListSafety, ACopyTheFolderHasNoRoomForIsRefusedBeforeItIsWritten) {
+    constexpr int64_t count = (int64_t{1} << 31) - 2;
+    const std::vector<std::pair<const char*, std::function<void(ListingStore&)>>> changes = {
+        {"insert sorting last", [](ListingStore& s) { s.InsertListing(Plain("ZED")); }},
+        {"insert sorting first", [](ListingStore& s) { s.InsertListing(Plain("AARON")); }},
+        {"delete", [](ListingStore& s) { s.DeleteListing(0); }},
+        {"replace", [](ListingStore& s) { s.ReplaceListing(0, Plain("SMITH")); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        StoreOnFile f(Names{"ADAMS"});
+        if (::truncate(f.path.c_str(), static_cast<off_t>(RecordOffset(count))) != 0)
+            GTEST_SKIP() << "this file system holds no sparse file of that size";
+        struct statvfs fs;
+        ASSERT_EQ(::statvfs(f.dir.Path().c_str(), &fs), 0);
+        if (static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize >= RecordOffset(count))
+            GTEST_SKIP() << "this folder has room for a copy of 820 GB";
+        f.state.ListingCount = static_cast<int32_t>(count);
+        const ReadStats before = f.store.Stats();
+        try {
+            change(f.store);
+            ADD_FAILURE() << "the change went through";
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.Kind(), shared::ErrorKind::NoSpace);
+            EXPECT_NE(std::string(e.what()).find("820.3 GB"), std::string::npos) << e.what();
+        }
+        // Nothing of the list was read for it but what names the record.
+        EXPECT_LE(f.store.Stats().bytes - before.bytes, RecordSize);
+        EXPECT_EQ(f.dir.Entries(), std::vector<std::string>{"list.qln"});
+        EXPECT_EQ(platform::FileSize(f.path), static_cast<uint64_t>(RecordOffset(count)));
+    }
 }

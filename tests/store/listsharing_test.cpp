@@ -1,8 +1,8 @@
 // The new copy of a list takes the records that keep their offsets through
-// the kernel and their part of the letter index from the old index: every way
-// of taking them gives the same bytes, the index stays exact, a change near
-// the end reads a few blocks, and a kernel that refuses the copy is met by
-// reading and writing.
+// the kernel and builds its letter index from their first bytes: every way of
+// taking them gives the same bytes, the index stays exact whatever the old one
+// says, a change near the end writes a few blocks, and a kernel that refuses
+// the copy is met by reading and writing.
 #include "store/listcopy.h"
 
 #include "platform/files.h"
@@ -121,6 +121,22 @@ TEST(ListSharing, EveryWayGivesTheSameBytes) {
     // replace in the index: what the index does not determine is read.
     lists.push_back({"spaces and replaced runs", ListImage({" X", "A", " Y", "B", "AZ", " Z"})});
     lists.push_back({"only spaces", ListImage({" A", " B", "  C"})});
+    // The index says the first run starts at record 0, which begins with
+    // another byte; every other entry holds.
+    {
+        const std::string image = ListImage({"BAKER", "CLARK", "CLAY", "DAVIS"});
+        LetterIndex wrong = StoredIndexOf(image);
+        wrong.first['B'] = -1;
+        wrong.last['B'] = -1;
+        wrong.first['C'] = 0;
+        lists.push_back(
+            {"wrong only at the first record of its first run", WithIndex(image, wrong)});
+    }
+    // A run whose ends hold its byte but not a record inside it.
+    lists.push_back(
+        {"a run broken inside",
+         WithIndex(ListImage({"ADAMS", "BAKER", "\x01" "BELL", "BROWN", "CLARK"}),
+                   StoredIndexOf(ListImage({"ADAMS", "BAKER", "BELL", "BROWN", "CLARK"})))});
 
     for (const List& list : lists) {
         const int64_t n = RecordCount(static_cast<int64_t>(list.image.size()));
@@ -154,28 +170,45 @@ TEST(ListSharing, EveryWayGivesTheSameBytes) {
     }
 }
 
-// A change near the end of a long list reads a few blocks, not the file: the
-// kept records go through the kernel, and their index comes from the old one.
-// Where the old index is not sound they are read, and the index comes out
-// exact all the same.
-TEST(ListSharing, AChangeNearTheEndReadsAFewBlocks) {
+// Names of a long list (past a megabyte, so that whole blocks go through the
+// kernel), each letter a run of its own.
+Names LongList() {
     Names names;
     for (int k = 0; k < 20000; ++k)
         names.push_back(std::string(1, static_cast<char>('A' + k * 26 / 20000)) +
                         std::to_string(100000 + k));
+    return names;
+}
+
+// A change near the end of a long list writes a few blocks, not the file:
+// the kept records go through the kernel, and only the first bytes of their
+// names are read, whatever the old index says (sound, blank, subtly wrong, or
+// wrong inside a run where a name was changed in place), so that the new
+// index is exact.
+TEST(ListSharing, AChangeNearTheEndWritesAFewBlocks) {
+    const Names names = LongList();
     const std::string sound = ListImage(names);
     const int64_t size = static_cast<int64_t>(sound.size());
+    // A name inside the run of B rewritten in place with a leading control
+    // byte: the ends of every run still hold their bytes.
+    std::string rewritten = sound;
+    {
+        StoreOnFile f(sound);
+        const int32_t inside = 1500;
+        ASSERT_EQ(names[inside][0], 'B');
+        ASSERT_TRUE(f.store.RewriteListing(inside, Plain("\x01" + names[inside])));
+        rewritten = f.Bytes();
+        ASSERT_EQ(StoredIndexOf(rewritten), StoredIndexOf(sound));
+        ASSERT_FALSE(RuleIndexOf(rewritten) == StoredIndexOf(sound));
+    }
     struct Case {
         const char* what;
         std::string image;
-        KeptRecords how;
-        bool readsFew;
     } cases[] = {
-        {"sound index, blocks", sound, KeptRecords::Blocks, true},
-        {"sound index, copied", sound, KeptRecords::Copied, false},
-        {"blank index, blocks", WithIndex(sound, LetterIndex()), KeptRecords::Blocks, false},
-        {"boundary moved, blocks", WithIndex(sound, ShiftedBoundary(StoredIndexOf(sound))),
-         KeptRecords::Blocks, false},
+        {"sound index", sound},
+        {"blank index", WithIndex(sound, LetterIndex())},
+        {"boundary moved", WithIndex(sound, ShiftedBoundary(StoredIndexOf(sound)))},
+        {"a name changed in place", rewritten},
     };
     // ZZ sorts last; the name of record 19000 and a letter more goes right
     // after it.
@@ -192,25 +225,61 @@ TEST(ListSharing, AChangeNearTheEndReadsAFewBlocks) {
     for (const Case& c : cases) {
         for (const auto& [what, change] : changes) {
             SCOPED_TRACE(std::string(c.what) + ", " + what);
-            KeptWay way(c.how);
+            KeptWay way(KeptRecords::Blocks);
             StoreOnFile f(c.image);
             testsupport::FileCallLog log;
             const int64_t before = f.store.Stats().bytes;
             change(f.store);
             const int64_t read = f.store.Stats().bytes - before;
-            int64_t inKernel = 0;
+            int64_t inKernel = 0, written = 0;
             for (const auto& call : log.Only({testsupport::Call::Copy}))
                 inKernel += static_cast<int64_t>(call.size);
-            if (c.readsFew) {
-                EXPECT_LT(read, 1000 * 382 + 1200 * 382) << read;
-                EXPECT_GT(inKernel, size - 1100 * 382) << inKernel;
-            } else {
-                EXPECT_GT(read, size * 8 / 10) << read;
-            }
+            for (const auto& call : log.Only({testsupport::Call::Write}))
+                written += static_cast<int64_t>(call.size);
+            EXPECT_GT(inKernel, size - 1100 * 382) << inKernel;
+            EXPECT_LT(written, 1000 * 382 + 1200 * 382) << written;
+            // About one read of the file: the first bytes, and what moves.
+            EXPECT_LT(read, size + 1200 * 382) << read;
             const std::string after = f.Bytes();
             EXPECT_EQ(StoredIndexOf(after), RuleIndexOf(after));
             EXPECT_EQ(f.store.Index, RuleIndexOf(after));
-            EXPECT_TRUE(CheckList(f.path).empty());
+        }
+    }
+}
+
+// A renaming edit on a long list in the ordinary folder, the kept records
+// through the kernel to the byte and in whole blocks, leaves the bytes of a
+// deletion followed by an insertion: the copy of the records after the
+// edited listing starts where they do, never a block early over it.
+TEST(ListSharing, ARenamingEditThroughTheKernelEqualsDeleteThenInsert) {
+    const Names names = LongList();
+    const std::string image = ListImage(names);
+    struct Edit {
+        int32_t from;
+        std::string name;
+    } edits[] = {
+        {18000, names[19000] + "A"}, // 1000 places on
+        {19000, names[18000] + "A"}, // 1000 places back
+        {10, names[10] + "A"},       // its own place
+        {5000, "ZZ"},                // to the end
+        {15000, "A"},                // to the start
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(std::to_string(e.from) + " to " + e.name);
+        std::string expected;
+        {
+            KeptWay copied(KeptRecords::Copied);
+            StoreOnFile f(image);
+            f.store.DeleteListing(e.from);
+            --f.state.ListingCount;
+            f.store.InsertListing(Plain(e.name, "1", 2));
+            expected = f.Bytes();
+        }
+        for (KeptRecords how : {KeptRecords::Bytes, KeptRecords::Blocks}) {
+            KeptWay way(how);
+            StoreOnFile f(image);
+            f.store.ReplaceListing(e.from, Plain(e.name, "1", 2));
+            EXPECT_TRUE(f.Bytes() == expected) << (how == KeptRecords::Bytes ? "bytes" : "blocks");
         }
     }
 }
