@@ -3,6 +3,7 @@
 // at once when another companion runs.
 #include "companion.h"
 
+#include "app/appfolders.h"
 #include "platform/desktop/realdesktop.h"
 #include "prefs/traycompanion.h"
 #include "shared/codepage.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     if (prefs::FindTrayCompanion(desktop))
         return 0;
     Companion companion(desktop, appDir, [] { QCoreApplication::quit(); });
+    if (!appDir.empty())
+        companion.EnableSync(ChooseAppFolders(desktop, appDir).data);
     companion.Show();
     return app.exec();
 }

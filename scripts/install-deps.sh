@@ -12,8 +12,9 @@ set -euo pipefail
 # abook) that qln's print and vCard tests check against, the contacts servers
 # (radicale, xandikos) and the second device (vdirsyncer) of the sync tests,
 # the desktop's secret service client library that the sync keeps passwords
-# with (QtKeychain), and clang with its libFuzzer and sanitizer runtimes for
-# the fuzzers (scripts/fuzz.sh), and the tools that make and check the Debian
+# with (QtKeychain), a system tray for the test of the companion's menu
+# (trayer), and clang with its libFuzzer and sanitizer runtimes for the
+# fuzzers (scripts/fuzz.sh), and the tools that make and check the Debian
 # package (dpkg-shlibdeps finds its dependencies; lintian checks it).
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev xvfb xauth fonts-liberation2 clang-format
@@ -21,7 +22,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev
           liblnk-utils xdg-utils
           openbox xdotool x11-utils x11-xkb-utils
           xfsprogs poppler-utils python3-vobject khard abook
-          radicale xandikos vdirsyncer qtkeychain-qt6-dev
+          radicale xandikos vdirsyncer qtkeychain-qt6-dev trayer
           clang libclang-rt-dev
           dpkg-dev lintian)
 missing=()
