@@ -14,6 +14,10 @@
 #include "support/wait.h"
 #include "x/xsession.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -358,4 +362,32 @@ TEST_F(ProgramOnXTest, AProgramFolderTheCodePageCannotHoldWritesNothingAnywhere)
     EXPECT_EQ(inFolder, std::vector<std::string>{shared::ProgramFileName});
     EXPECT_EQ(app.Home().Entries(), std::vector<std::string>{"Desktop"});
     EXPECT_TRUE(program->Running());
+}
+
+// A window whose content is narrow (a message box of a few words, the tray
+// companion's window where there is no tray) is still as wide as its title
+// needs beside the title bar's icon and buttons, which take about eight
+// lines of the title's bold face here: the window manager would cut the
+// title otherwise.
+TEST_F(ProgramOnXTest, NarrowWindowsAreWideEnoughForTheirTitles) {
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    auto needs = [&](const std::string& title) {
+        return metrics.horizontalAdvance(QString::fromStdString(title)) + 8 * metrics.height();
+    };
+
+    Installed app; // no catalogue: "No lists to load!"
+    std::filesystem::copy_file(QUILLON_COMPANION_EXE, app.File(shared::CompanionFileName));
+    auto program = app.Start();
+    ASSERT_TRUE(program->Started());
+    const std::string box = x().WaitForWindow("^Quillon$");
+    ASSERT_FALSE(box.empty());
+    EXPECT_GE(x().ClientArea(box).width, needs("Quillon"));
+
+    ProgramOnX companion(app.File(shared::CompanionFileName), app.Folder());
+    ASSERT_TRUE(companion.Started());
+    const std::string window = x().WaitForWindow("^ViradEved Quillon Vivazid Averera$");
+    ASSERT_FALSE(window.empty());
+    EXPECT_GE(x().ClientArea(window).width, needs("ViradEved Quillon Vivazid Averera"));
 }
