@@ -1,9 +1,11 @@
 # Run by cpack before it packs the installed tree: the files Debian asks of
 # every package (a copyright file and a changelog in usr/share/doc/quillon/,
-# compressed as Debian compresses them) and the manual page compressed.
+# compressed as Debian compresses them), the manual page compressed, and
+# without the install's manifest, which dpkg's list of files stands for.
 set(usr "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc "${usr}/share/doc/${CPACK_PACKAGE_NAME}")
 file(MAKE_DIRECTORY "${doc}")
+file(REMOVE "${usr}/${CPACK_QUILLON_MANIFEST_FILE}")
 
 # The year and date of the build, or of SOURCE_DATE_EPOCH for a build made
 # again.

@@ -26,4 +26,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The desktop's opener of addresses and the faces the forms are drawn in.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-liberation2")
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian-files.cmake)
+# dpkg keeps the package's list of files: the install's own manifest stays out.
+set(CPACK_QUILLON_MANIFEST_FILE ${QUILLON_MANIFEST_FILE})
 include(CPack)

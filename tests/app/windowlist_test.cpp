@@ -247,9 +247,14 @@ TEST(WindowList, EndpointFolderIsTheUsersForItsDesktopSession) {
     };
     const std::vector<Case> cases = {
         {"X display", std::nullopt, ":0", "quillon-windows-x-_3a0"},
-        {"X display and screen", std::nullopt, ":1.0", "quillon-windows-x-_3a1.0"},
+        // One X server, however its display is written.
+        {"X display and screen", std::nullopt, ":1.0", "quillon-windows-x-_3a1"},
+        {"X display of this machine by name", std::nullopt, "unix:1", "quillon-windows-x-_3a1"},
+        {"X display with its protocol", std::nullopt, "unix/:1.2", "quillon-windows-x-_3a1"},
+        {"X display with a leading zero", std::nullopt, ":01", "quillon-windows-x-_3a1"},
         {"X display of another host", std::nullopt, "localhost:10.0",
-         "quillon-windows-x-localhost_3a10.0"},
+         "quillon-windows-x-localhost_3a10"},
+        {"X display of a form of its own", std::nullopt, ":1.x", "quillon-windows-x-_3a1.x"},
         {"Wayland display first", "wayland-0", ":0", "quillon-windows-w-wayland-0"},
         {"empty Wayland display", "", ":2", "quillon-windows-x-_3a2"},
         {"a display that would leave the folder", std::nullopt, "../x/",

@@ -146,6 +146,7 @@ TEST_F(InstallTest, TreeHoldsTheProgramFolderItsLinksAndTheDesktopFiles) {
         "bin/qln",
         "bin/quillon",
         "lib/quillon/Quillon.exe",
+        "lib/quillon/install_manifest.txt",
         "lib/quillon/qln",
         "lib/quillon/qln-print",
         "lib/quillon/qln-sync",
@@ -174,6 +175,69 @@ TEST_F(InstallTest, TreeHoldsTheProgramFolderItsLinksAndTheDesktopFiles) {
     EXPECT_EQ(ReadBytes(File("share/man/man1/qln.1")), ReadBytes(SOURCE_DIR "/docs/qln.1"));
     EXPECT_EQ(ReadBytes(File("share/bash-completion/completions/qln")),
               ReadBytes(SOURCE_DIR "/data/qln.bash"));
+
+    // The install's manifest names every entry of the tree, relative to the
+    // prefix.
+    std::vector<std::string> listed;
+    std::istringstream manifest(ReadBytes(File("lib/quillon/install_manifest.txt")));
+    for (std::string line; std::getline(manifest, line);)
+        listed.push_back(line);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+}
+
+// scripts/uninstall.sh PREFIX removes what the install put there, as its
+// manifest lists it, and never the files the program keeps in its folder.
+TEST_F(InstallTest, UninstallRemovesTheInstallAndKeepsTheUsersFiles) {
+    const std::string script = SOURCE_DIR "/scripts/uninstall.sh";
+    const std::vector<std::string> kept = {"lib/quillon/Home.qln", "lib/quillon/ListDefs.dat",
+                                           "lib/quillon/Pref.dat"};
+    for (const std::string& file : kept)
+        testsupport::WriteBytes(File(file), "the user's");
+    ProcessOutcome o = RunProgram({script, prefix_});
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_EQ(Tree(), kept);
+    for (const std::string& file : kept)
+        EXPECT_EQ(ReadBytes(File(file)), "the user's");
+    EXPECT_NE(o.out.find("Kept "), std::string::npos) << o.out;
+
+    // Without them the program folder goes too; nothing is left but the
+    // folders the prefix may share with other programs.
+    for (const std::string& file : kept)
+        fs::remove(File(file));
+    ProcessOutcome again =
+        RunProgram({CMAKE_COMMAND_PATH, "--install", BUILD_DIR, "--prefix", prefix_});
+    ASSERT_EQ(again.status, 0) << again.err;
+    o = RunProgram({script, prefix_ + "/"});
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_EQ(Tree(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(File("lib/quillon")));
+
+    // Once gone, or where Quillon never was, there is nothing to remove.
+    o = RunProgram({script, prefix_});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("no install of Quillon"), std::string::npos) << o.err;
+}
+
+// A manifest that names anything outside the prefix, or the user's files,
+// removes nothing at all.
+TEST_F(InstallTest, UninstallRefusesAManifestThatReachesOutsideThePrefix) {
+    const std::string outside = dir_.File("outside");
+    testsupport::WriteBytes(outside, "another program's");
+    const std::string manifest = File("lib/quillon/install_manifest.txt");
+    const std::string installed = ReadBytes(manifest);
+    const std::vector<std::string> before = Tree();
+    for (const std::string& bad :
+         {std::string("../outside"), outside, std::string("lib/../../outside"),
+          std::string("lib/quillon/LISTDEFS.DAT"), std::string("lib/quillon/home.QLN")}) {
+        SCOPED_TRACE(bad);
+        testsupport::WriteBytes(manifest, installed + bad + "\n");
+        ProcessOutcome o = RunProgram({SOURCE_DIR "/scripts/uninstall.sh", prefix_});
+        EXPECT_EQ(o.status, 1) << o.out;
+        EXPECT_NE(o.err.find("nothing removed"), std::string::npos) << o.err;
+        EXPECT_EQ(Tree(), before);
+        EXPECT_EQ(ReadBytes(outside), "another program's");
+    }
 }
 
 TEST_F(InstallTest, ProgramStartedThroughItsLinkKeepsItsFilesInTheProgramFolder) {

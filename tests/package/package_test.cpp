@@ -58,14 +58,17 @@ protected:
             testsupport::FindOnPath("dpkg-shlibdeps").empty())
             return;
         dir_ = new testsupport::TempDir;
-        // What the package holds: the install tree under /usr, its manual
-        // pages compressed, and the files Debian asks of every package.
+        // What the package holds: the install tree under /usr but for its
+        // manifest, the manual pages compressed, and the files Debian asks of
+        // every package.
         const ProcessOutcome tree = RunProgram(
             {CMAKE_COMMAND_PATH, "--install", BUILD_DIR, "--prefix", dir_->File("tree/usr")});
         made_ = tree.out + tree.err;
         if (tree.status != 0)
             return;
         for (std::string file : TreeUnder(dir_->File("tree"))) {
+            if (file == "usr/lib/quillon/install_manifest.txt")
+                continue; // dpkg keeps the list of the package's files
             if (file.rfind("usr/share/man/", 0) == 0)
                 file += ".gz";
             expected_.insert(file);

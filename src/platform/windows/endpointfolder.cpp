@@ -2,6 +2,7 @@
 
 #include "platform/filehooks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -88,6 +89,34 @@ std::string SafeName(const std::string& name) {
     return safe.substr(0, Longest - 1 - tail.size()) + "-" + tail;
 }
 
+bool AllDigits(const std::string& s) {
+    return !s.empty() && s.size() <= 9 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The X display as the server names it, by its host and its number: the
+// screen, the protocol and the host "unix" (this machine, as no host) say
+// nothing of which server it is, so ":77.0", "unix:77" and "unix/:77" are all
+// ":77". A name of another form stays as it is.
+std::string XServerName(const std::string& display) {
+    std::string name = display;
+    for (const char* protocol : {"unix/", "tcp/", "inet/", "inet6/"})
+        if (name.rfind(protocol, 0) == 0)
+            name = name.substr(std::strlen(protocol));
+    const std::size_t colon = name.rfind(':');
+    if (colon == std::string::npos)
+        return display;
+    std::string host = name.substr(0, colon);
+    const std::string rest = name.substr(colon + 1);
+    const std::size_t dot = rest.find('.');
+    const std::string number = rest.substr(0, dot);
+    if (!AllDigits(number) || (dot != std::string::npos && !AllDigits(rest.substr(dot + 1))))
+        return display;
+    if (host == "unix")
+        host.clear();
+    return host + ":" + std::to_string(std::stoul(number));
+}
+
 // The desktop session the windows show on: "-w-" and its Wayland display,
 // else "-x-" and its X display; empty without a display.
 std::string SessionSuffix() {
@@ -96,7 +125,7 @@ std::string SessionSuffix() {
         return "-w-" + SafeName(wayland);
     std::string x = Variable("DISPLAY");
     if (!x.empty())
-        return "-x-" + SafeName(x);
+        return "-x-" + SafeName(XServerName(x));
     return "";
 }
 

@@ -13,9 +13,10 @@
 //   - /tmp/quillon-windows-<uid><session>.
 // <session> names the desktop the windows show on, so that programs on
 // another display of the same user are never seen: "-w-" and the Wayland
-// display ($WAYLAND_DISPLAY), else "-x-" and the X display ($DISPLAY), each
-// made safe for a folder name ("-x-_3a0" for ":0"); nothing without a
-// display. A missing folder is created with mode 0700; its parent must exist.
+// display ($WAYLAND_DISPLAY), else "-x-" and the X display ($DISPLAY) by its
+// host and number (":0.0" and "unix:0" are ":0"), each made safe for a
+// folder name ("-x-_3a0" for ":0"); nothing without a display. A missing folder is created with
+// mode 0700; its parent must exist.
 #pragma once
 
 #include <string>
