@@ -1,7 +1,14 @@
 #include "companion.h"
 
+#include "syncrunner.h"
+#include "syncsettingsdialog.h"
+
+#include "catalogue/cataloguefile.h"
+#include "platform/windows/titlebar.h"
 #include "prefs/traycompanion.h"
+#include "shared/codepage.h"
 #include "shared/constants.h"
+#include "sync/syncsettings.h"
 #include "ui/pictures.h"
 
 #include <QCloseEvent>
@@ -18,6 +25,8 @@ namespace {
 
 const char* const OpenCaption = "&Open Phone Book";
 const char* const ExitCaption = "E&xit";
+const char* const SyncNowCaption = "&Sync Now";
+const char* const SyncSettingsCaption = "Sync Se&ttings\u2026";
 
 // The window shown where there is no tray: closing it ends the companion,
 // which could not be reached otherwise.
@@ -53,20 +62,37 @@ Companion::Companion(platform::Desktop& desktop, std::string appDir, std::functi
     open->setObjectName(QStringLiteral("openbtn"));
     auto* exit = new QPushButton(QString::fromUtf8(ExitCaption), window_);
     exit->setObjectName(QStringLiteral("exitbtn"));
+    auto* syncNow = new QPushButton(QString::fromUtf8(SyncNowCaption), window_);
+    syncNow->setObjectName(QStringLiteral("syncnowbtn"));
+    auto* syncSettings = new QPushButton(QString::fromUtf8(SyncSettingsCaption), window_);
+    syncSettings->setObjectName(QStringLiteral("syncsettingsbtn"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(open);
+    buttons->addWidget(syncNow);
+    buttons->addWidget(syncSettings);
     buttons->addWidget(exit);
     auto* layout = new QVBoxLayout(window_);
     layout->addWidget(text);
     layout->addLayout(buttons);
+    // As wide as its title needs, so the window manager shows it whole.
+    window_->setMinimumWidth(platform::windows::TitleBarWidth(window_->windowTitle()));
     connect(open, &QPushButton::clicked, this, &Companion::OpenPhoneBook);
     connect(exit, &QPushButton::clicked, this, [this] { end_(); });
+    connect(syncNow, &QPushButton::clicked, this, &Companion::SyncNow);
+    connect(syncSettings, &QPushButton::clicked, this, &Companion::OpenSyncSettings);
 
     menu_ = new QMenu(window_);
     menu_->setObjectName(QStringLiteral("traymenu"));
     QAction* openItem = menu_->addAction(QString::fromUtf8(OpenCaption));
     openItem->setObjectName(QStringLiteral("openitem"));
+    menu_->addSeparator();
+    QAction* syncNowItem = menu_->addAction(QString::fromUtf8(SyncNowCaption));
+    syncNowItem->setObjectName(QStringLiteral("syncnowitem"));
+    QAction* syncSettingsItem = menu_->addAction(QString::fromUtf8(SyncSettingsCaption));
+    syncSettingsItem->setObjectName(QStringLiteral("syncsettingsitem"));
+    connect(syncNowItem, &QAction::triggered, this, &Companion::SyncNow);
+    connect(syncSettingsItem, &QAction::triggered, this, &Companion::OpenSyncSettings);
     menu_->addSeparator();
     QAction* exitItem = menu_->addAction(QString::fromUtf8(ExitCaption));
     exitItem->setObjectName(QStringLiteral("exititem"));
@@ -126,4 +152,47 @@ int32_t Companion::Handle(uint32_t msg) {
     default:
         return 0;
     }
+}
+
+void Companion::EnableSync(const std::string& dataDir) {
+    dataDir_ = dataDir;
+    delete syncs_;
+    syncs_ = new SyncRunner(QString::fromStdString(shared::CodePageToUtf8(appDir_)) + "qln",
+                            listsync::SyncSettingsPath(dataDir_), this);
+    const QString title = QString::fromUtf8(shared::ApplicationTitle);
+    syncs_->status = [this, title](const QString& text) {
+        tray_->setToolTip(title + "\n" + text);
+        window_->setToolTip(text);
+    };
+    syncs_->problem = [this](const QString& heading, const QString& text) {
+        if (tray_->isVisible())
+            tray_->showMessage(heading, text, QSystemTrayIcon::Warning);
+        else
+            desktop_.ShowMessage((heading + ": " + text).toStdString());
+    };
+}
+
+void Companion::SyncNow() {
+    if (syncs_)
+        syncs_->SyncNow();
+}
+
+void Companion::OpenSyncSettings() {
+    if (!syncs_)
+        return;
+    std::vector<std::pair<std::string, std::string>> lists;
+    std::vector<listsync::ListSyncSettings> settings;
+    try {
+        for (const catalogue::CatalogueEntry& e :
+             catalogue::ReadCatalogue(catalogue::CataloguePath(dataDir_)))
+            lists.push_back({e.name, e.location});
+        settings = listsync::ReadSyncSettings(syncs_->SettingsPath());
+    } catch (const std::exception& e) {
+        desktop_.ShowMessage(e.what());
+        return;
+    }
+    SyncSettingsDialog dialog(lists, settings);
+    while (dialog.exec() == QDialog::Accepted)
+        if (dialog.Keep(syncs_->SettingsPath()))
+            break;
 }

@@ -1,6 +1,7 @@
 // The tray companion: an icon in the system tray with a menu to open the
-// phone book or end the companion, and where the desktop has no tray a small
-// window with the same two commands. Its top-level window carries the
+// phone book, sync the lists with their address books (now, or set up how),
+// or end the companion, and where the desktop has no tray a small window
+// with the same commands. Its top-level window carries the
 // companion's title and answers the program's query and end messages
 // through its endpoint, as every window other programs look for.
 #pragma once
@@ -15,6 +16,7 @@
 #include <string>
 
 class QMenu;
+class SyncRunner;
 class QSystemTrayIcon;
 class QTimer;
 class QWidget;
@@ -43,6 +45,14 @@ public:
     // comes to the front through its single-instance path.
     void OpenPhoneBook();
 
+    // The syncs of the lists with their address books: the settings beside
+    // the catalogue in dataDir (ending in "/"), run by the qln beside the
+    // companion. Until it is called, Sync Now and Sync Settings do nothing.
+    void EnableSync(const std::string& dataDir);
+    void SyncNow();
+    void OpenSyncSettings();
+    SyncRunner* Syncs() const { return syncs_; }
+
     QWidget* Window() const { return window_; }
     QSystemTrayIcon* TrayIcon() const { return tray_; }
     QMenu* Menu() const { return menu_; }
@@ -60,4 +70,6 @@ private:
     QMenu* menu_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     platform::windows::WindowEndpoint* endpoint_ = nullptr;
+    std::string dataDir_;
+    SyncRunner* syncs_ = nullptr;
 };

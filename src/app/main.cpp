@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "app/singleinstance.h"
 #include "platform/desktop/realdesktop.h"
+#include "platform/windows/endpointfolder.h"
 #include "prefs/shortcuts.h"
 #include "shared/codepage.h"
 #include "shared/constants.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
     // Texts and paths are kept in the code page of the user's locale.
@@ -28,6 +30,15 @@ int main(int argc, char** argv) {
     if (argument.tooMany) {
         std::fputs(ListFileUsage, stderr);
         return 2;
+    }
+    // Without a private folder for the window endpoints no running copy can
+    // be found, nor this one by the next copy: rather than run beside
+    // another, it says why and ends.
+    std::string why;
+    if (platform::windows::EndpointFolder(&why).empty()) {
+        desktop.ShowMessage(std::string("Cannot tell whether ") + shared::ApplicationTitle +
+                            " is running already, so it does not start: " + why);
+        return 1;
     }
     if (!argument.refusal.empty())
         desktop.ShowMessage(argument.refusal);

@@ -63,6 +63,16 @@ std::vector<std::string_view> Split(std::string_view line) {
 
 } // namespace
 
+std::string EncodedValue(const std::string& value) {
+    std::string out;
+    AppendEncoded(value, out);
+    return out;
+}
+
+bool DecodeValue(std::string_view text, std::string& out) {
+    return Decode(text, out);
+}
+
 std::string StatePathOf(const std::string& listFile) {
     return listFile + ".sync";
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace listsync {
@@ -86,6 +87,11 @@ private:
     platform::FileReplacement out_;
     std::string buffer_;
 };
+
+// A value as the file holds it (bytes below 33, "%" and from 127 up as %XX),
+// and back; false for a "%" that is not %XX.
+std::string EncodedValue(const std::string& value);
+bool DecodeValue(std::string_view text, std::string& out);
 
 // The order of entries, and of the list's names: -1, 0 or 1.
 int CompareNames(const std::string& a, const std::string& b);
