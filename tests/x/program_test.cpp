@@ -2,12 +2,14 @@
 // keys and clicks as a user drives it: its caption as the title bar shows it,
 // where each window shows and which title bar buttons it asks for, each time
 // it shows, the state the main window comes back in, Ctrl with the physical
-// key of a digit on another keyboard layout, and a program folder that the
-// code page cannot hold.
+// key of a digit on another keyboard layout, a program folder that the
+// code page cannot hold, and letters typed and pasted into the name edit that
+// the code page cannot hold.
 #include "catalogue/cataloguefile.h"
 #include "shared/constants.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
+#include "support/process.h"
 #include "support/tempdir.h"
 #include "support/wait.h"
 #include "x/xsession.h"
@@ -263,6 +265,64 @@ TEST_F(ProgramOnXTest, TheMainWindowGivenBackByTheTaskBarStaysShown) {
     ASSERT_TRUE(x().WaitUntilGone("^Manage Lists$"));
     EXPECT_FALSE(x().WaitForWindow(MainTitle, 5000).empty()) << "state " << x().WmState(main);
     EXPECT_EQ(x().WmState(main), "Normal");
+}
+
+// The name edit takes no character that the code page cannot hold, typed on
+// the keyboard or pasted from the X clipboard: under Windows-1252 typed
+// Cyrillic letters type nothing and a pasted text that holds them is
+// refused with a message; under Windows-1251 both are taken, and Add saves
+// them in its bytes.
+TEST_F(ProgramOnXTest, TheNameEditTakesOnlyWhatTheCodePageHolds) {
+    if (testsupport::FindOnPath("xclip").empty())
+        GTEST_SKIP() << "xclip is not installed (scripts/install-deps.sh installs it)";
+    const std::string zhuk = "\xD0\x96\xD0\xA3\xD0\x9A"; // ЖУК
+    struct Case {
+        const char* locale;
+        std::string typed, pasted;
+        bool refused;
+        std::vector<std::string> names; // after Add, in the code page
+    } cases[] = {
+        {"C.UTF-8", zhuk + "A", zhuk, true, {"A", "ZED"}},
+        {"ru_RU.UTF-8",
+         zhuk.substr(0, 4),
+         zhuk.substr(4) + "A",
+         false,
+         {"ZED", "\xC6\xD3\xCA"
+                 "A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        Installed app;
+        app.WithLists({{"home", {"ZED"}}});
+        auto program = app.Start({{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", c.locale}});
+        ASSERT_TRUE(program->Started());
+        const std::string main = x().WaitForWindow(MainTitle);
+        ASSERT_FALSE(main.empty());
+        x().X({"xdotool", "windowactivate", "--sync", main});
+        Pause(300);
+
+        x().X({"xdotool", "type", "--delay", "60", c.typed});
+        const std::string clip = app.File("clip.txt");
+        testsupport::WriteBytes(clip, c.pasted);
+        x().X({"xclip", "-selection", "clipboard", "-i", clip});
+        Pause(200);
+        x().X({"xdotool", "key", "--clearmodifiers", "ctrl+v"});
+        if (c.refused) {
+            const std::string box = x().WaitForWindow("^Quillon$");
+            ASSERT_FALSE(box.empty()) << "no message for the pasted text";
+            Keys(x(), box, {"Return"});
+            ASSERT_TRUE(x().WaitUntilGone("^Quillon$"));
+        }
+        // Add opens with what the name edit holds; Save keeps it.
+        Keys(x(), main, {"alt+a"});
+        const std::string add = x().WaitForWindow("^Add Listing$");
+        ASSERT_FALSE(add.empty());
+        Keys(x(), add, {"alt+s"});
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            return testsupport::NamesOf(testsupport::ReadBytes(app.File("home.qln"))).size() == 2;
+        }));
+        EXPECT_EQ(testsupport::NamesOf(testsupport::ReadBytes(app.File("home.qln"))), c.names);
+    }
 }
 
 // Started from a folder named in a script that the code page cannot hold,
