@@ -2,12 +2,15 @@
 #include "app/program.h"
 #include "app/singleinstance.h"
 #include "platform/desktop/realdesktop.h"
+#include "platform/windows/endpointfolder.h"
 #include "prefs/shortcuts.h"
 #include "shared/codepage.h"
 #include "shared/constants.h"
 #include "ui/toolkit.h"
 
 #include <QApplication>
+
+#include <string>
 
 int main(int argc, char** argv) {
     // Texts and paths are kept in the code page of the user's locale.
@@ -21,6 +24,15 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(prefs::ShortcutIconName));
     ui::InstallButtonKeys();
     platform::RealDesktop desktop;
+    // Without a private folder for the window endpoints no running copy can
+    // be found, nor this one by the next copy: rather than run beside
+    // another, it says why and ends.
+    std::string why;
+    if (platform::windows::EndpointFolder(&why).empty()) {
+        desktop.ShowMessage(std::string("Cannot tell whether ") + shared::ApplicationTitle +
+                            " is running already, so it does not start: " + why);
+        return 1;
+    }
     // A running copy was brought to the front: this one ends at once.
     if (FindRunningCopy(desktop))
         return 0;

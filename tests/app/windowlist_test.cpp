@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace pw = platform::windows;
 namespace fs = std::filesystem;
@@ -283,4 +286,88 @@ TEST(WindowList, EndpointFolderIsTheUsersForItsDesktopSession) {
     }
     TestWindow window("Long");
     EXPECT_TRUE(window.endpoint.IsListening()) << window.endpoint.ErrorString().toStdString();
+}
+
+// Without a private runtime folder the endpoints go in a private folder in
+// the user's cache folder, named after this machine and the display, never
+// in a folder of a name that another user could take first; a cache folder
+// that others could write in, or that is none, gives no folder at all.
+TEST(WindowList, WithoutAPrivateRuntimeFolderTheEndpointFolderIsInTheUsersCache) {
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string machine = host;
+    if (machine.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
+        std::string::npos)
+        GTEST_SKIP() << "the machine's name is written otherwise in a folder name";
+    using P = fs::perms;
+    struct Case {
+        const char* what;
+        bool runtimeOpenToOthers;                            // else no runtime folder
+        std::function<std::string(const std::string&)> make; // gives XDG_CACHE_HOME
+        std::string folder;                                  // under the home; "" when refused
+    };
+    const std::vector<Case> cases = {
+        {"cache folder of the user", false,
+         [](const std::string& home) {
+             fs::create_directory(home + "cache");
+             return home + "cache";
+         },
+         "cache/"},
+        {"runtime folder open to others", true,
+         [](const std::string& home) {
+             fs::create_directory(home + "cache");
+             return home + "cache/";
+         },
+         "cache/"},
+        {"~/.cache, made", false, [](const std::string&) { return std::string(); }, ".cache/"},
+        {"cache folder through a link", false,
+         [](const std::string& home) {
+             fs::create_directory(home + "elsewhere");
+             fs::create_directory_symlink(home + "elsewhere", home + "cache");
+             return home + "cache";
+         },
+         "cache/"},
+        {"cache folder others can write in", false,
+         [](const std::string& home) {
+             fs::create_directory(home + "cache");
+             fs::permissions(home + "cache", P::all);
+             return home + "cache";
+         },
+         ""},
+        {"cache that is a file", false,
+         [](const std::string& home) {
+             testsupport::WriteBytes(home + "cache", "x");
+             return home + "cache";
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::SessionScope session(std::nullopt, ":0");
+        testsupport::TempDir home;
+        testsupport::EnvironmentScope env;
+        if (c.runtimeOpenToOthers)
+            fs::permissions(session.Runtime().Path(),
+                            P::owner_all | P::others_read | P::others_exec);
+        else
+            env.Set("XDG_RUNTIME_DIR", std::nullopt);
+        env.Set("HOME", home.Path());
+        const std::string cache = c.make(home.Path());
+        env.Set("XDG_CACHE_HOME", cache.empty() ? std::nullopt : std::optional<std::string>(cache));
+
+        std::string error;
+        const std::string folder = pw::EndpointFolder(&error);
+        TestWindow window("Cached");
+        if (c.folder.empty()) {
+            EXPECT_EQ(folder, "");
+            EXPECT_NE(error, "");
+            EXPECT_FALSE(window.endpoint.IsListening());
+            continue;
+        }
+        EXPECT_EQ(folder, home.Path() + c.folder + "quillon-windows-" + machine + "-x-_3a0/");
+        EXPECT_EQ(fs::status(folder).permissions() & P::all, P::owner_all);
+        EXPECT_TRUE(window.endpoint.IsListening()) << window.endpoint.ErrorString().toStdString();
+        EXPECT_EQ(Listed().size(), 1u);
+    }
 }

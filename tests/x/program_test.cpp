@@ -408,3 +408,23 @@ TEST_F(ProgramOnXTest, NarrowWindowsAreWideEnoughForTheirTitles) {
     ASSERT_FALSE(window.empty());
     EXPECT_GE(x().ClientArea(window).width, needs("ViradEved Quillon Vivazid Averera"));
 }
+
+// Where no private folder for the window endpoints can be had, no running
+// copy could be found, nor this one by the next: the program says so and
+// does not start.
+TEST_F(ProgramOnXTest, WithoutAPrivateEndpointFolderTheProgramSaysSoAndDoesNotStart) {
+    Installed app;
+    app.WithLists({{"home", {"ZED"}}});
+    TempDir cache;
+    std::filesystem::permissions(cache.Path(), std::filesystem::perms::all);
+    auto program = app.Start(
+        {{"QUILLON_ENDPOINT_DIR", ""}, {"XDG_RUNTIME_DIR", ""}, {"XDG_CACHE_HOME", cache.Path()}});
+    ASSERT_TRUE(program->Started());
+    const std::string box = x().WaitForWindow("^Quillon$");
+    ASSERT_FALSE(box.empty()) << "no message";
+    EXPECT_FALSE(x().Shown(MainTitle));
+    Keys(x(), box, {"Return"});
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !program->Running(); }));
+    EXPECT_FALSE(x().Shown(MainTitle));
+    EXPECT_EQ(cache.Entries(), std::vector<std::string>{});
+}
