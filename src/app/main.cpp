@@ -1,4 +1,5 @@
-// Program entry: no arguments are read.
+// Program entry: the one argument read is a list file to open.
+#include "app/listfileargument.h"
 #include "app/program.h"
 #include "app/singleinstance.h"
 #include "platform/desktop/realdesktop.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -24,6 +26,11 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(prefs::ShortcutIconName));
     ui::InstallButtonKeys();
     platform::RealDesktop desktop;
+    const ListFileArgument argument = ReadListFileArgument(argc, argv);
+    if (argument.tooMany) {
+        std::fputs(ListFileUsage, stderr);
+        return 2;
+    }
     // Without a private folder for the window endpoints no running copy can
     // be found, nor this one by the next copy: rather than run beside
     // another, it says why and ends.
@@ -33,12 +40,17 @@ int main(int argc, char** argv) {
                             " is running already, so it does not start: " + why);
         return 1;
     }
-    // A running copy was brought to the front: this one ends at once.
-    if (FindRunningCopy(desktop))
+    if (!argument.refusal.empty())
+        desktop.ShowMessage(argument.refusal);
+    // A running copy was brought to the front (and handed the file): this one
+    // ends at once.
+    if (FindRunningCopy(desktop, argument.path))
         return 0;
     // The main window comes first; once every window exists, it runs the
     // start-up sequence.
     std::unique_ptr<PhoneBookWindow> windows = CreateProgramWindows(desktop);
+    if (!argument.path.empty())
+        windows->OpenListFileWhenFree(argument.path);
     // UM_TERMINATE may already have come during the start-up sequence.
     return windows->TerminationRequested() ? 0 : app.exec();
 }

@@ -101,6 +101,7 @@ PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
     setWindowTitle(QString::fromUtf8(shared::MainWindowTitle));
     // Other programs find the window by its title and send it their messages.
     messages_ = new MainWindowMessages(this);
+    messages_->OnListFile([this](const std::string& path) { OpenListFileWhenFree(path); });
     setWindowIcon(pictures::ApplicationIcon());
     setFixedSize(542, 323);
     setAutoFillBackground(true);

@@ -31,6 +31,8 @@ class AboutDialog;
 class AddListingDialog;
 class ConfirmDialog;
 class EditListingDialog;
+class InstallListDialog;
+class ListFileOpening;
 class MainWindowMessages;
 class ManageListsDialog;
 class PreferencesDialog;
@@ -68,9 +70,19 @@ public:
         ManageListsDialog* manage = nullptr;
         ReverseLookupDialog* reverse = nullptr;
         AboutDialog* about = nullptr;
+        // Manage Lists' Install New List, for a list file the desktop opens.
+        InstallListDialog* install = nullptr;
     };
     // Takes the dialogs and hands them what they need of the main window.
     void SetDialogs(const Dialogs& dialogs);
+
+    // A list file the desktop asks the program to open (app/listfileopening.h):
+    // opened as soon as no dialog, command or popup is at work. It becomes
+    // the current list when the catalogue holds it; otherwise Install New
+    // List opens with its location filled in, and the list installed
+    // becomes current.
+    void OpenListFileWhenFree(const std::string& path);
+    void OpenListFile(const std::string& path);
 
     // True once another program asked the program to end (UM_TERMINATE).
     bool TerminationRequested() const;
@@ -217,6 +229,7 @@ private:
     session::ListSession session_;
     Dialogs dialogs_;
     MainWindowMessages* messages_ = nullptr;
+    ListFileOpening* listFileOpening_ = nullptr;
     // Puts the window's frame in the middle of the screen, now and (for the
     // first showing) once the window system has framed the window.
     void CentreOnScreen();

@@ -7,7 +7,7 @@
 // Texts are bytes of the system code page, as everywhere in the program.
 #pragma once
 
-#include "platform/windows/windowinfo.h"
+#include "platform/windowinfo.h"
 
 #include <cstdint>
 #include <optional>
@@ -59,6 +59,10 @@ public:
     // not answer.
     virtual std::optional<int32_t> SendWindowMessage(windows::WindowHandle window, uint32_t msg,
                                                      int64_t wparam, int64_t lparam) = 0;
+    // Sends a message that carries bytes (a path, say) and waits for its
+    // answer; nothing when the window does not answer.
+    virtual std::optional<int32_t> SendWindowData(windows::WindowHandle window, uint32_t msg,
+                                                  const std::string& data) = 0;
     // Brings a window to the foreground; false when its program did not take
     // the request.
     virtual bool SetForegroundWindow(windows::WindowHandle window) = 0;

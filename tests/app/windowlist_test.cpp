@@ -41,9 +41,15 @@ struct TestWindow {
                                         [this, answer](uint32_t msg, int64_t w, int64_t l) {
                                             received.push_back({msg, w, l});
                                             return answer;
-                                        }) {}
+                                        }) {
+        endpoint.SetDataHandler([this, answer](uint32_t msg, int64_t, const std::string& bytes) {
+            data.push_back(std::to_string(msg) + ":" + bytes);
+            return answer;
+        });
+    }
     QString title;
     std::vector<Received> received;
+    std::vector<std::string> data; // "msg:bytes" of each message that carried bytes
     pw::WindowEndpoint endpoint;
 };
 
@@ -194,7 +200,7 @@ TEST(WindowList, EndpointAnswersOnlyWellFormedRequests) {
         {"well formed with trailing bytes", good + "junk", pw::protocol::EncodeValueAnswer(42)},
         {"foreign magic", with(0, 'X'), ""},
         {"unknown kind 0", with(4, 0), ""},
-        {"unknown kind 4", with(4, 4), ""},
+        {"unknown kind 5", with(4, 5), ""},
         {"reserved word not zero", with(12, 1), ""},
         {"text line", "GET /index.html HTTP/1.0\r\nHost: localhost\r\n\r\n", ""},
         // Closed once the deadline for the request has passed.
@@ -213,9 +219,61 @@ TEST(WindowList, EndpointAnswersOnlyWellFormedRequests) {
         QByteArray answer = socket.readAll();
         EXPECT_EQ(answer.toStdString(), c.answer) << c.what;
         EXPECT_EQ(window.received.size(), c.answer.empty() ? 0u : 1u) << c.what;
+        EXPECT_TRUE(window.data.empty()) << c.what;
     }
     // Still serving after all that.
     EXPECT_EQ(pw::SendWindowMessage(window.endpoint.Handle(), 1, 0, 0), 42);
+}
+
+// A message that carries bytes brings them whole to the data handler, which
+// answers it; one longer than the bound, or whose bytes do not all come
+// before the deadline, is closed unanswered.
+TEST(WindowList, MessagesThatCarryBytesBringThemWhole) {
+    testsupport::EndpointScope scope;
+    TestWindow window("Target", 42);
+    ASSERT_TRUE(window.endpoint.IsListening());
+    const std::string path = "/home/user/Lists/Caf\xE9 & Friends.qln";
+    const std::string longest(pw::protocol::MaxDataBytes, 'x');
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string answer; // empty: the endpoint closes without one
+        std::vector<std::string> data;
+    };
+    const std::string request = pw::protocol::EncodeRequest(pw::protocol::DataRequest(7, 0, path));
+    std::string tooLong = pw::protocol::EncodeRequest(pw::protocol::DataRequest(7, 0, longest));
+    tooLong[24] = static_cast<char>(tooLong[24] + 1); // one byte more than the bound
+    const std::vector<Case> cases = {
+        {"a path", request, pw::protocol::EncodeValueAnswer(42), {"7:" + path}},
+        {"the most it may carry",
+         pw::protocol::EncodeRequest(pw::protocol::DataRequest(7, 0, longest)),
+         pw::protocol::EncodeValueAnswer(42),
+         {"7:" + longest}},
+        {"no bytes",
+         pw::protocol::EncodeRequest(pw::protocol::DataRequest(7, 0, "")),
+         pw::protocol::EncodeValueAnswer(42),
+         {"7:"}},
+        {"longer than the bound", tooLong, "", {}},
+        {"its bytes cut short", request.substr(0, request.size() - 1), "", {}},
+    };
+    for (const Case& c : cases) {
+        window.data.clear();
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(window.endpoint.SocketPath()));
+        ASSERT_TRUE(socket.waitForConnected(2000)) << c.what;
+        QSignalSpy closed(&socket, &QLocalSocket::disconnected);
+        socket.write(c.request.data(), static_cast<qint64>(c.request.size()));
+        ASSERT_TRUE(closed.wait(5000)) << c.what;
+        EXPECT_EQ(socket.readAll().toStdString(), c.answer) << c.what;
+        EXPECT_EQ(window.data, c.data) << c.what;
+        EXPECT_TRUE(window.received.empty()) << c.what;
+    }
+    // The sending side: the same through SendWindowData, which refuses to
+    // send more than the bound.
+    window.data.clear();
+    EXPECT_EQ(pw::SendWindowData(window.endpoint.Handle(), 9, 0, path), 42);
+    EXPECT_EQ(pw::SendWindowData(window.endpoint.Handle(), 9, 0, longest + "x"), std::nullopt);
+    EXPECT_EQ(window.data, std::vector<std::string>{"9:" + path});
 }
 
 TEST(WindowList, EndpointsThatNeverAnswerAreListedUntitledInTheirPlace) {
