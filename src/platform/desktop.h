@@ -7,7 +7,7 @@
 // Texts are bytes of the system code page, as everywhere in the program.
 #pragma once
 
-#include "platform/windows/windowinfo.h"
+#include "platform/windowinfo.h"
 
 #include <cstdint>
 #include <optional>

@@ -13,7 +13,7 @@
 // idle or hostile connections never use up the program's descriptors.
 #pragma once
 
-#include "platform/windows/windowinfo.h"
+#include "platform/windowinfo.h"
 
 #include <QObject>
 #include <QPointer>
