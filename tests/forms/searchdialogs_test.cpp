@@ -14,6 +14,7 @@
 #include "ui/limitedmemo.h"
 #include "ui/toolkit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -207,6 +208,34 @@ TEST_F(SearchDialogsTest, AdvancedSearchFindsWhatEveryCriterionHolds) {
         EXPECT_EQ(rows, c.rows);
     }
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A name of the whole width of the field is cut by the result list; the
+// row's hint shows it whole. The hidden button that Escape presses has a
+// name for screen readers.
+TEST_F(SearchDialogsTest, EveryRowShowsTheWholeNameAsItsHintAndTheCancelButtonHasAName) {
+    const std::string longest = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW 5";
+    ASSERT_EQ(longest.size(), 40u);
+    Write({testsupport::Listing(longest, "555-0100")});
+    for (SearchForm* d : {static_cast<SearchForm*>(advanced), static_cast<SearchForm*>(reverse)}) {
+        SCOPED_TRACE(d->windowTitle().toStdString());
+        QString hint;
+        Open(d, [&] {
+            if (d == advanced)
+                Type(Child<QLineEdit>(d, "rname"), QStringLiteral("W"));
+            else
+                Type(Child<QLineEdit>(d, "rphone"), QStringLiteral("555"));
+            Click(d, "searchbtn");
+            auto* rows = Child<QListWidget>(d, "resultlist");
+            ASSERT_EQ(rows->count(), 1);
+            hint = rows->item(0)->toolTip();
+        });
+        EXPECT_EQ(hint.toStdString(), longest);
+        QAccessibleInterface* button =
+            QAccessible::queryAccessibleInterface(Child<QPushButton>(d, "cancelsearchbtn"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name).toStdString(), "Cancel search");
+    }
 }
 
 TEST_F(SearchDialogsTest, TheCaptionShowsEveryProgressUpdate) {
