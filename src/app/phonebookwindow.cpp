@@ -2,6 +2,8 @@
 // their events to the handlers.
 #include "app/phonebookwindow.h"
 
+#include "app/listdrop.h"
+
 #include "app/clicklabel.h"
 #include "app/listingdialog.h"
 #include "app/mainwindowmessages.h"
@@ -119,6 +121,7 @@ PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
     Timer1->setSingleShot(true);
 
     ConnectHandlers();
+    new ListDrop(*this);
 }
 
 PhoneBookWindow::~PhoneBookWindow() = default;

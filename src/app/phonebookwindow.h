@@ -12,6 +12,7 @@
 
 #include "ui/busyscope.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <exception>
@@ -83,6 +84,11 @@ public:
     // becomes current.
     void OpenListFileWhenFree(const std::string& path);
     void OpenListFile(const std::string& path);
+    // Files of cards or rows dropped on the window (app/listdrop.h): whether
+    // the window takes a drop now, and the import of the files into the open
+    // list after the question how many listings it adds.
+    bool CanImportDrop() const;
+    void ImportDroppedFiles(const QStringList& files);
 
     // True once another program asked the program to end (UM_TERMINATE).
     bool TerminationRequested() const;

@@ -23,8 +23,9 @@ public:
     // A message box with the one text, the application title and OK; returns
     // once the user has pressed OK.
     virtual void ShowMessage(const std::string& text) = 0;
-    // The same for a text in UTF-8, for the one message that must name what
-    // the code page cannot hold: the program's own folder.
+    // The same for a text in UTF-8, for the messages that must name what the
+    // code page cannot hold: the program's own folder, and the refusals of
+    // the readers of cards and rows, which speak UTF-8.
     virtual void ShowUtf8Message(const std::string& text) = 0;
 
     // Asks the user for a list file, starting in startFolder: the chosen
