@@ -146,6 +146,7 @@ const Sizes& RunSizes() {
                     *slot = EnvNumber(part.c_str(), *slot);
         }
         s.importRows = EnvNumber(std::getenv("QUILLON_BENCH_IMPORT_ROWS"), s.importRows);
+        s.huge = EnvNumber(std::getenv("QUILLON_BENCH_HUGE"), s.huge);
         return s;
     }();
     return sizes;

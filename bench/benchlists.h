@@ -14,9 +14,12 @@ struct Sizes {
     int64_t medium = 1000000;
     int64_t large = 2000000;
     int64_t importRows = 1000000;
+    // The list of the changes at the start and of the import that only a
+    // run that asks for them makes (3.8 GB at ten million); 0 for none.
+    int64_t huge = 0;
 };
-// The sizes of this run: QUILLON_BENCH_SIZES="small,medium,large" and
-// QUILLON_BENCH_IMPORT_ROWS override the defaults.
+// The sizes of this run: QUILLON_BENCH_SIZES="small,medium,large",
+// QUILLON_BENCH_IMPORT_ROWS and QUILLON_BENCH_HUGE override the defaults.
 const Sizes& RunSizes();
 
 // The folder of the run's files (QUILLON_BENCH_DIR, else the system's

@@ -105,7 +105,10 @@ bool PrintTable() {
         char v[32], l[32];
         if (ratio) {
             std::snprintf(v, sizeof v, "%.2f", value);
-            std::snprintf(l, sizeof l, "%.1f", r.limit);
+            // One decimal, or two where the limit has them (1.15).
+            const bool tenths =
+                r.limit * 10 == static_cast<double>(static_cast<long>(r.limit * 10));
+            std::snprintf(l, sizeof l, tenths ? "%.1f" : "%.2f", r.limit);
         } else {
             std::snprintf(v, sizeof v, "%+.1f MiB", value);
             std::snprintf(l, sizeof l, "+%.0f MiB", r.limit);

@@ -6,7 +6,6 @@
 #include "qlnrun.h"
 #include "results.h"
 
-#include "platform/filehooks.h"
 #include "platform/files.h"
 #include "shared/browserstate.h"
 #include "store/listformat.h"
@@ -20,7 +19,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -60,8 +58,9 @@ void BM_Change(benchmark::State& st, int64_t n, Change change) {
         ops.push_back(t);
         st.SetIterationTime(t);
     }
+    // A change at the start moves every record, in one pass over the list.
     Report(st, std::string(OperationOf(change)) + " / copy", n, ops, bounds,
-           change == Change::InsertFirst ? 1.6 : 1.3);
+           change == Change::InsertLast ? 1.3 : 1.15);
 }
 
 void BM_RebuildLetterIndex(benchmark::State& st, int64_t n) {
@@ -75,61 +74,6 @@ void BM_RebuildLetterIndex(benchmark::State& st, int64_t n) {
         st.SetIterationTime(t);
     }
     Report(st, "RebuildLetterIndex / read", n, ops, bounds, 1.5);
-}
-
-// The insertion scan on its own, timed inside an insertion through the file
-// layer's hook point and the store's pending-messages hook: from the first
-// read after the new copy is made (the scan's first block) to the pending
-// messages that run right after the scan. The first write of the new copy
-// then fails, so that no copy is made.
-class ScanClock : public platform::filehooks::FileHooks, public store::PendingMessages {
-public:
-    using Clock = std::chrono::steady_clock;
-    int Before(const platform::filehooks::FileCall& c) override {
-        using platform::filehooks::Call;
-        if (c.scratch && c.call == Call::Lock)
-            copyMade_ = true;
-        else if (copyMade_ && !started_ && c.call == Call::Read) {
-            started_ = true;
-            start_ = Clock::now();
-        }
-        return c.scratch && (c.call == Call::Write || c.call == Call::Copy) ? EIO : 0;
-    }
-    void RunPending() override { end_ = Clock::now(); }
-    double Seconds() const {
-        return started_ ? std::chrono::duration<double>(end_ - start_).count() : 0;
-    }
-
-private:
-    bool copyMade_ = false;
-    bool started_ = false;
-    Clock::time_point start_{}, end_{};
-};
-
-double InsertionScan(Store& s, const std::string& plain) {
-    ScanClock clock;
-    platform::filehooks::FileHooks* before = platform::filehooks::InstallFileHooks(&clock);
-    s.store.SetPendingMessages(&clock);
-    try {
-        s.store.InsertListing(plain);
-    } catch (const platform::FileError&) {
-    }
-    s.store.SetPendingMessages(nullptr);
-    platform::filehooks::InstallFileHooks(before);
-    return clock.Seconds();
-}
-
-// A first-sorting name: the scan passes every record.
-void BM_InsertionScan(benchmark::State& st, int64_t n) {
-    const std::string& path = PristineList(n);
-    Store s(path, n);
-    std::vector<double> ops, bounds;
-    for (auto _ : st) {
-        bounds.push_back(Seconds([&] { PlainRead(path); }));
-        ops.push_back(InsertionScan(s, s.first));
-        st.SetIterationTime(ops.back());
-    }
-    Report(st, "insertion scan, first-sorting name / read", n, ops, bounds, 1.5);
 }
 
 // Direct reads, far apart in the list; their cost should not grow with it.
@@ -240,11 +184,18 @@ void RegisterAll() {
             ->Iterations(HeavyIterations(n) * 2)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("InsertionScan/" + SizeText(n)).c_str(), BM_InsertionScan, n)
-            ->Iterations(HeavyIterations(n) * 2)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
     }
+    // The changes at the start of a list of ten million listings (3.8 GB),
+    // where the run asks for them.
+    if (z.huge > 0)
+        for (const auto& [label, change] :
+             {std::pair<const char*, Change>{"InsertFirst", Change::InsertFirst},
+              {"DeleteFirst", Change::DeleteFirst}})
+            benchmark::RegisterBenchmark((std::string(label) + "/" + SizeText(z.huge)).c_str(),
+                                         BM_Change, z.huge, change)
+                ->Iterations(HeavyIterations(z.huge))
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     for (int64_t n : {z.small, z.large}) {
         benchmark::RegisterBenchmark(("ReadNameWindow/" + SizeText(n)).c_str(), BM_Read, n,
                                      Read::NameWindow)

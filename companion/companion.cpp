@@ -4,6 +4,7 @@
 #include "syncsettingsdialog.h"
 
 #include "catalogue/cataloguefile.h"
+#include "platform/windows/titlebar.h"
 #include "prefs/traycompanion.h"
 #include "shared/codepage.h"
 #include "shared/constants.h"
@@ -74,6 +75,8 @@ Companion::Companion(platform::Desktop& desktop, std::string appDir, std::functi
     auto* layout = new QVBoxLayout(window_);
     layout->addWidget(text);
     layout->addLayout(buttons);
+    // As wide as its title needs, so the window manager shows it whole.
+    window_->setMinimumWidth(platform::windows::TitleBarWidth(window_->windowTitle()));
     connect(open, &QPushButton::clicked, this, &Companion::OpenPhoneBook);
     connect(exit, &QPushButton::clicked, this, [this] { end_(); });
     connect(syncNow, &QPushButton::clicked, this, &Companion::SyncNow);

@@ -1,9 +1,11 @@
 // VivazidAverera.exe, the tray companion of the phone book. It reads no
-// arguments; it ends on its Exit command or when the program asks it to.
+// arguments; it ends on its Exit command or when the program asks it to, and
+// at once when another companion runs.
 #include "companion.h"
 
 #include "app/appfolders.h"
 #include "platform/desktop/realdesktop.h"
+#include "prefs/traycompanion.h"
 #include "shared/codepage.h"
 #include "shared/constants.h"
 
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
         shared::Utf8ToCodePage((QCoreApplication::applicationDirPath() + "/").toStdString())
             .value_or(std::string());
     platform::RealDesktop desktop;
+    // One companion at a time: a second finds the first and ends.
+    if (prefs::FindTrayCompanion(desktop))
+        return 0;
     Companion companion(desktop, appDir, [] { QCoreApplication::quit(); });
     if (!appDir.empty())
         companion.EnableSync(ChooseAppFolders(desktop, appDir).data);

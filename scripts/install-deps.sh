@@ -5,8 +5,11 @@ set -euo pipefail
 # SQLite is the peer the search benchmarks measure against. The last lines:
 # the checkers of the installed tree (desktop entry, metainfo,
 # manual page, bash completion), the reader of shell links the shortcut
-# tests use, the desktop's opener of addresses, and the window manager and X
-# tools of the tests that drive the program in a real X server, the maker of
+# tests use, the desktop's opener of addresses, and the window managers
+# (openbox, and xfwm4 for contrast) and X tools of the tests that drive the
+# program in a real X server (xclip puts a text on the X clipboard to
+# paste), the tracer of system calls (strace) that the durability tests
+# watch the programs with, the maker of
 # the XFS image on which the tests and benchmarks of block sharing run, the
 # PDF readers and the independent vCard library and address books (khard,
 # abook) that qln's print and vCard tests check against, the contacts servers
@@ -20,7 +23,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev
           libbenchmark-dev libsqlite3-dev xvfb xauth fonts-liberation2 clang-format
           desktop-file-utils appstream man-db bash-completion
           liblnk-utils xdg-utils
-          openbox xdotool x11-utils x11-xkb-utils
+          openbox xfwm4 xdotool x11-utils x11-xkb-utils xclip strace
           xfsprogs poppler-utils python3-vobject khard abook
           radicale xandikos vdirsyncer qtkeychain-qt6-dev trayer
           clang libclang-rt-dev

@@ -15,7 +15,14 @@ fi
 (cd build && cpack -G DEB)
 deb=$(ls build/quillon_*.deb)
 work=$(mktemp -d)
-trap '$sudo rm -rf "$work"' EXIT
+# A check that stops half-way leaves no package installed behind it.
+cleanup() {
+  if dpkg-query -W -f='${Status}' quillon 2>/dev/null | grep -q "install ok installed"; then
+    $sudo apt-get remove -y -qq quillon >/dev/null || true
+  fi
+  $sudo rm -rf "$work"
+}
+trap cleanup EXIT
 
 $sudo dpkg -i "$deb"
 dpkg-query -L quillon > "$work/files"
@@ -45,7 +52,8 @@ if [ ! -e "$home/.local/share/quillon/ListDefs.dat" ]; then
   cat "$work/program.log" >&2
   exit 1
 fi
-if [ -n "$(ls -A /usr/lib/quillon | grep -v -x -e Quillon.exe -e VivazidAverera.exe -e qln)" ]; then
+# The programs and the parts of qln (qln-print, qln-sync) are all it may hold.
+if [ -n "$(ls -A /usr/lib/quillon | grep -v -x -e Quillon.exe -e VivazidAverera.exe -e qln -e 'qln-[a-z]*')" ]; then
   echo "package-check: the program wrote into /usr/lib/quillon/" >&2
   exit 1
 fi

@@ -74,7 +74,7 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
     rfax->setMaxLength(20);
     place(rfax, 78, 21);
     caption_("Address:", 102);
-    raddress = new LimitedMemo(Panel1, 70);
+    raddress = new LimitedMemo(desktop_, Panel1, 70);
     place(raddress, 102, 45);
     caption_("Website:", 150);
     rsite = new QLineEdit(Panel1);
@@ -85,7 +85,7 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
     remail->setMaxLength(40);
     place(remail, 174, 21);
     caption_("Notes:", 197);
-    rnotes = new LimitedMemo(Panel1, 100);
+    rnotes = new LimitedMemo(desktop_, Panel1, 100);
     place(rnotes, 197, 59);
 
     rname->setObjectName(QStringLiteral("rname"));
@@ -114,8 +114,10 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
                         rsite, remail, rnotes, savebtn, cancelbtn};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
-    for (QWidget* w : {rname, rtype, rphone, rfax, rsite, remail})
+    for (QLineEdit* w : {rname, rtype, rphone, rfax, rsite, remail}) {
+        ui::TakeOnlyCodePage(w, desktop_);
         w->installEventFilter(this);
+    }
 
     ActiveControl = rname;
 }

@@ -2,6 +2,9 @@
 // their events to the handlers.
 #include "app/phonebookwindow.h"
 
+#include "app/listdrop.h"
+#include "ui/classicpalette.h"
+
 #include "app/clicklabel.h"
 #include "app/listingdialog.h"
 #include "app/mainwindowmessages.h"
@@ -101,10 +104,13 @@ PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
     setWindowTitle(QString::fromUtf8(shared::MainWindowTitle));
     // Other programs find the window by its title and send it their messages.
     messages_ = new MainWindowMessages(this);
+    messages_->OnListFile([this](const std::string& path) { OpenListFileWhenFree(path); });
     setWindowIcon(pictures::ApplicationIcon());
     setFixedSize(542, 323);
     setAutoFillBackground(true);
-    SetColour(this, QPalette::Window, QColor(192, 192, 192));
+    // The window's own colours (its grey, the white name list, the card's
+    // inks) go with the classic scheme whole, not with the desktop's theme.
+    setPalette(ui::ClassicPalette());
 
     BuildToolbar();
     BuildListStrip();
@@ -118,6 +124,7 @@ PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
     Timer1->setSingleShot(true);
 
     ConnectHandlers();
+    new ListDrop(*this);
 }
 
 PhoneBookWindow::~PhoneBookWindow() = default;
@@ -212,6 +219,7 @@ void PhoneBookWindow::BuildNamePanel() {
     ResidentName = new ui::UpperCaseEdit(Panel1, 40);
     ResidentName->setObjectName("ResidentName");
     ResidentName->setGeometry(4, 5, 234, 21);
+    ui::TakeOnlyCodePage(ResidentName, desktop_);
     // The selection stays visible while another window has the focus.
     QPalette namePalette = ResidentName->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})

@@ -719,7 +719,7 @@ void FileReplacement::CreateScratch(unsigned mode) {
         if (fd_ >= 0)
             scratch_ = name;
         else if (errno != EEXIST || attempt == 100)
-            Fail(what, target_, errno);
+            FailInFolder(what, errno);
     }
     // Locked while it lives, so that no other writer takes it for debris. A
     // copy this new is held by no one but another writer's look for debris,
@@ -737,6 +737,19 @@ void FileReplacement::CreateScratch(unsigned mode) {
         SysUnlink(scratch_, true);
         Fail(what, target_, err);
     }
+}
+
+void FileReplacement::FailInFolder(const char* what, int err) const {
+    // The copy is made in the target's folder: where the folder is what may
+    // not be written, the message names it, not the file.
+    if (err != EACCES && err != EPERM && err != EROFS)
+        Fail(what, target_, err);
+    const std::string folder =
+        shared::Utf8ToCodePage(FolderOfOs(targetOs_)).value_or(FolderOfOs(target_));
+    throw FileError(KindOf(err),
+                    std::string(what) + " \"" + target_ + "\": its folder \"" + folder +
+                        "\" cannot be written: " + std::strerror(err),
+                    err);
 }
 
 FileReplacement::~FileReplacement() {

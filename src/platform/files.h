@@ -194,6 +194,8 @@ public:
 private:
     void Begin(const OpenFile* target);
     void CreateScratch(unsigned mode);
+    // Fails the making of the new copy with the system's error err.
+    [[noreturn]] void FailInFolder(const char* what, int err) const;
     // Closes and removes the new copy unless it was put in place.
     void Discard();
 

@@ -9,18 +9,21 @@ bool StartTrayCompanion(platform::Desktop& desktop, const std::string& appDir) {
     return desktop.StartProgram(appDir + CompanionStartName, appDir);
 }
 
-bool StopTrayCompanion(platform::Desktop& desktop) {
+std::optional<platform::windows::WindowHandle> FindTrayCompanion(platform::Desktop& desktop) {
     const std::string wanted = shared::Trim(CompanionWindowTitle);
-    for (const platform::windows::WindowInfo& window : desktop.ListWindows()) {
-        if (window.title != wanted)
-            continue;
-        if (desktop.SendWindowMessage(window.handle, CompanionQuery, 0, 0) !=
-            shared::AcknowledgeValue)
-            continue;
-        desktop.SendWindowMessage(window.handle, CompanionEnd, 0, 0);
-        return true;
-    }
-    return false;
+    for (const platform::windows::WindowInfo& window : desktop.ListWindows())
+        if (window.title == wanted && desktop.SendWindowMessage(window.handle, CompanionQuery, 0,
+                                                                0) == shared::AcknowledgeValue)
+            return window.handle;
+    return std::nullopt;
+}
+
+bool StopTrayCompanion(platform::Desktop& desktop) {
+    const std::optional<platform::windows::WindowHandle> companion = FindTrayCompanion(desktop);
+    if (!companion)
+        return false;
+    desktop.SendWindowMessage(*companion, CompanionEnd, 0, 0);
+    return true;
 }
 
 } // namespace prefs

@@ -5,6 +5,7 @@
 #include "platform/desktop.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace prefs {
@@ -23,10 +24,15 @@ inline constexpr const char* CompanionStartName = "vivazidaverera.exe";
 // wait for it; false when it cannot be started (nothing is reported).
 bool StartTrayCompanion(platform::Desktop& desktop, const std::string& appDir);
 
-// Goes through the top-level windows in order and sends the end message to
-// the first whose title is the companion's and that acknowledges the query;
-// windows of that title that answer anything else, or nothing within the
-// desktop's wait, are passed over. True when the end message was sent.
+// The window of a running companion: going through the top-level windows in
+// order, the first whose title is the companion's and that acknowledges the
+// query; windows of that title that answer anything else, or nothing within
+// the desktop's wait, are passed over. Nothing when none acknowledges. A
+// companion that starts looks for one and ends when it finds it.
+std::optional<platform::windows::WindowHandle> FindTrayCompanion(platform::Desktop& desktop);
+
+// Sends the end message to the window FindTrayCompanion finds. True when the
+// end message was sent.
 bool StopTrayCompanion(platform::Desktop& desktop);
 
 } // namespace prefs

@@ -134,6 +134,14 @@ void ListCopy::NewRecord(const std::string& stored382, int64_t at) {
     rule_.Feed(FirstNameByte(stored382[0]));
 }
 
+void ListCopy::MovedBack(const RecordBlock& block, int64_t from, int64_t to, int64_t shift) {
+    if (from >= to)
+        return;
+    Write(block.Record(from - block.first), to - from, from + shift);
+    for (int64_t r = to - 1; r >= from; --r)
+        movedBack_.Feed(FirstNameByte(*block.Record(r - block.first)));
+}
+
 void ListCopy::Finish(int64_t newCount) {
     const int64_t size = static_cast<int64_t>(source_.Size());
     const int64_t tailFrom = RecordOffset(RecordCount(size));
@@ -144,6 +152,7 @@ void ListCopy::Finish(int64_t newCount) {
         out_.WriteAt(static_cast<uint64_t>(RecordOffset(newCount)), tail.data(), tail.size());
     }
     std::string head = Head();
+    movedBack_.FeedInto(rule_);
     index_ = rule_.Finish();
     head.replace(static_cast<std::size_t>(IndexOffset), static_cast<std::size_t>(IndexSize),
                  EncodeLetterIndex(index_));

@@ -34,6 +34,11 @@ public:
     void Records(int64_t from, int64_t to, int64_t at);
     // One stored (scrambled) record as new record at, in the same order.
     void NewRecord(const std::string& stored382, int64_t at);
+    // Old records [from, to), whole in the block a backward pass read,
+    // become new records from + shift, ...; called from the end of the list
+    // towards its start, before the calls above, for the records that end
+    // the new copy.
+    void MovedBack(const RecordBlock& block, int64_t from, int64_t to, int64_t shift);
     // The source's piece after its last whole record, then the head with the
     // index of the records in the order they were copied.
     void Finish(int64_t newCount);
@@ -53,6 +58,7 @@ private:
     platform::FileReplacement& out_;
     ReadStats& stats_;
     LetterIndexRule rule_;
+    BackwardRuns movedBack_;
     LetterIndex index_;
     std::string head_;
     std::vector<char> edge_;

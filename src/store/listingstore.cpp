@@ -107,6 +107,41 @@ int64_t ScanBackward(RecordScanner& scanner, const View& view, int64_t scanCount
     return place;
 }
 
+// The sorted insert's scan over a whole list of count records, from its end
+// towards its start, as ScanBackward: every record it passes sorts after the
+// new one and moves by one record, so each block is written into the new
+// copy as the scan passes it, and a first-sorting name costs one pass over
+// the file instead of a scan and then a copy. Gives the place of the new
+// record and the first record already moved (count when none).
+struct Scanned {
+    int64_t place;
+    int64_t moved;
+};
+Scanned ScanMoving(RecordScanner& scanner, ListCopy& copy, int64_t count, const std::string& name,
+                   ReadStats& stats) {
+    const std::size_t len = name.size();
+    if (len == 0 || count == 0) {
+        stats.scanned += count;
+        return {0, count};
+    }
+    Scanned s{0, count};
+    scanner.Backward(0, count, static_cast<std::size_t>(RecordSize), [&](const RecordBlock& b) {
+        for (int64_t k = b.count - 1; k >= 0; --k) {
+            ++stats.scanned;
+            if (CompareWithStored(name, b.Record(k), len) > 0) {
+                s.place = b.first + k + 1;
+                copy.MovedBack(b, s.place, s.moved, 1);
+                s.moved = s.place;
+                return false;
+            }
+        }
+        copy.MovedBack(b, b.first, s.moved, 1);
+        s.moved = b.first;
+        return true;
+    });
+    return s;
+}
+
 // Copies view records [a, b) as new records a + shift, ...
 void CopyView(ListCopy& copy, const View& view, int64_t a, int64_t b, int64_t shift) {
     if (a >= b)
@@ -207,7 +242,15 @@ ListChange ListingStore::PlaceRecord(const std::string& plain, int64_t replaced,
     const int64_t listBytes = size - (skip >= 0 ? RecordSize : 0) - HeadSize;
     const int64_t fileCount = shared::DivRoundHalfEven(listBytes, RecordSize);
 
-    int64_t place = ScanBackward(scanner, view, scanCount, name, stats_);
+    // An insertion writes the records its scan passes as it goes; a
+    // replacement keeps the offsets of those beyond the one it replaces, so
+    // it scans first.
+    Scanned scanned{0, view.count};
+    if (skip < 0)
+        scanned = ScanMoving(scanner, copy, scanCount, name, stats_);
+    else
+        scanned.place = ScanBackward(scanner, view, scanCount, name, stats_);
+    int64_t place = scanned.place;
     if (pending_)
         pending_->RunPending();
 
@@ -225,7 +268,7 @@ ListChange ListingStore::PlaceRecord(const std::string& plain, int64_t replaced,
 
     CopyView(copy, view, 0, place, 0);
     copy.NewRecord(ScrambleRecord(plain), place);
-    CopyView(copy, view, place, view.count, 1);
+    CopyView(copy, view, place, scanned.moved, 1);
     copy.Finish(view.count + 1);
     out.Commit();
     return Changed(copy.Index(), place, view.count + 1);
@@ -277,8 +320,7 @@ int32_t ListingStore::RewriteListing(int32_t i, const std::string& plain, SeenRe
     ++stats_.opens;
     // A rewrite never lengthens the file: the record must be there whole, in
     // the file as it is under the lock, and still be the listing read.
-    const int64_t at =
-        Where(f, RecordCount(static_cast<int64_t>(f.Size())), i, seen, &plain);
+    const int64_t at = Where(f, RecordCount(static_cast<int64_t>(f.Size())), i, seen, &plain);
     const std::string stored = ScrambleRecord(plain);
     f.WriteAt(static_cast<uint64_t>(RecordOffset(at)), stored.data(), stored.size());
     // The edit is on the disk when the command reports it done.

@@ -1,7 +1,9 @@
 #include "ui/limitedmemo.h"
 
+#include "platform/desktop.h"
 #include "ui/toolkit.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -20,8 +22,8 @@ int RecordLength(const QString& text) {
 
 } // namespace
 
-LimitedMemo::LimitedMemo(QWidget* parent, int maxLength)
-    : QPlainTextEdit(parent), maxLength_(maxLength) {
+LimitedMemo::LimitedMemo(platform::Desktop& desktop, QWidget* parent, int maxLength)
+    : QPlainTextEdit(parent), desktop_(desktop), maxLength_(maxLength) {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setTabChangesFocus(true);
@@ -45,8 +47,10 @@ void LimitedMemo::keyPressEvent(QKeyEvent* e) {
         adds = 2;
     else if (!e->text().isEmpty() && e->text().at(0).isPrint())
         adds = RecordLength(e->text());
-    if (adds > 0 && adds > Room()) {
-        e->accept(); // the box is full: the key is dropped
+    // A full box drops the key, as one that types a character the code page
+    // cannot hold.
+    if ((adds > 0 && adds > Room()) || FirstNotHeld(e->text())) {
+        e->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(e);
@@ -56,6 +60,12 @@ void LimitedMemo::insertFromMimeData(const QMimeData* source) {
     if (!source->hasText())
         return;
     QString text = source->text();
+    if (std::optional<char32_t> c = FirstNotHeld(text)) {
+        // Told once the paste or the drop has ended.
+        QMetaObject::invokeMethod(
+            this, [this, c] { desktop_.ShowMessage(PastedTextRefused(*c)); }, Qt::QueuedConnection);
+        return;
+    }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     int room = Room();
     int keep = 0, used = 0;
@@ -67,6 +77,14 @@ void LimitedMemo::insertFromMimeData(const QMimeData* source) {
         ++keep;
     }
     textCursor().insertText(text.left(keep));
+}
+
+void LimitedMemo::inputMethodEvent(QInputMethodEvent* e) {
+    if (FirstNotHeld(e->commitString())) {
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(e);
 }
 
 } // namespace ui

@@ -27,9 +27,17 @@ QString FromBytes(const std::string& bytes);
 // page cannot hold: where a text enters, it is refused then, with
 // shared::CannotHold naming it.
 std::optional<std::string> ToBytesChecked(const QString& text);
-// A character that the code page cannot hold becomes "?"; where a text
-// enters, ToBytesChecked refuses it instead.
+// The bytes of a text that the code page holds, as every edit's text is;
+// throws (InvalidInput) for one it cannot hold, which is never altered.
 std::string ToBytes(const QString& text);
+// The first character of the text that the code page cannot hold, if any.
+std::optional<char32_t> FirstNotHeld(const QString& text);
+// A text as a message shows it: each character that the code page cannot
+// hold written as its code ("U+0416").
+std::string ForMessage(const QString& text);
+// The message that refuses a pasted or dropped text for its character c,
+// which the code page cannot hold.
+std::string PastedTextRefused(char32_t c);
 
 // The general error report: runs a handler and, when it ends with an error,
 // shows the error's text in the desktop's message box; the program goes on
@@ -65,6 +73,12 @@ void CentreOver(QWidget* dialog, QWidget* owner);
 // An edit of a line of a text file (a list name, a location) takes no line
 // break, typed or pasted: each would start a new line in the file.
 void TakeNoLineBreaks(QLineEdit* edit);
+
+// An edit takes only text that the code page can hold, as it takes no
+// character past its length: a character typed that it cannot hold is
+// dropped, and a pasted or dropped text that holds one is refused whole with a
+// message naming the character.
+void TakeOnlyCodePage(QLineEdit* edit, platform::Desktop& desktop);
 
 // Whether the event is a control losing the focus to another control of the
 // program, which is what leaving a field means; the window losing its

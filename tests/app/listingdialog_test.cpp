@@ -9,6 +9,7 @@
 #include "ui/toolkit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,7 +36,7 @@ void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), key, mods);
 }
 void Type(const QString& text) {
-    QTest::keyClicks(QApplication::focusWidget(), text);
+    testsupport::TypeKeys(QApplication::focusWidget(), text);
 }
 
 enum class Kind { Add, Edit };
@@ -257,6 +258,46 @@ TEST_P(ListingDialogTest, ATextTheCodePageCannotHoldIsRefused) {
     messages.clear();
     r = RunModal(*d, [&] {
         Child<QLineEdit>(d.get(), "rphone")->setText(text);
+        Child<QPushButton>(d.get(), "savebtn")->click();
+    });
+    EXPECT_EQ(r, ui::mrOk);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(d->Text(store::Phone), "555-\xC6");
+}
+
+// No field takes a character that the code page cannot hold: typed, it is
+// dropped; pasted, the text is refused with a message naming it. Where the
+// code page holds it, it is typed and saved in its bytes.
+TEST_P(ListingDialogTest, NoFieldTakesACharacterTheCodePageCannotHold) {
+    const QString zhe = QString::fromUtf8("\xD0\x96"); // a Cyrillic letter
+    int r = RunModal(*d, [&] {
+        for (const char* name : FieldControls) {
+            SCOPED_TRACE(name);
+            QWidget* w = Child<QWidget>(d.get(), name);
+            w->setFocus();
+            QMetaObject::invokeMethod(w, "clear");
+            testsupport::TypeKeys(w, QStringLiteral("1") + zhe);
+            QApplication::clipboard()->setText(QStringLiteral("2") + zhe);
+            QMetaObject::invokeMethod(w, "paste");
+            QApplication::processEvents();
+        }
+        Child<QPushButton>(d.get(), "savebtn")->click();
+    });
+    EXPECT_EQ(r, ui::mrOk);
+    for (int f = 0; f < store::FieldCount; ++f)
+        EXPECT_EQ(d->Text(static_cast<store::Field>(f)), "1") << FieldControls[f];
+    EXPECT_EQ(messages,
+              QStringList(store::FieldCount,
+                          QStringLiteral("The pasted text holds a character that Windows-1252 "
+                                         "cannot hold: U+0416")));
+
+    testsupport::ScopedCodePage cyrillic(1251);
+    ASSERT_TRUE(cyrillic.Ok());
+    messages.clear();
+    r = RunModal(*d, [&] {
+        Child<QLineEdit>(d.get(), "rphone")->clear();
+        Child<QLineEdit>(d.get(), "rphone")->setFocus();
+        Type(QStringLiteral("555-") + zhe);
         Child<QPushButton>(d.get(), "savebtn")->click();
     });
     EXPECT_EQ(r, ui::mrOk);

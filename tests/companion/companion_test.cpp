@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -118,7 +119,7 @@ TEST_F(CompanionTest, EveryOpenCommandStartsTheProgramFromItsFolderAndExitEnds) 
     EXPECT_EQ(ends_, 1);
 }
 
-TEST(CompanionProgram, StartedByItsLowerCaseNameItAnswersThenEndsWhenAsked) {
+TEST(CompanionProgram, StartedByItsLowerCaseNameItAnswersKeepsASecondFromRunningAndEndsWhenAsked) {
     testsupport::EndpointScope scope;
     testsupport::TempDir app;
     std::filesystem::copy_file(QUILLON_COMPANION_EXE, app.File(shared::CompanionFileName));
@@ -129,6 +130,17 @@ TEST(CompanionProgram, StartedByItsLowerCaseNameItAnswersThenEndsWhenAsked) {
     ASSERT_TRUE(WaitUntil([&] { return (window = CompanionWindow()) != 0; }));
     EXPECT_EQ(pw::SendWindowMessage(window, prefs::CompanionQuery, 0, 0),
               std::optional<int32_t>(shared::AcknowledgeValue));
+
+    // A second one finds it and ends at once, without a window of its own.
+    QProcess second;
+    second.setWorkingDirectory(QString::fromStdString(app.Path()));
+    second.start(QString::fromStdString(app.File(shared::CompanionFileName)), {});
+    ASSERT_TRUE(second.waitForStarted());
+    const bool ended = second.waitForFinished(20000);
+    if (!ended)
+        second.kill();
+    EXPECT_TRUE(ended) << "a second companion runs on";
+    EXPECT_EQ(second.exitCode(), 0);
 
     EXPECT_TRUE(prefs::StopTrayCompanion(desktop));
     // It ended on its own: its endpoint took its socket file with it.

@@ -121,6 +121,29 @@ TEST_F(ListDialogs, ATextTheCodePageCannotHoldIsRefused) {
     EXPECT_FALSE(testsupport::Exists(app.File("new.qln")));
 }
 
+// No field takes a character that the code page cannot hold: typed, it is
+// dropped; pasted, the text is refused with a message naming it.
+TEST_F(ListDialogs, NoFieldTakesACharacterTheCodePageCannotHold) {
+    const QString zhe = QString::fromUtf8("\xD0\x96"); // not in Windows-1252
+    const std::pair<QWidget*, const char*> fields[] = {
+        {install, "listname"},  {install, "listlocation"}, {edit, "listname"},
+        {edit, "listlocation"}, {blank, "listname"},       {blank, "filename"}};
+    for (const auto& [dialog, name] : fields) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        QLineEdit* field = Child<QLineEdit>(dialog, name);
+        field->setText(QStringLiteral("Home"));
+        testsupport::TypeKeys(field, zhe + QStringLiteral("s"));
+        EXPECT_EQ(field->text(), QStringLiteral("Homes"));
+        QApplication::clipboard()->setText(QStringLiteral("Old ") + zhe);
+        field->paste();
+        QApplication::processEvents();
+        EXPECT_EQ(field->text(), QStringLiteral("Homes"));
+        EXPECT_EQ(messages, std::vector<std::string>{"The pasted text holds a character that "
+                                                     "Windows-1252 cannot hold: U+0416"});
+    }
+}
+
 TEST_F(ListDialogs, BrowseStartsInAppDirAndTakesNameFromTheFile) {
     struct Case {
         std::string chosen;

@@ -14,7 +14,9 @@
 #include "ui/limitedmemo.h"
 #include "ui/toolkit.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,17 +89,8 @@ void Click(QWidget* d, const char* button) {
     QTest::mouseClick(Child<QPushButton>(d, button), Qt::LeftButton);
 }
 
-// Types text into w as keys; a letter beyond ASCII comes as the key a
-// keyboard layout of its own would send.
 void Keys(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
+    testsupport::TypeKeys(w, text);
 }
 
 void Type(QWidget* w, const QString& text) {
@@ -215,6 +208,34 @@ TEST_F(SearchDialogsTest, AdvancedSearchFindsWhatEveryCriterionHolds) {
         EXPECT_EQ(rows, c.rows);
     }
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A name of the whole width of the field is cut by the result list; the
+// row's hint shows it whole. The hidden button that Escape presses has a
+// name for screen readers.
+TEST_F(SearchDialogsTest, EveryRowShowsTheWholeNameAsItsHintAndTheCancelButtonHasAName) {
+    const std::string longest = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW 5";
+    ASSERT_EQ(longest.size(), 40u);
+    Write({testsupport::Listing(longest, "555-0100")});
+    for (SearchForm* d : {static_cast<SearchForm*>(advanced), static_cast<SearchForm*>(reverse)}) {
+        SCOPED_TRACE(d->windowTitle().toStdString());
+        QString hint;
+        Open(d, [&] {
+            if (d == advanced)
+                Type(Child<QLineEdit>(d, "rname"), QStringLiteral("W"));
+            else
+                Type(Child<QLineEdit>(d, "rphone"), QStringLiteral("555"));
+            Click(d, "searchbtn");
+            auto* rows = Child<QListWidget>(d, "resultlist");
+            ASSERT_EQ(rows->count(), 1);
+            hint = rows->item(0)->toolTip();
+        });
+        EXPECT_EQ(hint.toStdString(), longest);
+        QAccessibleInterface* button =
+            QAccessible::queryAccessibleInterface(Child<QPushButton>(d, "cancelsearchbtn"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name).toStdString(), "Cancel search");
+    }
 }
 
 TEST_F(SearchDialogsTest, TheCaptionShowsEveryProgressUpdate) {
@@ -370,6 +391,32 @@ TEST_F(SearchDialogsTest, CloseEmptiesEveryCriterionButWebsiteAndEMail) {
          [&] { EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(advanced, "rname")); });
     Open(reverse,
          [&] { EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(reverse, "rphone")); });
+}
+
+// No criterion takes a character that the code page cannot hold: typed, it
+// is dropped; pasted, the text is refused with a message naming it.
+TEST_F(SearchDialogsTest, NoCriterionTakesACharacterTheCodePageCannotHold) {
+    const QString zhe = QString::fromUtf8("\xD0\x96"); // not in Windows-1252
+    const std::pair<SearchForm*, const char*> criteria[] = {
+        {advanced, "rname"},  {advanced, "rtype"},    {advanced, "rphone"},
+        {advanced, "rfax"},   {advanced, "raddress"}, {advanced, "rsite"},
+        {advanced, "remail"}, {advanced, "rnotes"},   {reverse, "rphone"}};
+    for (const auto& [dialog, name] : criteria) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        QWidget* w = Child<QWidget>(dialog, name);
+        QMetaObject::invokeMethod(w, "clear");
+        Type(w, QStringLiteral("5") + zhe);
+        QApplication::clipboard()->setText(zhe);
+        QMetaObject::invokeMethod(w, "paste");
+        QApplication::processEvents();
+        auto* memo = qobject_cast<ui::LimitedMemo*>(w);
+        EXPECT_EQ(memo ? memo->toPlainText() : static_cast<QLineEdit*>(w)->text(),
+                  QStringLiteral("5"));
+        EXPECT_EQ(messages, QStringList(QStringLiteral(
+                                "The pasted text holds a character that Windows-1252 cannot "
+                                "hold: U+0416")));
+    }
 }
 
 // How a search is started after the number is typed.

@@ -2,8 +2,12 @@
 // objectNames carry them.
 #pragma once
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QObject>
 #include <QString>
+#include <QTest>
+#include <QWidget>
 
 #include <stdexcept>
 #include <string>
@@ -17,6 +21,19 @@ template <class Widget> Widget* Child(const QObject* window, const char* name) {
     if (!widget)
         throw std::runtime_error(std::string("no control named ") + name);
     return widget;
+}
+
+// Types text into w as keys; a letter beyond ASCII comes as the key a
+// keyboard layout of its own would send.
+inline void TypeKeys(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(w, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
 }
 
 } // namespace testsupport

@@ -2,6 +2,9 @@
 #include "store/listingstore.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+
 using namespace store;
 
 namespace {
@@ -38,4 +41,32 @@ TEST(LetterIndexRule, RunsOfFirstBytes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(BuildLetterIndex(Bytes(c.firstBytes)), c.expected) << '"' << c.firstBytes << '"';
+}
+
+// Every list of up to eight records over a space and three letters, split at
+// every record: the head fed to the rule in order and the rest fed backwards,
+// as a pass from the end meets them, give the index of the whole list.
+TEST(BackwardRuns, GiveTheIndexOfTheRecordsTheyMet) {
+    const std::string alphabet = " ABC";
+    for (int n = 0; n <= 8; ++n) {
+        int total = 1;
+        for (int k = 0; k < n; ++k)
+            total *= 4;
+        for (int code = 0; code < total; ++code) {
+            std::string seq;
+            for (int k = 0, c = code; k < n; ++k, c /= 4)
+                seq += alphabet[static_cast<std::size_t>(c % 4)];
+            const LetterIndex whole = BuildLetterIndex(Bytes(seq));
+            for (std::size_t head = 0; head <= seq.size(); ++head) {
+                LetterIndexRule rule;
+                for (std::size_t k = 0; k < head; ++k)
+                    rule.Feed(static_cast<uint8_t>(seq[k]));
+                BackwardRuns tail;
+                for (std::size_t k = seq.size(); k > head; --k)
+                    tail.Feed(static_cast<uint8_t>(seq[k - 1]));
+                tail.FeedInto(rule);
+                ASSERT_EQ(rule.Finish(), whole) << '"' << seq << "\" split at " << head;
+            }
+        }
+    }
 }

@@ -359,3 +359,40 @@ TEST(ListingStore, ChangesLeaveNoScratchFileBehind) {
     EXPECT_EQ(f.dir.Entries(), std::vector<std::string>{"list.qln"});
     EXPECT_EQ(WorkingDirectoryEntries(), cwdBefore);
 }
+
+// A name that sorts first moves every record: its scan writes them into the
+// new copy as it passes them, so the list is read once, not scanned and then
+// copied; a deletion of the first listing likewise. The result is the list
+// with the record in its place and the index its records give (the list is
+// not in order, so that a letter begins two runs).
+TEST(ListingStore, ChangesAtTheStartReadTheListOnce) {
+    Names names;
+    for (int k = 0; k < 9000; ++k)
+        names.push_back(std::string(1, "BCBD"[k * 4 / 9000]) + std::to_string(100000 + k));
+    const std::string image = ListImage(names);
+    const int64_t records = static_cast<int64_t>(image.size()) - HeadSize;
+    struct Case {
+        const char* what;
+        std::function<int32_t(ListingStore&)> change;
+        Names expected;
+    } cases[] = {
+        {"insert first", [](ListingStore& s) { return s.InsertListing(Plain("AARON")).record; },
+         [&] {
+             Names n = names;
+             n.insert(n.begin(), "AARON");
+             return n;
+         }()},
+        {"delete first", [](ListingStore& s) { return s.DeleteListing(0).record; },
+         Names(names.begin() + 1, names.end())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreOnFile f(image);
+        const ReadStats before = f.store.Stats();
+        EXPECT_EQ(c.change(f.store), 0);
+        EXPECT_LT(f.store.Stats().bytes - before.bytes, records + records / 10);
+        // The index of the records as well: a letter's later run (B) sets
+        // its entries.
+        EXPECT_EQ(f.Bytes(), ListImage(c.expected));
+    }
+}

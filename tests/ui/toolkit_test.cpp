@@ -1,8 +1,11 @@
 #include "ui/toolkit.h"
 
+#include "gui_support/widgets.h"
 #include "platform/files.h"
+#include "shared/error.h"
 #include "support/recordingdesktop.h"
 #include "support/scopedcodepage.h"
+#include "ui/limitedmemo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,29 +66,117 @@ TEST(Toolkit, UpperCaseEditTurnsTypedAndPastedLettersIntoCapitalsWithinItsLength
 
 TEST(Toolkit, TextsCrossTheEdgeInWindows1252) {
     EXPECT_EQ(ui::ToBytes(QString::fromUtf8("\xE2\x82\xAC 5 caf\xC3\xA9")), "\x80 5 caf\xE9");
-    EXPECT_EQ(ui::ToBytes(QString::fromUtf8("snow\xE2\x98\x83")), "snow?");
     EXPECT_EQ(ui::FromBytes("\x80"), QString::fromUtf8("\xE2\x82\xAC"));
 }
 
-// The checked form refuses what the code page cannot hold; the plain one
-// turns each such character, and only it, into "?".
+// What the code page cannot hold is refused, never turned into another
+// character; a message writes each such character as its code.
 TEST(Toolkit, TextsCrossTheEdgeInTheCodePageInForce) {
     const QString cyrillic = QString::fromUtf8("\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0");
+    const QString snowman = QString::fromUtf8("snow\xE2\x98\x83");
     EXPECT_EQ(ui::ToBytesChecked(QString::fromUtf8("caf\xC3\xA9")),
               std::optional<std::string>("caf\xE9"));
     EXPECT_FALSE(ui::ToBytesChecked(cyrillic).has_value());
+    EXPECT_THROW(ui::ToBytes(snowman), shared::Error);
+    EXPECT_EQ(ui::FirstNotHeld(QStringLiteral("a") + cyrillic), char32_t(0x41F));
+    EXPECT_EQ(ui::ForMessage(snowman + QString::fromUtf8(" \xF0\x9F\x98\x80 \xC3\xA9")),
+              "snowU+2603 U+1F600 \xE9");
     {
         testsupport::ScopedCodePage russian(1251);
         EXPECT_EQ(ui::ToBytesChecked(cyrillic), std::optional<std::string>("\xCF\xE0\xEF\xEA\xE0"));
         EXPECT_EQ(ui::FromBytes("\xCF\xE0\xEF\xEA\xE0"), cyrillic);
-        EXPECT_EQ(ui::ToBytes(QString::fromUtf8("\xCE\xA9 ") + cyrillic), "? \xCF\xE0\xEF\xEA\xE0");
+        EXPECT_THROW(ui::ToBytes(QString::fromUtf8("\xCE\xA9 ") + cyrillic), shared::Error);
+        EXPECT_FALSE(ui::FirstNotHeld(cyrillic).has_value());
     }
     {
         testsupport::ScopedCodePage japanese(932);
         const QString kanji = QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC");
         EXPECT_EQ(ui::ToBytes(kanji), "\x93\xFA\x96\x7B");
-        EXPECT_EQ(ui::ToBytes(kanji + QString::fromUtf8("\xED\x95\x9C")), "\x93\xFA\x96\x7B?");
+        EXPECT_EQ(ui::FirstNotHeld(kanji + QString::fromUtf8("\xED\x95\x9C")), char32_t(0xD55C));
         EXPECT_EQ(ui::FromBytes("\x93\xFA\x96\x7B"), kanji);
+    }
+}
+
+// Every kind of edit takes no character that the code page cannot hold: a
+// typed one is dropped without a word, as one past the edit's length; a
+// pasted text that holds one is refused whole with a message naming it.
+// Where the code page holds them, both are taken.
+TEST(Toolkit, AnEditTakesOnlyWhatTheCodePageHolds) {
+    const QString zhuk = QString::fromUtf8("\xD0\x96\xD0\xA3\xD0\x9A"); // not in Windows-1252
+    enum Kind { UpperCase, LineOfAFile, LineOfAFileGuardedFirst, Memo };
+    struct Case {
+        const char* title;
+        Kind kind;
+        QString pasted;
+        std::string message; // in Windows-1252
+    } cases[] = {
+        {"upper-case edit", UpperCase, QStringLiteral("B") + zhuk, "U+0416"},
+        {"line of a text file", LineOfAFile, QStringLiteral("B") + zhuk, "U+0416"},
+        {"line of a text file, guarded first", LineOfAFileGuardedFirst,
+         QString::fromUtf8("B\xF0\x9F\x98\x80"), "U+1F600"},
+        {"memo", Memo, QStringLiteral("B") + zhuk, "U+0416"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        testsupport::RecordingDesktop desktop;
+        QWidget window;
+        QWidget* w = nullptr;
+        ui::LimitedMemo* memo = nullptr;
+        QLineEdit* edit = nullptr;
+        if (c.kind == Memo) {
+            w = memo = new ui::LimitedMemo(desktop, &window, 100);
+        } else {
+            edit =
+                c.kind == UpperCase ? new ui::UpperCaseEdit(&window, 40) : new QLineEdit(&window);
+            if (c.kind == LineOfAFileGuardedFirst)
+                ui::TakeOnlyCodePage(edit, desktop);
+            if (c.kind != UpperCase)
+                ui::TakeNoLineBreaks(edit);
+            if (c.kind != LineOfAFileGuardedFirst)
+                ui::TakeOnlyCodePage(edit, desktop);
+            w = edit;
+        }
+        window.show();
+        w->setFocus();
+        auto text = [&] { return memo ? memo->toPlainText() : edit->text(); };
+        auto paste = [&] {
+            QApplication::clipboard()->setText(c.pasted);
+            if (memo)
+                memo->paste();
+            else
+                edit->paste();
+            QApplication::processEvents();
+        };
+
+        testsupport::TypeKeys(w, QStringLiteral("A") + zhuk + QStringLiteral("A"));
+        EXPECT_EQ(text(), QStringLiteral("AA"));
+        paste();
+        EXPECT_EQ(text(), QStringLiteral("AA"));
+        EXPECT_EQ(
+            desktop.messages,
+            std::vector<std::string>{
+                "The pasted text holds a character that Windows-1252 cannot hold: " + c.message});
+        // A line break stays out of the line of a file, whatever else it holds.
+        if (edit && c.kind != UpperCase) {
+            QApplication::clipboard()->setText(QStringLiteral("C\nD"));
+            edit->paste();
+            EXPECT_EQ(text(), QStringLiteral("AACD"));
+        }
+
+        testsupport::ScopedCodePage russian(1251);
+        ASSERT_TRUE(russian.Ok());
+        desktop.messages.clear();
+        if (memo)
+            memo->clear();
+        else
+            edit->clear();
+        testsupport::TypeKeys(w, zhuk);
+        EXPECT_EQ(text(), zhuk);
+        if (c.pasted.contains(zhuk)) {
+            paste();
+            EXPECT_EQ(text(), zhuk + c.pasted);
+        }
+        EXPECT_TRUE(desktop.messages.empty());
     }
 }
 

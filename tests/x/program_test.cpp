@@ -2,15 +2,21 @@
 // keys and clicks as a user drives it: its caption as the title bar shows it,
 // where each window shows and which title bar buttons it asks for, each time
 // it shows, the state the main window comes back in, Ctrl with the physical
-// key of a digit on another keyboard layout, and a program folder that the
-// code page cannot hold.
+// key of a digit on another keyboard layout, a program folder that the
+// code page cannot hold, and letters typed and pasted into the name edit that
+// the code page cannot hold.
 #include "catalogue/cataloguefile.h"
 #include "shared/constants.h"
 #include "store/listformat.h"
 #include "support/listimage.h"
+#include "support/process.h"
 #include "support/tempdir.h"
 #include "support/wait.h"
 #include "x/xsession.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -169,15 +175,17 @@ TEST_F(ProgramOnXTest, TheCaptionThePlaceOnTheScreenAndCtrlWithTheKeyOfADigit) {
 // it has (the main window: moving, minimising and closing; a dialog: moving
 // alone, Manage Lists also its close box) each time it shows: the toolkit
 // makes the window anew for every showing.
-TEST_F(ProgramOnXTest, EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime) {
+namespace {
+
+void EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime(const XServer& x) {
     Installed app;
     app.WithLists({{"home", {"ADAMS", "BAKER", "CLARK"}}});
-    auto program = app.Start();
+    auto program = app.Start({{"DISPLAY", x.Display()}});
     ASSERT_TRUE(program->Started());
-    const std::string main = x().WaitForWindow(MainTitle);
+    const std::string main = x.WaitForWindow(MainTitle);
     ASSERT_FALSE(main.empty());
-    EXPECT_EQ(x().MotifFunctions(main), Move | Minimize | Close);
-    const XServer::Rect owner = SettledFrame(x(), main);
+    EXPECT_EQ(x.MotifFunctions(main), Move | Minimize | Close);
+    const XServer::Rect owner = SettledFrame(x, main);
 
     struct Dialog {
         const char* title;
@@ -196,20 +204,35 @@ TEST_F(ProgramOnXTest, EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime)
     for (const Dialog& d : dialogs) {
         for (int showing = 1; showing <= 2; ++showing) {
             SCOPED_TRACE(std::string(d.title) + ", showing " + std::to_string(showing));
-            Keys(x(), main, d.open, d.open.size() > 1 ? program->Pid() : 0);
-            const std::string dialog = x().WaitForWindow(d.title);
+            Keys(x, main, d.open, d.open.size() > 1 ? program->Pid() : 0);
+            const std::string dialog = x.WaitForWindow(d.title);
             ASSERT_FALSE(dialog.empty());
-            const XServer::Rect frame = SettledFrame(x(), dialog);
+            const XServer::Rect frame = SettledFrame(x, dialog);
             const std::pair<int, int> centre = CentredOver(owner, frame);
             EXPECT_EQ(frame.left, centre.first);
             EXPECT_EQ(frame.top, centre.second);
-            EXPECT_EQ(x().MotifFunctions(dialog), d.functions);
-            Keys(x(), dialog, d.close);
-            ASSERT_TRUE(x().WaitUntilGone(d.title));
+            EXPECT_EQ(x.MotifFunctions(dialog), d.functions);
+            Keys(x, dialog, d.close);
+            ASSERT_TRUE(x.WaitUntilGone(d.title));
             // The main window is back (Manage Lists hides it while it shows).
-            ASSERT_FALSE(x().WaitForWindow(MainTitle).empty());
+            ASSERT_FALSE(x.WaitForWindow(MainTitle).empty());
         }
     }
+}
+
+} // namespace
+
+TEST_F(ProgramOnXTest, EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime) {
+    EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime(x());
+}
+
+// The same under xfwm4, whose frames and buttons are its own.
+TEST_F(ProgramOnXTest, EveryDialogShowsCentredWithItsOwnTitleBarButtonsUnderXfwm4Too) {
+    const XServer xfwm4(XServer::WindowManager::Xfwm4);
+    if (xfwm4.Why().rfind("not installed", 0) == 0)
+        GTEST_SKIP() << xfwm4.Why();
+    ASSERT_TRUE(xfwm4.Ready()) << xfwm4.Why();
+    EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime(xfwm4);
 }
 
 // Minimised by Escape and given back by the task bar, the main window is
@@ -242,6 +265,64 @@ TEST_F(ProgramOnXTest, TheMainWindowGivenBackByTheTaskBarStaysShown) {
     ASSERT_TRUE(x().WaitUntilGone("^Manage Lists$"));
     EXPECT_FALSE(x().WaitForWindow(MainTitle, 5000).empty()) << "state " << x().WmState(main);
     EXPECT_EQ(x().WmState(main), "Normal");
+}
+
+// The name edit takes no character that the code page cannot hold, typed on
+// the keyboard or pasted from the X clipboard: under Windows-1252 typed
+// Cyrillic letters type nothing and a pasted text that holds them is
+// refused with a message; under Windows-1251 both are taken, and Add saves
+// them in its bytes.
+TEST_F(ProgramOnXTest, TheNameEditTakesOnlyWhatTheCodePageHolds) {
+    if (testsupport::FindOnPath("xclip").empty())
+        GTEST_SKIP() << "xclip is not installed (scripts/install-deps.sh installs it)";
+    const std::string zhuk = "\xD0\x96\xD0\xA3\xD0\x9A"; // ЖУК
+    struct Case {
+        const char* locale;
+        std::string typed, pasted;
+        bool refused;
+        std::vector<std::string> names; // after Add, in the code page
+    } cases[] = {
+        {"C.UTF-8", zhuk + "A", zhuk, true, {"A", "ZED"}},
+        {"ru_RU.UTF-8",
+         zhuk.substr(0, 4),
+         zhuk.substr(4) + "A",
+         false,
+         {"ZED", "\xC6\xD3\xCA"
+                 "A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        Installed app;
+        app.WithLists({{"home", {"ZED"}}});
+        auto program = app.Start({{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", c.locale}});
+        ASSERT_TRUE(program->Started());
+        const std::string main = x().WaitForWindow(MainTitle);
+        ASSERT_FALSE(main.empty());
+        x().X({"xdotool", "windowactivate", "--sync", main});
+        Pause(300);
+
+        x().X({"xdotool", "type", "--delay", "60", c.typed});
+        const std::string clip = app.File("clip.txt");
+        testsupport::WriteBytes(clip, c.pasted);
+        x().X({"xclip", "-selection", "clipboard", "-i", clip});
+        Pause(200);
+        x().X({"xdotool", "key", "--clearmodifiers", "ctrl+v"});
+        if (c.refused) {
+            const std::string box = x().WaitForWindow("^Quillon$");
+            ASSERT_FALSE(box.empty()) << "no message for the pasted text";
+            Keys(x(), box, {"Return"});
+            ASSERT_TRUE(x().WaitUntilGone("^Quillon$"));
+        }
+        // Add opens with what the name edit holds; Save keeps it.
+        Keys(x(), main, {"alt+a"});
+        const std::string add = x().WaitForWindow("^Add Listing$");
+        ASSERT_FALSE(add.empty());
+        Keys(x(), add, {"alt+s"});
+        EXPECT_TRUE(testsupport::WaitUntil([&] {
+            return testsupport::NamesOf(testsupport::ReadBytes(app.File("home.qln"))).size() == 2;
+        }));
+        EXPECT_EQ(testsupport::NamesOf(testsupport::ReadBytes(app.File("home.qln"))), c.names);
+    }
 }
 
 // Started from a folder named in a script that the code page cannot hold,
@@ -298,4 +379,52 @@ TEST_F(ProgramOnXTest, AProgramFolderTheCodePageCannotHoldWritesNothingAnywhere)
     EXPECT_EQ(inFolder, std::vector<std::string>{shared::ProgramFileName});
     EXPECT_EQ(app.Home().Entries(), std::vector<std::string>{"Desktop"});
     EXPECT_TRUE(program->Running());
+}
+
+// A window whose content is narrow (a message box of a few words, the tray
+// companion's window where there is no tray) is still as wide as its title
+// needs beside the title bar's icon and buttons, which take about eight
+// lines of the title's bold face here: the window manager would cut the
+// title otherwise.
+TEST_F(ProgramOnXTest, NarrowWindowsAreWideEnoughForTheirTitles) {
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    auto needs = [&](const std::string& title) {
+        return metrics.horizontalAdvance(QString::fromStdString(title)) + 8 * metrics.height();
+    };
+
+    Installed app; // no catalogue: "No lists to load!"
+    std::filesystem::copy_file(QUILLON_COMPANION_EXE, app.File(shared::CompanionFileName));
+    auto program = app.Start();
+    ASSERT_TRUE(program->Started());
+    const std::string box = x().WaitForWindow("^Quillon$");
+    ASSERT_FALSE(box.empty());
+    EXPECT_GE(x().ClientArea(box).width, needs("Quillon"));
+
+    ProgramOnX companion(app.File(shared::CompanionFileName), app.Folder());
+    ASSERT_TRUE(companion.Started());
+    const std::string window = x().WaitForWindow("^ViradEved Quillon Vivazid Averera$");
+    ASSERT_FALSE(window.empty());
+    EXPECT_GE(x().ClientArea(window).width, needs("ViradEved Quillon Vivazid Averera"));
+}
+
+// Where no private folder for the window endpoints can be had, no running
+// copy could be found, nor this one by the next: the program says so and
+// does not start.
+TEST_F(ProgramOnXTest, WithoutAPrivateEndpointFolderTheProgramSaysSoAndDoesNotStart) {
+    Installed app;
+    app.WithLists({{"home", {"ZED"}}});
+    TempDir cache;
+    std::filesystem::permissions(cache.Path(), std::filesystem::perms::all);
+    auto program = app.Start(
+        {{"QUILLON_ENDPOINT_DIR", ""}, {"XDG_RUNTIME_DIR", ""}, {"XDG_CACHE_HOME", cache.Path()}});
+    ASSERT_TRUE(program->Started());
+    const std::string box = x().WaitForWindow("^Quillon$");
+    ASSERT_FALSE(box.empty()) << "no message";
+    EXPECT_FALSE(x().Shown(MainTitle));
+    Keys(x(), box, {"Return"});
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !program->Running(); }));
+    EXPECT_FALSE(x().Shown(MainTitle));
+    EXPECT_EQ(cache.Entries(), std::vector<std::string>{});
 }

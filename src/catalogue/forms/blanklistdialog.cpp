@@ -22,10 +22,12 @@ BlankListDialog::BlankListDialog(platform::Desktop& desktop, QWidget* parent)
     listname = ui::Named(new QLineEdit(Panel1), "listname");
     listname->setGeometry(72, 6, 257, 21);
     ui::TakeNoLineBreaks(listname);
+    ui::TakeOnlyCodePage(listname, desktop_);
     DialogLabel(Panel1, QStringLiteral("Name of File:"), 8, 33);
     filename = ui::Named(new QLineEdit(Panel1), "filename");
     filename->setGeometry(72, 30, 257, 21);
     ui::TakeNoLineBreaks(filename);
+    ui::TakeOnlyCodePage(filename, desktop_);
     okbtn = ui::Named(DialogButton(this, QStringLiteral("&Ok"), 93, 64, 75, 21), "okbtn");
     cancelbtn =
         ui::Named(DialogButton(this, QStringLiteral("&Cancel"), 171, 64, 75, 21), "cancelbtn");

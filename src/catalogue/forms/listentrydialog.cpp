@@ -52,10 +52,12 @@ ListEntryDialog::ListEntryDialog(platform::Desktop& desktop, QWidget* parent, co
     listname->setGeometry(60, 6, 225, 21);
     listname->installEventFilter(new ListnameKeyFilter(listname));
     ui::TakeNoLineBreaks(listname);
+    ui::TakeOnlyCodePage(listname, desktop_);
     DialogLabel(Panel1, QStringLiteral("Location:"), 6, 35);
     listlocation = ui::Named(new QLineEdit(Panel1), "listlocation");
     listlocation->setGeometry(55, 32, 231, 21);
     ui::TakeNoLineBreaks(listlocation);
+    ui::TakeOnlyCodePage(listlocation, desktop_);
     Browsebtn =
         ui::Named(DialogButton(Panel1, QStringLiteral("&Browse"), 290, 10, 58, 39), "Browsebtn");
     installbtn = ui::Named(DialogButton(this, layout.okCaption, 101, layout.buttonsTop, 75, 21),
@@ -72,11 +74,11 @@ ListEntryDialog::ListEntryDialog(platform::Desktop& desktop, QWidget* parent, co
 }
 
 std::optional<CatalogueEntry> ListEntryDialog::Ask(const CatalogueEntry& entry,
-                                                   const std::string& appDir) {
+                                                   const std::string& appDir, QWidget* owner) {
     appDir_ = appDir;
     listname->setText(ui::FromBytes(entry.name));
     listlocation->setText(ui::FromBytes(entry.location));
-    ui::CentreOver(this, parentWidget());
+    ui::CentreOver(this, owner ? owner : parentWidget());
     if (exec() != ui::mrOk)
         return std::nullopt;
     return CatalogueEntry{ui::ToBytes(listname->text()), ui::ToBytes(listlocation->text())};

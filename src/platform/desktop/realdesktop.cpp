@@ -2,12 +2,14 @@
 // desktop.
 #include "platform/desktop/realdesktop.h"
 
+#include "platform/windows/titlebar.h"
 #include "platform/windows/windowlist.h"
 #include "shared/codepage.h"
 #include "shared/constants.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace platform {
@@ -21,6 +23,15 @@ QString Text(const std::string& bytes) {
 void Box(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(shared::ApplicationTitle), text,
                     QMessageBox::Ok, QApplication::activeWindow());
+    // As wide as its title needs, however short the text: the window manager
+    // would cut the title otherwise.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(
+            new QSpacerItem(windows::TitleBarWidth(box.windowTitle()) - m.left() - m.right(), 0,
+                            QSizePolicy::Fixed, QSizePolicy::Minimum),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 
@@ -61,6 +72,11 @@ std::vector<windows::WindowInfo> RealDesktop::ListWindows() {
 std::optional<int32_t> RealDesktop::SendWindowMessage(windows::WindowHandle window, uint32_t msg,
                                                       int64_t wparam, int64_t lparam) {
     return windows::SendWindowMessage(window, msg, wparam, lparam);
+}
+
+std::optional<int32_t> RealDesktop::SendWindowData(windows::WindowHandle window, uint32_t msg,
+                                                   const std::string& data) {
+    return windows::SendWindowData(window, msg, 0, data);
 }
 
 bool RealDesktop::SetForegroundWindow(windows::WindowHandle window) {

@@ -1,7 +1,10 @@
 #include "platform/windows/titlebar.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QString>
 #include <QWidget>
 
 #ifdef QUILLON_X11
@@ -124,6 +127,16 @@ void KeepWindowManagerHints(QWidget* window) {
 #else
     (void)window;
 #endif
+}
+
+int TitleBarWidth(const QString& title) {
+    // The icon and three buttons, each about a line high with room around
+    // it and between them, and the title's own room at both ends: about
+    // nine lines in all, as window managers draw them.
+    QFont font = QGuiApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 9 * metrics.height() + 2 * metrics.averageCharWidth();
 }
 
 } // namespace platform::windows

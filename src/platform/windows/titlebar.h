@@ -3,6 +3,7 @@
 // starts out in.
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace platform::windows {
@@ -21,5 +22,10 @@ namespace platform::windows {
 // this does nothing. The native window is never made early: a window made
 // before its first showing is placed by its client area, not by its frame.
 void KeepWindowManagerHints(QWidget* window);
+
+// The width a window needs for the window manager to show the whole title in
+// its title bar, beside the window's icon and its buttons (the title bars of
+// the desktop are drawn in a bold face of the desktop's font).
+int TitleBarWidth(const QString& title);
 
 } // namespace platform::windows

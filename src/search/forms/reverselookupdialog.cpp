@@ -23,6 +23,7 @@ ReverseLookupDialog::ReverseLookupDialog(platform::Desktop& desktop, QWidget* pa
     rphone = ui::Named(new QLineEdit(Panel1), "rphone");
     rphone->setGeometry(96, 8, 147, 21);
     rphone->setMaxLength(20);
+    ui::TakeOnlyCodePage(rphone, desktop_);
     searchbtn = Button(Panel1, "searchbtn", QStringLiteral("&Search"), 248, 6, 47, 23,
                        [this] { searchbtnClick(); });
 

@@ -44,7 +44,7 @@ SearchDialog::SearchDialog(platform::Desktop& desktop, QWidget* parent)
         label->move(std::max(2, 48 - label->width()), c.top + 4);
         QWidget* w = nullptr;
         if (c.kind == Memo) {
-            w = new ui::LimitedMemo(Panel1, c.longest);
+            w = new ui::LimitedMemo(desktop_, Panel1, c.longest);
         } else if (c.kind == UpperCase) {
             w = new ui::UpperCaseEdit(Panel1, c.longest);
         } else {
@@ -52,6 +52,8 @@ SearchDialog::SearchDialog(platform::Desktop& desktop, QWidget* parent)
             e->setMaxLength(c.longest);
             w = e;
         }
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            ui::TakeOnlyCodePage(e, desktop_);
         w->setObjectName(QString::fromLatin1(c.name));
         w->setGeometry(50, c.top, 207, c.height);
         controls[f] = w;
