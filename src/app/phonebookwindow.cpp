@@ -3,6 +3,7 @@
 #include "app/phonebookwindow.h"
 
 #include "app/listdrop.h"
+#include "ui/classicpalette.h"
 
 #include "app/clicklabel.h"
 #include "app/listingdialog.h"
@@ -107,7 +108,9 @@ PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
     setWindowIcon(pictures::ApplicationIcon());
     setFixedSize(542, 323);
     setAutoFillBackground(true);
-    SetColour(this, QPalette::Window, QColor(192, 192, 192));
+    // The window's own colours (its grey, the white name list, the card's
+    // inks) go with the classic scheme whole, not with the desktop's theme.
+    setPalette(ui::ClassicPalette());
 
     BuildToolbar();
     BuildListStrip();

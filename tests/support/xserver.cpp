@@ -12,11 +12,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <map>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -30,18 +27,10 @@ const char* const Tools[] = {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"};
 // what it starts ends with it. The process id, or -1.
 int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
           const std::string& log, const std::string& fd3Path = "") {
-    std::map<std::string, std::string> named;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        named[entry.substr(0, entry.find('='))] = entry;
-    }
     // Nothing of the test's own desktop session.
-    named.erase("SESSION_MANAGER");
-    for (const std::string& v : env)
-        named[v.substr(0, v.find('='))] = v;
-    std::vector<std::string> vars;
-    for (const auto& v : named)
-        vars.push_back(v.second);
+    std::vector<std::string> withoutSession = env;
+    withoutSession.push_back("SESSION_MANAGER");
+    std::vector<std::string> vars = EnvironmentWith(withoutSession);
     std::vector<std::string> args = argv;
     std::vector<char*> argp, envp;
     for (std::string& a : args)
