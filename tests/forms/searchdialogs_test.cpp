@@ -270,8 +270,10 @@ TEST_F(SearchDialogsTest, TheCaptionShowsEveryProgressUpdate) {
     EXPECT_EQ(search::ProgressText(40), "Searching [" + std::string(40, '.') + "]");
 }
 
+// The limit and its message as the dialog's description gives them, not as
+// the code names them.
 TEST_F(SearchDialogsTest, TheLimitStopsTheSearchOnceWithItsRows) {
-    Write(Numbered(static_cast<int>(search::MatchLimit) + 50));
+    Write(Numbered(32736 + 50));
     for (SearchForm* d : {static_cast<SearchForm*>(advanced), static_cast<SearchForm*>(reverse)}) {
         messages.clear();
         int rows = 0;
@@ -281,8 +283,9 @@ TEST_F(SearchDialogsTest, TheLimitStopsTheSearchOnceWithItsRows) {
             Click(d, "searchbtn");
             rows = Child<QListWidget>(d, "resultlist")->count();
         });
-        EXPECT_EQ(rows, search::MatchLimit);
-        EXPECT_EQ(messages, QStringList{QString::fromLatin1(search::TooManyMatches)});
+        EXPECT_EQ(rows, 32736);
+        EXPECT_EQ(messages, QStringList{QStringLiteral(
+                                "Number of matches is too large! Limit search for best results!")});
     }
 }
 
