@@ -18,7 +18,9 @@ set -euo pipefail
 # with (QtKeychain), a system tray for the test of the companion's menu
 # (trayer), and clang with its libFuzzer and sanitizer runtimes for the
 # fuzzers (scripts/fuzz.sh), and the tools that make and check the Debian
-# package (dpkg-shlibdeps finds its dependencies; lintian checks it).
+# package (dpkg-shlibdeps finds its dependencies; lintian checks it), and the
+# desktop's database of file types with GIO's reader of it, through which a
+# file manager tells a list file.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev xvfb xauth fonts-liberation2 clang-format
           desktop-file-utils appstream man-db bash-completion
@@ -27,7 +29,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libxcb1-dev libgtest-dev
           xfsprogs poppler-utils python3-vobject khard abook
           radicale xandikos vdirsyncer qtkeychain-qt6-dev trayer
           clang libclang-rt-dev
-          dpkg-dev lintian)
+          dpkg-dev lintian shared-mime-info libglib2.0-bin)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

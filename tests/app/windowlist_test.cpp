@@ -53,6 +53,20 @@ struct TestWindow {
     pw::WindowEndpoint endpoint;
 };
 
+// The bytes sent to the endpoint over a connection of their own, and what it
+// answered before it closed the connection ("<no close>" when it did not).
+std::string Exchanged(const pw::WindowEndpoint& endpoint, const std::string& request) {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(endpoint.SocketPath()));
+    if (!socket.waitForConnected(2000))
+        return "<no connection>";
+    QSignalSpy closed(&socket, &QLocalSocket::disconnected);
+    socket.write(request.data(), static_cast<qint64>(request.size()));
+    if (!closed.wait(5000))
+        return "<no close>";
+    return socket.readAll().toStdString();
+}
+
 std::vector<std::pair<pw::WindowHandle, std::string>> Listed() {
     std::vector<std::pair<pw::WindowHandle, std::string>> out;
     for (const pw::WindowInfo& w : pw::ListTopLevelWindows())
@@ -210,14 +224,7 @@ TEST(WindowList, EndpointAnswersOnlyWellFormedRequests) {
     };
     for (const Case& c : cases) {
         window.received.clear();
-        QLocalSocket socket;
-        socket.connectToServer(QString::fromStdString(window.endpoint.SocketPath()));
-        ASSERT_TRUE(socket.waitForConnected(2000)) << c.what;
-        QSignalSpy closed(&socket, &QLocalSocket::disconnected);
-        socket.write(c.request.data(), static_cast<qint64>(c.request.size()));
-        ASSERT_TRUE(closed.wait(5000)) << c.what;
-        QByteArray answer = socket.readAll();
-        EXPECT_EQ(answer.toStdString(), c.answer) << c.what;
+        EXPECT_EQ(Exchanged(window.endpoint, c.request), c.answer) << c.what;
         EXPECT_EQ(window.received.size(), c.answer.empty() ? 0u : 1u) << c.what;
         EXPECT_TRUE(window.data.empty()) << c.what;
     }
@@ -258,13 +265,7 @@ TEST(WindowList, MessagesThatCarryBytesBringThemWhole) {
     };
     for (const Case& c : cases) {
         window.data.clear();
-        QLocalSocket socket;
-        socket.connectToServer(QString::fromStdString(window.endpoint.SocketPath()));
-        ASSERT_TRUE(socket.waitForConnected(2000)) << c.what;
-        QSignalSpy closed(&socket, &QLocalSocket::disconnected);
-        socket.write(c.request.data(), static_cast<qint64>(c.request.size()));
-        ASSERT_TRUE(closed.wait(5000)) << c.what;
-        EXPECT_EQ(socket.readAll().toStdString(), c.answer) << c.what;
+        EXPECT_EQ(Exchanged(window.endpoint, c.request), c.answer) << c.what;
         EXPECT_EQ(window.data, c.data) << c.what;
         EXPECT_TRUE(window.received.empty()) << c.what;
     }
