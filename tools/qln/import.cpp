@@ -33,6 +33,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace qln {
 
@@ -112,11 +113,17 @@ NewRows::NewRows(NameCase nameCase) {
 
 NewRows::NewRows(const RowRules& rules, const std::string& list, std::size_t runBytes)
     : rules_(rules), list_(list), runBytes_(std::max<std::size_t>(runBytes, 1024)) {
-    arena_.reserve(runBytes_ / 4 * 3);
-    entries_.reserve(runBytes_ / 4 / sizeof(Entry));
+    for (std::string* arena : {&arena_, &spareArena_})
+        arena->reserve(runBytes_ / 4 * 3);
+    for (std::vector<Entry>* entries : {&entries_, &spareEntries_})
+        entries->reserve(runBytes_ / 4 / sizeof(Entry));
 }
 
-NewRows::~NewRows() = default;
+NewRows::~NewRows() {
+    if (writer_.joinable())
+        writer_.join();
+}
+
 NewRows::NewRows(NewRows&&) noexcept = default;
 
 std::string NewRows::AddUtf8(const std::array<std::string_view, store::FieldCount>& utf8,
@@ -200,31 +207,52 @@ void NewRows::Add(const std::array<std::string_view, store::FieldCount>& values)
     entries_.push_back(e);
 }
 
-void NewRows::SortEntries() {
-    std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+void NewRows::SortEntries(const std::string& arena, std::vector<Entry>& entries) {
+    auto key = [&](const Entry& e) { return arena.data() + e.at + store::FieldCount; };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        int c = CompareKeys(Key(a), a.keyLength, Key(b), b.keyLength);
+        int c = CompareKeys(key(a), a.keyLength, key(b), b.keyLength);
         if (c != 0)
             return c < 0;
         return a.seq > b.seq;
     });
 }
 
-void NewRows::Spill() {
-    if (!runs_)
-        runs_ = std::make_unique<RowRuns>(list_);
-    SortEntries();
-    for (const Entry& e : entries_) {
-        const char* row = arena_.data() + e.at;
+void NewRows::WriteRun(std::string& arena, std::vector<Entry>& entries) {
+    SortEntries(arena, entries);
+    for (const Entry& e : entries) {
+        const char* row = arena.data() + e.at;
         std::size_t n = store::FieldCount;
         for (int f = 0; f < store::FieldCount; ++f)
             n += static_cast<unsigned char>(row[f]);
         runs_->Append(e.seq, row, n);
     }
     runs_->EndRun();
-    arena_.clear();
-    entries_.clear();
+    arena.clear();
+    entries.clear();
+}
+
+void NewRows::Join() {
+    if (writer_.joinable())
+        writer_.join();
+    if (writerFailed_)
+        std::rethrow_exception(std::exchange(writerFailed_, nullptr));
+}
+
+void NewRows::Spill() {
+    Join();
+    if (!runs_)
+        runs_ = std::make_unique<RowRuns>(list_);
+    arena_.swap(spareArena_);
+    entries_.swap(spareEntries_);
+    writer_ = std::thread([this] {
+        try {
+            WriteRun(spareArena_, spareEntries_);
+        } catch (...) {
+            writerFailed_ = std::current_exception();
+        }
+    });
 }
 
 unsigned char NewRows::AppendRecord(std::size_t i, std::string& out) const {
@@ -345,16 +373,19 @@ void SortedRows::Next() {
 }
 
 SortedRows NewRows::Sort() {
+    Join();
     if (!runs_) {
-        SortEntries();
+        SortEntries(arena_, entries_);
         return SortedRows(std::make_unique<SortedRows::Merge>(
             std::move(arena_), std::move(entries_), nullptr, 0, 0, 0));
     }
     // The last rows as a run too, so that their memory goes before the
     // merge; each run is then read through a buffer of its own.
-    Spill();
-    arena_ = std::string();
-    entries_ = std::vector<Entry>();
+    WriteRun(arena_, entries_);
+    for (std::string* arena : {&arena_, &spareArena_})
+        *arena = std::string();
+    for (std::vector<Entry>* entries : {&entries_, &spareEntries_})
+        *entries = std::vector<Entry>();
     const std::size_t buffer = std::clamp<std::size_t>(runBytes_ / FanIn, 512, 1u << 20);
     // Too many runs to merge at once: the first ones are merged into one run,
     // until few enough are left.

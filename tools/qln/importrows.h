@@ -11,9 +11,11 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace qln {
@@ -28,9 +30,11 @@ public:
     explicit NewRows(NameCase nameCase = NameCase::Capitals);
     // The rows of an import into the list file list: whenever they fill
     // runBytes, they are sorted and written as a run into a scratch file
-    // beside the list.
+    // beside the list, on a thread of their own while the next rows come in
+    // (twice runBytes of memory in all).
     NewRows(const RowRules& rules, const std::string& list, std::size_t runBytes);
     ~NewRows();
+    // Only rows kept in memory move.
     NewRows(NewRows&&) noexcept;
 
     // Adds a row of eight UTF-8 texts in record order, by the rules: the name
@@ -78,10 +82,14 @@ private:
     // Adds a row of eight texts, each already trimmed and cut.
     void Add(const std::array<std::string_view, store::FieldCount>& values);
     void Refused(const std::string& why, bool skippable);
-    // The rows in memory sorted and written as a run.
+    // The rows in memory handed to the thread that sorts them and writes
+    // them as a run, once it is done with the run before.
     void Spill();
-    void SortEntries();
-    const char* Key(const Entry& e) const { return arena_.data() + e.at + store::FieldCount; }
+    // Waits for that thread; its failure is the import's.
+    void Join();
+    // Sorts the rows of an arena and writes them as a run.
+    void WriteRun(std::string& arena, std::vector<Entry>& entries);
+    static void SortEntries(const std::string& arena, std::vector<Entry>& entries);
 
     RowRules rules_;
     std::string list_;
@@ -93,6 +101,11 @@ private:
     // Per row the eight field lengths and then the texts.
     std::string arena_;
     std::vector<Entry> entries_;
+    // The rows the thread writes as a run, and the thread.
+    std::string spareArena_;
+    std::vector<Entry> spareEntries_;
+    std::thread writer_;
+    std::exception_ptr writerFailed_;
     std::array<std::string, store::FieldCount> converted_;
     std::string capitals_;
 };

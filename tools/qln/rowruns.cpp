@@ -17,18 +17,27 @@ constexpr std::size_t RowHead = 4 + store::FieldCount;
 
 unsigned char AppendStoredRecord(const unsigned char* lengths, const char* texts,
                                  std::string& out) {
+    // The stored record of eight blank fields, made once: each text is then
+    // written over its field's padding, masked as it goes.
+    static const std::string blank = [] {
+        std::string plain(static_cast<std::size_t>(store::RecordSize), ' ');
+        plain[store::MarkerOffset] = 1;
+        plain[store::MarkerOffset + 1] = 0;
+        return store::ScrambleRecord(plain);
+    }();
+    const unsigned char first =
+        lengths[store::Name] > 0 ? static_cast<unsigned char>(texts[0]) : ' ';
     const std::size_t start = out.size();
-    out.append(static_cast<std::size_t>(store::RecordSize), ' ');
+    out += blank;
     char* rec = &out[start];
     for (int f = 0; f < store::FieldCount; ++f) {
         const std::size_t len = lengths[f];
-        std::memcpy(rec + store::Fields[f].offset, texts, len);
+        const uint8_t mask = store::FieldMask(static_cast<store::Field>(f));
+        char* to = rec + store::Fields[f].offset;
+        for (std::size_t k = 0; k < len; ++k)
+            to[k] = static_cast<char>(static_cast<uint8_t>(texts[k]) ^ mask);
         texts += len;
     }
-    const unsigned char first = static_cast<unsigned char>(rec[0]);
-    rec[store::MarkerOffset] = 1;
-    rec[store::MarkerOffset + 1] = 0;
-    store::ScrambleRecordInto(rec, rec);
     return first;
 }
 
