@@ -29,8 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
 
     const auto request = protocol::DecodeRequest(bytes);
+    // A data request's length (its second parameter) is at most the bound.
+    const bool dataBounded = size < protocol::RequestSize || U32At(bytes, 4) != 4 ||
+                             (U32At(bytes, 24) <= protocol::MaxDataBytes && U32At(bytes, 28) == 0);
     const bool wellFormed = size == protocol::RequestSize && U32At(bytes, 0) == Magic &&
-                            U32At(bytes, 4) >= 1 && U32At(bytes, 4) <= 3 && U32At(bytes, 12) == 0;
+                            U32At(bytes, 4) >= 1 && U32At(bytes, 4) <= 4 && U32At(bytes, 12) == 0 &&
+                            dataBounded;
     FUZZ_CHECK(request.has_value() == wellFormed);
     if (request)
         FUZZ_CHECK(protocol::EncodeRequest(*request) == bytes);

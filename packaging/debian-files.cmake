@@ -1,6 +1,6 @@
 # Run by cpack before it packs the installed tree: the files Debian asks of
 # every package (a copyright file and a changelog in usr/share/doc/quillon/,
-# compressed as Debian compresses them), the manual page compressed, and
+# compressed as Debian compresses them), the manual pages compressed, and
 # without the install's manifest, which dpkg's list of files stands for.
 set(usr "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc "${usr}/share/doc/${CPACK_PACKAGE_NAME}")
@@ -29,7 +29,8 @@ file(WRITE "${doc}/changelog"
 
 # gzip -9n: the best compression, and neither name nor time in the file, so
 # that the same tree gives the same package.
-foreach(file "${doc}/changelog" "${usr}/share/man/man1/qln.1")
+file(GLOB manuals "${usr}/share/man/man1/*.1")
+foreach(file "${doc}/changelog" ${manuals})
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "gzip could not compress ${file}")

@@ -137,6 +137,8 @@ done
 "$seed" request "$corpus/window_protocol/message" 1 1025 0 0
 "$seed" request "$corpus/window_protocol/foreground" 2 0 0 0
 "$seed" request "$corpus/window_protocol/title" 3 0 -1 1
+# The head of a message that carries 12 bytes (a path, say).
+"$seed" request "$corpus/window_protocol/data" 4 1028 0 12
 "$seed" value "$corpus/window_protocol/value" 1234
 "$seed" title "$corpus/window_protocol/title-answer" "Quillon Phone Book"
 

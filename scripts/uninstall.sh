@@ -50,6 +50,13 @@ for entry in "${entries[@]}"; do
   fi
 done
 rm -f -- "$manifest"
+# The desktop's databases of the prefix forget the file type and the program.
+if [ -d "$prefix/share/mime/packages" ] && command -v update-mime-database >/dev/null; then
+  update-mime-database "$prefix/share/mime"
+fi
+if [ -d "$prefix/share/applications" ] && command -v update-desktop-database >/dev/null; then
+  update-desktop-database -q "$prefix/share/applications"
+fi
 echo "Removed $removed files of Quillon from $prefix."
 if rmdir -- "$program" 2>/dev/null; then
   :

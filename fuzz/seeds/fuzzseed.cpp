@@ -4,7 +4,7 @@
 //   prefs OUT AUTO-CONVERT ESCAPE LOCAL    Pref.dat by the preferences writer
 //                                          (YES|NO, CLOSE|MINIMIZE|NONE, YES|NO)
 //   plain OUT NAME [TYPE PHONE ...]        the 382-byte plain record that Add builds
-//   request OUT KIND MESSAGE WPARAM LPARAM a window-list request (KIND 1..3)
+//   request OUT KIND MESSAGE WPARAM LPARAM a window-list request (KIND 1..4)
 //   value OUT VALUE                        the answer to a message
 //   title OUT TITLE                        the answer to a title request
 // Texts are taken as bytes of the code page, as the files hold them.

@@ -1,5 +1,6 @@
 #include "app/aboutdialog.h"
 
+#include "ui/classicpalette.h"
 #include "ui/formparts.h"
 #include "ui/pictures.h"
 #include "ui/toolkit.h"
@@ -24,6 +25,8 @@ AboutDialog::AboutDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Torvic Soft - ViradEved Quillon"));
     setFixedSize(393, 305);
     setFont(ui::PixelFont(QStringLiteral("MS Sans Serif"), 11));
+    // Its navy texts go with the classic scheme whole, not with the theme.
+    setPalette(ui::ClassicPalette());
 
     PageControl1 = ui::Named(new QTabWidget(this), "PageControl1");
     PageControl1->setGeometry(2, 2, 389, 278);

@@ -16,6 +16,13 @@ MainWindowMessages::MainWindowMessages(QWidget* mainWindow)
         this);
     connect(endpoint_, &platform::windows::WindowEndpoint::ForegroundRequested, this,
             &MainWindowMessages::BringToFront);
+    endpoint_->SetDataHandler([this](uint32_t msg, int64_t, const std::string& data) -> int32_t {
+        if (msg != shared::UM_OPENLIST || terminating_ || !window_ || data.empty())
+            return 0;
+        if (takeListFile_)
+            takeListFile_(data);
+        return shared::AcknowledgeValue;
+    });
 }
 
 int32_t MainWindowMessages::Handle(uint32_t msg, int64_t, int64_t) {

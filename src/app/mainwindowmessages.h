@@ -1,7 +1,7 @@
 // The main window's answers to the messages other programs send it:
-// UM_RESTORE, UM_GETAPPHANDLE, UM_TERMINATE and the request to come to the
-// foreground. It owns the main window's endpoint, so a second copy of the
-// program can find the window by its title.
+// UM_RESTORE, UM_GETAPPHANDLE, UM_TERMINATE, UM_OPENLIST with the path of a
+// list file, and the request to come to the foreground. It owns the main window's endpoint, so a
+// second copy of the program can find the window by its title.
 #pragma once
 
 #include "platform/windows/windowendpoint.h"
@@ -10,6 +10,8 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class QWidget;
 
@@ -21,6 +23,12 @@ public:
     explicit MainWindowMessages(QWidget* mainWindow);
 
     const platform::windows::WindowEndpoint& Endpoint() const { return *endpoint_; }
+
+    // Takes the path of each list file that UM_OPENLIST brings (in the code
+    // page); it must not open the file before the message is answered.
+    void OnListFile(std::function<void(const std::string& path)> take) {
+        takeListFile_ = std::move(take);
+    }
 
     // True once UM_TERMINATE asked the program to end. A request that comes
     // before the message loop runs (while a message of the start-up sequence
@@ -38,4 +46,5 @@ private:
     QPointer<QWidget> window_;
     platform::windows::WindowEndpoint* endpoint_ = nullptr;
     bool terminating_ = false; // UM_TERMINATE has come
+    std::function<void(const std::string&)> takeListFile_;
 };

@@ -2,6 +2,9 @@
 // their events to the handlers.
 #include "app/phonebookwindow.h"
 
+#include "app/listdrop.h"
+#include "ui/classicpalette.h"
+
 #include "app/clicklabel.h"
 #include "app/listingdialog.h"
 #include "app/mainwindowmessages.h"
@@ -101,10 +104,13 @@ PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
     setWindowTitle(QString::fromUtf8(shared::MainWindowTitle));
     // Other programs find the window by its title and send it their messages.
     messages_ = new MainWindowMessages(this);
+    messages_->OnListFile([this](const std::string& path) { OpenListFileWhenFree(path); });
     setWindowIcon(pictures::ApplicationIcon());
     setFixedSize(542, 323);
     setAutoFillBackground(true);
-    SetColour(this, QPalette::Window, QColor(192, 192, 192));
+    // The window's own colours (its grey, the white name list, the card's
+    // inks) go with the classic scheme whole, not with the desktop's theme.
+    setPalette(ui::ClassicPalette());
 
     BuildToolbar();
     BuildListStrip();
@@ -118,6 +124,7 @@ PhoneBookWindow::PhoneBookWindow(platform::Desktop& desktop, std::string appDir)
     Timer1->setSingleShot(true);
 
     ConnectHandlers();
+    new ListDrop(*this);
 }
 
 PhoneBookWindow::~PhoneBookWindow() = default;

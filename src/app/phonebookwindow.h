@@ -12,6 +12,7 @@
 
 #include "ui/busyscope.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <exception>
@@ -31,6 +32,8 @@ class AboutDialog;
 class AddListingDialog;
 class ConfirmDialog;
 class EditListingDialog;
+class InstallListDialog;
+class ListFileOpening;
 class MainWindowMessages;
 class ManageListsDialog;
 class PreferencesDialog;
@@ -68,9 +71,24 @@ public:
         ManageListsDialog* manage = nullptr;
         ReverseLookupDialog* reverse = nullptr;
         AboutDialog* about = nullptr;
+        // Manage Lists' Install New List, for a list file the desktop opens.
+        InstallListDialog* install = nullptr;
     };
     // Takes the dialogs and hands them what they need of the main window.
     void SetDialogs(const Dialogs& dialogs);
+
+    // A list file the desktop asks the program to open (app/listfileopening.h):
+    // opened as soon as no dialog, command or popup is at work. It becomes
+    // the current list when the catalogue holds it; otherwise Install New
+    // List opens with its location filled in, and the list installed
+    // becomes current.
+    void OpenListFileWhenFree(const std::string& path);
+    void OpenListFile(const std::string& path);
+    // Files of cards or rows dropped on the window (app/listdrop.h): whether
+    // the window takes a drop now, and the import of the files into the open
+    // list after the question how many listings it adds.
+    bool CanImportDrop() const;
+    void ImportDroppedFiles(const QStringList& files);
 
     // True once another program asked the program to end (UM_TERMINATE).
     bool TerminationRequested() const;
@@ -217,6 +235,7 @@ private:
     session::ListSession session_;
     Dialogs dialogs_;
     MainWindowMessages* messages_ = nullptr;
+    ListFileOpening* listFileOpening_ = nullptr;
     // Puts the window's frame in the middle of the screen, now and (for the
     // first showing) once the window system has framed the window.
     void CentreOnScreen();

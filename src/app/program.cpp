@@ -42,7 +42,7 @@ std::unique_ptr<PhoneBookWindow> CreateProgramWindows(platform::Desktop& desktop
         platform::windows::KeepWindowManagerHints(window);
 
     manage->SetDialogs({install, remove, editList, order, blank});
-    m->SetDialogs({preferences, add, edit, confirm, search, manage, reverse, about});
+    m->SetDialogs({preferences, add, edit, confirm, search, manage, reverse, about, install});
     m->StartUp();
     return main;
 }

@@ -7,7 +7,7 @@
 // Texts are bytes of the system code page, as everywhere in the program.
 #pragma once
 
-#include "platform/windows/windowinfo.h"
+#include "platform/windowinfo.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,8 +23,9 @@ public:
     // A message box with the one text, the application title and OK; returns
     // once the user has pressed OK.
     virtual void ShowMessage(const std::string& text) = 0;
-    // The same for a text in UTF-8, for the one message that must name what
-    // the code page cannot hold: the program's own folder.
+    // The same for a text in UTF-8, for the messages that must name what the
+    // code page cannot hold: the program's own folder, and the refusals of
+    // the readers of cards and rows, which speak UTF-8.
     virtual void ShowUtf8Message(const std::string& text) = 0;
 
     // Asks the user for a list file, starting in startFolder: the chosen
@@ -59,6 +60,10 @@ public:
     // not answer.
     virtual std::optional<int32_t> SendWindowMessage(windows::WindowHandle window, uint32_t msg,
                                                      int64_t wparam, int64_t lparam) = 0;
+    // Sends a message that carries bytes (a path, say) and waits for its
+    // answer; nothing when the window does not answer.
+    virtual std::optional<int32_t> SendWindowData(windows::WindowHandle window, uint32_t msg,
+                                                  const std::string& data) = 0;
     // Brings a window to the foreground; false when its program did not take
     // the request.
     virtual bool SetForegroundWindow(windows::WindowHandle window) = 0;

@@ -712,6 +712,20 @@ void FileReplacement::Begin(const OpenFile* target) {
 
 namespace {
 
+// Refuses a scratch file that cannot be made in the target's folder: where
+// the folder is what may not be written, the message names it, not the file.
+[[noreturn]] void FailInFolder(const char* what, const std::string& target,
+                               const std::string& targetOs, int err) {
+    if (err != EACCES && err != EPERM && err != EROFS)
+        Fail(what, target, err);
+    const std::string folder =
+        shared::Utf8ToCodePage(FolderOfOs(targetOs)).value_or(FolderOfOs(target));
+    throw FileError(KindOf(err),
+                    std::string(what) + " \"" + target + "\": its folder \"" + folder +
+                        "\" cannot be written: " + std::strerror(err),
+                    err);
+}
+
 // Creates a scratch copy of the target (as the system names it) in its
 // folder, locked by its writer, with the mode given; its name into name.
 // A copy this new is held by no one but another writer's look for debris,
@@ -725,7 +739,7 @@ int CreateLockedScratch(const std::string& targetOs, unsigned mode, const char* 
         name = stem + RandomLetters(RandomLength);
         fd = SysOpen(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600, true);
         if (fd < 0 && (errno != EEXIST || attempt == 100))
-            Fail(what, target, errno);
+            FailInFolder(what, target, targetOs, errno);
     }
     int locked;
     do

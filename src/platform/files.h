@@ -194,6 +194,7 @@ public:
 private:
     void Begin(const OpenFile* target);
     void CreateScratch(unsigned mode);
+    // Fails the making of the new copy with the system's error err.
     // Closes and removes the new copy unless it was put in place.
     void Discard();
 

@@ -14,6 +14,10 @@ inline constexpr int HintPauseMs = 350;
 inline constexpr uint32_t UM_RESTORE = 0x0401;
 inline constexpr uint32_t UM_GETAPPHANDLE = 0x0402;
 inline constexpr uint32_t UM_TERMINATE = 0x0403;
+// A message that carries the path of a list file (in the code page) to the
+// main window of the running copy, which opens it; answered with the
+// acknowledgement value.
+inline constexpr uint32_t UM_OPENLIST = 0x0404;
 // The answer of a running copy (and of the tray companion) to UM_RESTORE.
 inline constexpr int32_t AcknowledgeValue = 0x51C0FFEE;
 

@@ -79,7 +79,6 @@ QWidget* LandsIn(QObject* target, const std::vector<GuardedWindow>& guarded) {
 QObject* GoesOnTo(QWidget* window, const QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel: {
         const QPoint at = static_cast<const QSinglePointEvent*>(event)->position().toPoint();
@@ -87,9 +86,7 @@ QObject* GoesOnTo(QWidget* window, const QEvent* event) {
         return child ? child : window;
     }
     case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod: {
+    case QEvent::KeyRelease: {
         QWidget* focus = QApplication::focusWidget();
         return focus && focus->window() == window ? focus : window;
     }

@@ -9,6 +9,7 @@
 #include "store/listformat.h"
 #include "support/tempdir.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -84,7 +85,7 @@ public:
     // locale: LC_ALL of the program, "" for the test's own; workingDir: where
     // it is started from, its own folder when empty.
     explicit Program(const AppFolder& folder, const char* locale = "",
-                     const std::string& workingDir = "") {
+                     const std::string& workingDir = "", const QStringList& arguments = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         if (*locale)
@@ -93,7 +94,7 @@ public:
         process_.setWorkingDirectory(
             QString::fromUtf8((workingDir.empty() ? folder.File("") : workingDir).c_str()));
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QString::fromUtf8(folder.File(Exe).c_str()), {});
+        process_.start(QString::fromUtf8(folder.File(Exe).c_str()), arguments);
         started_ = process_.waitForStarted(WaitMs);
     }
     ~Program() {
@@ -114,6 +115,16 @@ public:
     bool Running() {
         process_.waitForFinished(0);
         return process_.state() == QProcess::Running;
+    }
+    // Ended, as Ended() says, while this thread's windows answer messages.
+    std::optional<int> EndedAnswering(int ms = WaitMs) {
+        WaitUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return !Running();
+            },
+            ms);
+        return Ended(0);
     }
 
 private:
@@ -312,4 +323,45 @@ TEST(ProgramFolder, TheRefusalNamesTheFolderAsItIs) {
     EXPECT_EQ(text.rfind("The program's folder \"" + folder + "\" holds a character that ", 0), 0u)
         << text;
     EXPECT_EQ(text.find('?'), std::string::npos) << text;
+}
+
+// "quillon FILE", as a file manager starts it, hands the file to the running
+// copy (here a window of this test that stands for it) and ends without
+// writing anything; a relative path is made absolute first, since the
+// running copy works in another folder. More than one argument is refused.
+TEST_F(ProgramTest, AListFileGivenGoesToTheRunningCopy) {
+    std::vector<std::string> received;
+    pw::WindowEndpoint* self = nullptr;
+    pw::WindowEndpoint running([] { return QString::fromUtf8(Main); },
+                               [&](uint32_t msg, int64_t, int64_t) -> int32_t {
+                                   received.push_back(std::to_string(msg));
+                                   if (msg == shared::UM_GETAPPHANDLE)
+                                       return static_cast<int32_t>(self->Handle());
+                                   return msg == shared::UM_RESTORE ? shared::AcknowledgeValue : 0;
+                               });
+    self = &running;
+    running.SetDataHandler([&](uint32_t msg, int64_t, const std::string& data) -> int32_t {
+        received.push_back(std::to_string(msg) + " " + data);
+        return shared::AcknowledgeValue;
+    });
+    ASSERT_TRUE(running.IsListening());
+
+    AppFolder app;
+    TempDir lists;
+    testsupport::WriteBytes(lists.File("away.qln"), store::BlankFileImage());
+    Program opening(app, "C", lists.Path(), {"away.qln"});
+    ASSERT_TRUE(opening.Started());
+    EXPECT_EQ(opening.EndedAnswering(), std::optional<int>(0));
+    EXPECT_EQ(received, (std::vector<std::string>{std::to_string(shared::UM_RESTORE),
+                                                  std::to_string(shared::UM_OPENLIST) + " " +
+                                                      lists.File("away.qln"),
+                                                  std::to_string(shared::UM_GETAPPHANDLE)}));
+    EXPECT_EQ(app.Entries(), std::vector<std::string>{Exe});
+
+    received.clear();
+    Program twice(app, "C", lists.Path(), {"away.qln", "away.qln"});
+    ASSERT_TRUE(twice.Started());
+    EXPECT_EQ(twice.EndedAnswering(), std::optional<int>(2));
+    EXPECT_EQ(received, std::vector<std::string>{});
+    EXPECT_EQ(app.Entries(), std::vector<std::string>{Exe});
 }

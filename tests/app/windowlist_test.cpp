@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace pw = platform::windows;
 namespace fs = std::filesystem;
@@ -38,11 +41,31 @@ struct TestWindow {
                                         [this, answer](uint32_t msg, int64_t w, int64_t l) {
                                             received.push_back({msg, w, l});
                                             return answer;
-                                        }) {}
+                                        }) {
+        endpoint.SetDataHandler([this, answer](uint32_t msg, int64_t, const std::string& bytes) {
+            data.push_back(std::to_string(msg) + ":" + bytes);
+            return answer;
+        });
+    }
     QString title;
     std::vector<Received> received;
+    std::vector<std::string> data; // "msg:bytes" of each message that carried bytes
     pw::WindowEndpoint endpoint;
 };
+
+// The bytes sent to the endpoint over a connection of their own, and what it
+// answered before it closed the connection ("<no close>" when it did not).
+std::string Exchanged(const pw::WindowEndpoint& endpoint, const std::string& request) {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(endpoint.SocketPath()));
+    if (!socket.waitForConnected(2000))
+        return "<no connection>";
+    QSignalSpy closed(&socket, &QLocalSocket::disconnected);
+    socket.write(request.data(), static_cast<qint64>(request.size()));
+    if (!closed.wait(5000))
+        return "<no close>";
+    return socket.readAll().toStdString();
+}
 
 std::vector<std::pair<pw::WindowHandle, std::string>> Listed() {
     std::vector<std::pair<pw::WindowHandle, std::string>> out;
@@ -191,7 +214,7 @@ TEST(WindowList, EndpointAnswersOnlyWellFormedRequests) {
         {"well formed with trailing bytes", good + "junk", pw::protocol::EncodeValueAnswer(42)},
         {"foreign magic", with(0, 'X'), ""},
         {"unknown kind 0", with(4, 0), ""},
-        {"unknown kind 4", with(4, 4), ""},
+        {"unknown kind 5", with(4, 5), ""},
         {"reserved word not zero", with(12, 1), ""},
         {"text line", "GET /index.html HTTP/1.0\r\nHost: localhost\r\n\r\n", ""},
         // Closed once the deadline for the request has passed.
@@ -201,18 +224,57 @@ TEST(WindowList, EndpointAnswersOnlyWellFormedRequests) {
     };
     for (const Case& c : cases) {
         window.received.clear();
-        QLocalSocket socket;
-        socket.connectToServer(QString::fromStdString(window.endpoint.SocketPath()));
-        ASSERT_TRUE(socket.waitForConnected(2000)) << c.what;
-        QSignalSpy closed(&socket, &QLocalSocket::disconnected);
-        socket.write(c.request.data(), static_cast<qint64>(c.request.size()));
-        ASSERT_TRUE(closed.wait(5000)) << c.what;
-        QByteArray answer = socket.readAll();
-        EXPECT_EQ(answer.toStdString(), c.answer) << c.what;
+        EXPECT_EQ(Exchanged(window.endpoint, c.request), c.answer) << c.what;
         EXPECT_EQ(window.received.size(), c.answer.empty() ? 0u : 1u) << c.what;
+        EXPECT_TRUE(window.data.empty()) << c.what;
     }
     // Still serving after all that.
     EXPECT_EQ(pw::SendWindowMessage(window.endpoint.Handle(), 1, 0, 0), 42);
+}
+
+// A message that carries bytes brings them whole to the data handler, which
+// answers it; one longer than the bound, or whose bytes do not all come
+// before the deadline, is closed unanswered.
+TEST(WindowList, MessagesThatCarryBytesBringThemWhole) {
+    testsupport::EndpointScope scope;
+    TestWindow window("Target", 42);
+    ASSERT_TRUE(window.endpoint.IsListening());
+    const std::string path = "/home/user/Lists/Caf\xE9 & Friends.qln";
+    const std::string longest(pw::protocol::MaxDataBytes, 'x');
+    struct Case {
+        const char* what;
+        std::string request;
+        std::string answer; // empty: the endpoint closes without one
+        std::vector<std::string> data;
+    };
+    const std::string request = pw::protocol::EncodeRequest(pw::protocol::DataRequest(7, 0, path));
+    std::string tooLong = pw::protocol::EncodeRequest(pw::protocol::DataRequest(7, 0, longest));
+    tooLong[24] = static_cast<char>(tooLong[24] + 1); // one byte more than the bound
+    const std::vector<Case> cases = {
+        {"a path", request, pw::protocol::EncodeValueAnswer(42), {"7:" + path}},
+        {"the most it may carry",
+         pw::protocol::EncodeRequest(pw::protocol::DataRequest(7, 0, longest)),
+         pw::protocol::EncodeValueAnswer(42),
+         {"7:" + longest}},
+        {"no bytes",
+         pw::protocol::EncodeRequest(pw::protocol::DataRequest(7, 0, "")),
+         pw::protocol::EncodeValueAnswer(42),
+         {"7:"}},
+        {"longer than the bound", tooLong, "", {}},
+        {"its bytes cut short", request.substr(0, request.size() - 1), "", {}},
+    };
+    for (const Case& c : cases) {
+        window.data.clear();
+        EXPECT_EQ(Exchanged(window.endpoint, c.request), c.answer) << c.what;
+        EXPECT_EQ(window.data, c.data) << c.what;
+        EXPECT_TRUE(window.received.empty()) << c.what;
+    }
+    // The sending side: the same through SendWindowData, which refuses to
+    // send more than the bound.
+    window.data.clear();
+    EXPECT_EQ(pw::SendWindowData(window.endpoint.Handle(), 9, 0, path), 42);
+    EXPECT_EQ(pw::SendWindowData(window.endpoint.Handle(), 9, 0, longest + "x"), std::nullopt);
+    EXPECT_EQ(window.data, std::vector<std::string>{"9:" + path});
 }
 
 TEST(WindowList, EndpointsThatNeverAnswerAreListedUntitledInTheirPlace) {
@@ -283,4 +345,88 @@ TEST(WindowList, EndpointFolderIsTheUsersForItsDesktopSession) {
     }
     TestWindow window("Long");
     EXPECT_TRUE(window.endpoint.IsListening()) << window.endpoint.ErrorString().toStdString();
+}
+
+// Without a private runtime folder the endpoints go in a private folder in
+// the user's cache folder, named after this machine and the display, never
+// in a folder of a name that another user could take first; a cache folder
+// that others could write in, or that is none, gives no folder at all.
+TEST(WindowList, WithoutAPrivateRuntimeFolderTheEndpointFolderIsInTheUsersCache) {
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string machine = host;
+    if (machine.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
+        std::string::npos)
+        GTEST_SKIP() << "the machine's name is written otherwise in a folder name";
+    using P = fs::perms;
+    struct Case {
+        const char* what;
+        bool runtimeOpenToOthers;                            // else no runtime folder
+        std::function<std::string(const std::string&)> make; // gives XDG_CACHE_HOME
+        std::string folder;                                  // under the home; "" when refused
+    };
+    const std::vector<Case> cases = {
+        {"cache folder of the user", false,
+         [](const std::string& home) {
+             fs::create_directory(home + "cache");
+             return home + "cache";
+         },
+         "cache/"},
+        {"runtime folder open to others", true,
+         [](const std::string& home) {
+             fs::create_directory(home + "cache");
+             return home + "cache/";
+         },
+         "cache/"},
+        {"~/.cache, made", false, [](const std::string&) { return std::string(); }, ".cache/"},
+        {"cache folder through a link", false,
+         [](const std::string& home) {
+             fs::create_directory(home + "elsewhere");
+             fs::create_directory_symlink(home + "elsewhere", home + "cache");
+             return home + "cache";
+         },
+         "cache/"},
+        {"cache folder others can write in", false,
+         [](const std::string& home) {
+             fs::create_directory(home + "cache");
+             fs::permissions(home + "cache", P::all);
+             return home + "cache";
+         },
+         ""},
+        {"cache that is a file", false,
+         [](const std::string& home) {
+             testsupport::WriteBytes(home + "cache", "x");
+             return home + "cache";
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::SessionScope session(std::nullopt, ":0");
+        testsupport::TempDir home;
+        testsupport::EnvironmentScope env;
+        if (c.runtimeOpenToOthers)
+            fs::permissions(session.Runtime().Path(),
+                            P::owner_all | P::others_read | P::others_exec);
+        else
+            env.Set("XDG_RUNTIME_DIR", std::nullopt);
+        env.Set("HOME", home.Path());
+        const std::string cache = c.make(home.Path());
+        env.Set("XDG_CACHE_HOME", cache.empty() ? std::nullopt : std::optional<std::string>(cache));
+
+        std::string error;
+        const std::string folder = pw::EndpointFolder(&error);
+        TestWindow window("Cached");
+        if (c.folder.empty()) {
+            EXPECT_EQ(folder, "");
+            EXPECT_NE(error, "");
+            EXPECT_FALSE(window.endpoint.IsListening());
+            continue;
+        }
+        EXPECT_EQ(folder, home.Path() + c.folder + "quillon-windows-" + machine + "-x-_3a0/");
+        EXPECT_EQ(fs::status(folder).permissions() & P::all, P::owner_all);
+        EXPECT_TRUE(window.endpoint.IsListening()) << window.endpoint.ErrorString().toStdString();
+        EXPECT_EQ(Listed().size(), 1u);
+    }
 }

@@ -14,6 +14,7 @@
 #include "ui/limitedmemo.h"
 #include "ui/toolkit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -209,6 +210,34 @@ TEST_F(SearchDialogsTest, AdvancedSearchFindsWhatEveryCriterionHolds) {
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// A name of the whole width of the field is cut by the result list; the
+// row's hint shows it whole. The hidden button that Escape presses has a
+// name for screen readers.
+TEST_F(SearchDialogsTest, EveryRowShowsTheWholeNameAsItsHintAndTheCancelButtonHasAName) {
+    const std::string longest = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW 5";
+    ASSERT_EQ(longest.size(), 40u);
+    Write({testsupport::Listing(longest, "555-0100")});
+    for (SearchForm* d : {static_cast<SearchForm*>(advanced), static_cast<SearchForm*>(reverse)}) {
+        SCOPED_TRACE(d->windowTitle().toStdString());
+        QString hint;
+        Open(d, [&] {
+            if (d == advanced)
+                Type(Child<QLineEdit>(d, "rname"), QStringLiteral("W"));
+            else
+                Type(Child<QLineEdit>(d, "rphone"), QStringLiteral("555"));
+            Click(d, "searchbtn");
+            auto* rows = Child<QListWidget>(d, "resultlist");
+            ASSERT_EQ(rows->count(), 1);
+            hint = rows->item(0)->toolTip();
+        });
+        EXPECT_EQ(hint.toStdString(), longest);
+        QAccessibleInterface* button =
+            QAccessible::queryAccessibleInterface(Child<QPushButton>(d, "cancelsearchbtn"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name).toStdString(), "Cancel search");
+    }
+}
+
 TEST_F(SearchDialogsTest, TheCaptionShowsEveryProgressUpdate) {
     struct Case {
         bool reverse;
@@ -241,8 +270,10 @@ TEST_F(SearchDialogsTest, TheCaptionShowsEveryProgressUpdate) {
     EXPECT_EQ(search::ProgressText(40), "Searching [" + std::string(40, '.') + "]");
 }
 
+// The limit and its message as the dialog's description gives them, not as
+// the code names them.
 TEST_F(SearchDialogsTest, TheLimitStopsTheSearchOnceWithItsRows) {
-    Write(Numbered(static_cast<int>(search::MatchLimit) + 50));
+    Write(Numbered(32736 + 50));
     for (SearchForm* d : {static_cast<SearchForm*>(advanced), static_cast<SearchForm*>(reverse)}) {
         messages.clear();
         int rows = 0;
@@ -252,8 +283,9 @@ TEST_F(SearchDialogsTest, TheLimitStopsTheSearchOnceWithItsRows) {
             Click(d, "searchbtn");
             rows = Child<QListWidget>(d, "resultlist")->count();
         });
-        EXPECT_EQ(rows, search::MatchLimit);
-        EXPECT_EQ(messages, QStringList{QString::fromLatin1(search::TooManyMatches)});
+        EXPECT_EQ(rows, 32736);
+        EXPECT_EQ(messages, QStringList{QStringLiteral(
+                                "Number of matches is too large! Limit search for best results!")});
     }
 }
 

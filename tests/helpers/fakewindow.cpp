@@ -4,6 +4,8 @@
 //
 //   quillon_fakewindow --title TEXT [--restore VALUE|hang] [--spare-files N] --log FILE
 //
+// A message that carries bytes is logged as "data MSG BYTES" and answered
+// with the acknowledgement value.
 // --restore: the answer to UM_RESTORE (a decimal number; the default is the
 // acknowledgement value), or "hang" to stop answering from then on.
 // --spare-files: once listening, the program may open only N files more (a
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
                                   }
                               });
     endpoint = &window;
+    window.SetDataHandler([&](uint32_t msg, int64_t, const std::string& data) -> int32_t {
+        log << "data " << msg << " " << data << "\n" << std::flush;
+        return shared::AcknowledgeValue;
+    });
     QObject::connect(&window, &pw::WindowEndpoint::ForegroundRequested,
                      [&] { record("foreground"); });
     if (!window.IsListening()) {

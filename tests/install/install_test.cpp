@@ -2,6 +2,7 @@
 // makes, its links, the desktop entry and metainfo with their validators, the
 // icons, and the program and qln started from the installed tree. The prefix
 // holds a space and the characters a desktop entry must escape.
+#include "support/listimage.h"
 #include "support/process.h"
 #include "support/tempdir.h"
 #include "ui/pictures.h"
@@ -127,12 +128,19 @@ protected:
 
     std::string File(const std::string& relative) const { return prefix_ + "/" + relative; }
 
-    // Every file and link of the tree, relative to the prefix, sorted.
+    // Every file and link of the tree, relative to the prefix, sorted; the
+    // desktop's databases that the install brings up to date (the prefix's
+    // own, shared with other programs) left out.
     std::vector<std::string> Tree() const {
         std::vector<std::string> entries;
-        for (const auto& e : fs::recursive_directory_iterator(prefix_))
-            if (!e.is_directory() || e.is_symlink())
-                entries.push_back(e.path().string().substr(prefix_.size() + 1));
+        for (const auto& e : fs::recursive_directory_iterator(prefix_)) {
+            const std::string relative = e.path().string().substr(prefix_.size() + 1);
+            const bool database = (relative.rfind("share/mime/", 0) == 0 &&
+                                   relative.rfind("share/mime/packages/", 0) != 0) ||
+                                  relative == "share/applications/mimeinfo.cache";
+            if ((!e.is_directory() || e.is_symlink()) && !database)
+                entries.push_back(relative);
+        }
         std::sort(entries.begin(), entries.end());
         return entries;
     }
@@ -153,7 +161,9 @@ TEST_F(InstallTest, TreeHoldsTheProgramFolderItsLinksAndTheDesktopFiles) {
         "share/applications/" + AppId + ".desktop",
         "share/bash-completion/completions/qln",
         "share/man/man1/qln.1",
+        "share/man/man1/quillon.1",
         "share/metainfo/" + AppId + ".metainfo.xml",
+        "share/mime/packages/" + AppId + ".xml",
     };
     if (QUILLON_COMPANION_BUILT)
         expected.push_back("lib/quillon/VivazidAverera.exe");
@@ -212,6 +222,10 @@ TEST_F(InstallTest, UninstallRemovesTheInstallAndKeepsTheUsersFiles) {
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_EQ(Tree(), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(File("lib/quillon")));
+    // The prefix's database of file types no longer knows the lists.
+    if (fs::exists(File("share/mime/globs2"))) {
+        EXPECT_EQ(ReadBytes(File("share/mime/globs2")).find("x-quillon-list"), std::string::npos);
+    }
 
     // Once gone, or where Quillon never was, there is nothing to remove.
     o = RunProgram({script, prefix_});
@@ -292,8 +306,10 @@ TEST_F(InstallTest, DesktopEntryStartsTheInstalledProgramWithItsIcon) {
         DesktopKeys(ReadBytes(File("share/applications/" + AppId + ".desktop")));
     EXPECT_EQ(keys["Type"], "Application");
     EXPECT_EQ(keys["Name"], "Quillon");
-    EXPECT_EQ(ExecArguments(keys["Exec"]), std::vector<std::string>{File("bin/quillon")})
+    // The file a file manager opens with it is its one argument.
+    EXPECT_EQ(ExecArguments(keys["Exec"]), (std::vector<std::string>{File("bin/quillon"), "%f"}))
         << keys["Exec"];
+    EXPECT_EQ(keys["MimeType"], "application/x-quillon-list;");
     EXPECT_EQ(Unescaped(keys["TryExec"]), File("bin/quillon"));
     EXPECT_EQ(keys["Icon"], AppId);
     // The window's class, which the task bar matches to the entry.
@@ -369,6 +385,45 @@ TEST_F(InstallTest, IconsAreTheWindowIconAtEverySize) {
     }
 }
 
+// The lists are a file type of the desktop: the install brings the prefix's
+// database of file types up to date, which knows a list by its name and by
+// the head every list begins with, as a file manager (GIO's) tells it, and
+// the desktop entry opens it.
+TEST_F(InstallTest, ListFilesAreAFileTypeThatTheProgramOpens) {
+    if (testsupport::FindOnPath("update-mime-database").empty())
+        GTEST_SKIP() << "not installed: update-mime-database (Debian package shared-mime-info)";
+    EXPECT_NE(ReadBytes(File("share/mime/globs2")).find("application/x-quillon-list:*.qln\n"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(File("share/mime/application/x-quillon-list.xml")));
+    if (!testsupport::FindOnPath("update-desktop-database").empty()) {
+        EXPECT_NE(ReadBytes(File("share/applications/mimeinfo.cache"))
+                      .find("application/x-quillon-list=" + AppId + ".desktop;"),
+                  std::string::npos);
+    }
+    if (testsupport::FindOnPath("gio").empty())
+        GTEST_SKIP() << "not installed: gio (Debian package libglib2.0-bin)";
+    // GIO splits no path, but the name is kept plain all the same.
+    const std::string data = dir_.File("data");
+    fs::create_directory_symlink(File("share"), data);
+    const std::string list = testsupport::ListImage({"ADAMS"});
+    testsupport::WriteBytes(dir_.File("home.qln"), list);
+    testsupport::WriteBytes(dir_.File("home.bin"), list); // known by its head alone
+    testsupport::WriteBytes(dir_.File("notes.txt"), "a note\n");
+    const std::pair<const char*, const char*> files[] = {{"home.qln", "application/x-quillon-list"},
+                                                         {"home.bin", "application/x-quillon-list"},
+                                                         {"notes.txt", "text/plain"}};
+    for (const auto& [file, type] : files) {
+        SCOPED_TRACE(file);
+        ProcessOutcome o =
+            RunProgram({"gio", "info", "--attributes=standard::content-type", dir_.File(file)},
+                       {"XDG_DATA_HOME=" + data, "XDG_DATA_DIRS=/usr/share"});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.out.find(std::string("standard::content-type: ") + type + "\n"),
+                  std::string::npos)
+            << o.out;
+    }
+}
+
 TEST_F(InstallTest, ManualAndCompletionAreFoundFromTheInstalledTree) {
     // As with ~/.local: bin/ on the PATH, share/ as the user's data folder.
     const char* path = std::getenv("PATH");
@@ -377,9 +432,16 @@ TEST_F(InstallTest, ManualAndCompletionAreFoundFromTheInstalledTree) {
     if (testsupport::FindOnPath("man").empty()) {
         missing += "man (Debian package man-db) ";
     } else {
-        ProcessOutcome where = RunProgram({"man", "-w", "qln"}, {onPath, "MANPATH"});
-        EXPECT_EQ(where.status, 0) << where.err;
-        EXPECT_EQ(where.out, File("share/man/man1/qln.1") + "\n");
+        for (const char* page : {"qln", "quillon"}) {
+            ProcessOutcome where = RunProgram({"man", "-w", page}, {onPath, "MANPATH"});
+            EXPECT_EQ(where.status, 0) << where.err;
+            EXPECT_EQ(where.out, File("share/man/man1/") + page + ".1\n");
+        }
+        // The program's page passes the manual's checker.
+        ProcessOutcome page = RunProgram({"man", "--warnings", "-l", SOURCE_DIR "/docs/quillon.1"},
+                                         {"MANWIDTH=80", "LC_ALL=C", "MANPAGER=cat", "PAGER=cat"});
+        EXPECT_EQ(page.status, 0) << page.err;
+        EXPECT_EQ(page.err, "");
     }
     const char* const loader = "/usr/share/bash-completion/bash_completion";
     if (!fs::exists(loader)) {

@@ -61,8 +61,9 @@ protected:
         // What the package holds: the install tree under /usr but for its
         // manifest, the manual pages compressed, and the files Debian asks of
         // every package.
-        const ProcessOutcome tree = RunProgram(
-            {CMAKE_COMMAND_PATH, "--install", BUILD_DIR, "--prefix", dir_->File("tree/usr")});
+        const ProcessOutcome tree =
+            RunProgram({CMAKE_COMMAND_PATH, "--install", BUILD_DIR, "--prefix", "/usr"},
+                       {"DESTDIR=" + dir_->File("tree")});
         made_ = tree.out + tree.err;
         if (tree.status != 0)
             return;

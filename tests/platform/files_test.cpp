@@ -356,6 +356,43 @@ TEST(FileErrors, SayTheirKindAndTheSystemsNumber) {
     platform::filehooks::SetLockWait(lockWait);
 }
 
+// The new copy is made in the target's folder: where that folder may not be
+// written, the message names the folder, not the file, which may well be
+// writable.
+TEST(FileErrors, AFolderThatCannotBeWrittenIsNamed) {
+    TempDir dir;
+    const std::string list = dir.File("list.qln");
+    WriteBytes(list, "old");
+    struct Case {
+        const char* what;
+        int failure;
+        std::function<void()> run;
+        std::string message;
+    } cases[] = {
+        {"replaced", EACCES, [&] { platform::ReplaceFile(list, "new"); },
+         "Cannot write file \"" + list + "\": its folder \"" + dir.Path() +
+             "\" cannot be written: Permission denied"},
+        {"made anew", EROFS, [&] { platform::CreateNewFile(dir.File("new.qln"), "new"); },
+         "Cannot create file \"" + dir.File("new.qln") + "\": its folder \"" + dir.Path() +
+             "\" cannot be written: Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FileFault fault([&](const testsupport::FileCall& call) {
+            return call.call == Call::Create && call.scratch ? c.failure : 0;
+        });
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(e.Kind(), shared::ErrorKind::Permission);
+        }
+        EXPECT_EQ(ReadBytes(list), "old");
+        EXPECT_EQ(dir.Entries(), Names{"list.qln"});
+    }
+}
+
 } // namespace
 
 namespace {

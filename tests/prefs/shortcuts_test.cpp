@@ -104,6 +104,11 @@ TEST(CreateShortcut, TheLinkAndItsEntryReadBackAsTheTargetInItsFolder) {
         EXPECT_EQ(info.out.find("arguments"), std::string::npos) << c.what;
         EXPECT_NE(info.out.find("Contains a working directory string"), std::string::npos)
             << c.what;
+        // The show command, the little-endian 32-bit field at 0x3C of the
+        // link's header, is SW_SHOWNORMAL (1); lnkinfo does not read it.
+        const std::string bytes = ReadBytes(link);
+        ASSERT_GE(bytes.size(), 0x4Cu) << c.what;
+        EXPECT_EQ(bytes.substr(0x3C, 4), std::string("\x01\0\0\0", 4)) << c.what;
 
         const std::string entryPath = shortcuts + "ViradEved Quillon.desktop";
         testsupport::ProcessOutcome valid =

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,6 +203,23 @@ TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
             EXPECT_FALSE(testsupport::Exists(dir.File("missing.qln")));
         }
     }
+}
+
+// A list that another program is changing is waited for, 30 seconds, then
+// refused with the wait in the message and left as it was.
+TEST(QlnCommands, AListAnotherProgramChangesIsWaitedForThirtySecondsThenRefused) {
+    TempDir dir;
+    const std::string list = dir.File("l.qln");
+    const std::string image = testsupport::ListImage({"ADAMS"});
+    WriteBytes(list, image);
+    const int fd = ::open(list.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const Outcome o = RunQln(dir, {"add", list, "BAKER"});
+    ::close(fd);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "qln: Cannot change file \"" + list +
+                         "\": another program is changing it (waited 30 seconds)\n");
+    EXPECT_EQ(ReadBytes(list), image);
 }
 
 TEST(QlnCommands, NewWritesTheBlankListAndCheckFindsDisorder) {

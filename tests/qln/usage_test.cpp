@@ -99,10 +99,8 @@ TEST(QlnUsage, HelpAndVersionPrintToStandardOutputAndSucceed) {
         EXPECT_EQ(usage.status, 0);
         EXPECT_EQ(usage.err, "");
         EXPECT_EQ(Lines(usage.out).at(0), "usage: qln " + entry);
-        for (const std::vector<std::string>& asked : {std::vector<std::string>{command, "--help"},
-                                                      {command, "-h"},
-                                                      {"--help", command},
-                                                      {command, list, "X", "--help"}}) {
+        for (const std::vector<std::string>& asked :
+             {std::vector<std::string>{command, "--help"}, {command, "-h"}, {"--help", command}}) {
             ProcessOutcome o = Qln(asked);
             EXPECT_EQ(o.status, 0);
             EXPECT_EQ(o.out, usage.out);
@@ -142,6 +140,13 @@ TEST(QlnUsage, MistakesSayWhatWasExpectedAndChangeNothing) {
         {{"add", "{list}", "--bogus"},
          {"qln: unknown option \"--bogus\" for add; expected one of --keep-case, --cut, --help",
           "goes after \"--\""}},
+        // Help is asked for only right after the command, never by a value.
+        {{"add", "{list}", "NAME", "", "", "", "", "", "--help"},
+         {"qln: --help asks for the usage only as the one word after the command (qln add --help)",
+          "goes after \"--\""}},
+        {{"delete", "{list}", "-h"}, {"qln: -h asks for the usage only"}},
+        {{"add", "--help", "{list}", "NAME"}, {"qln: --help asks for the usage only"}},
+        {{"--help", "add", "--help"}, {"qln: --help asks for the usage only"}},
         {{"add", "{list}", "NAME", "--keep-case=yes"}, {"qln: option --keep-case takes no value"}},
         {{"add", "{list}", "NAME", "--type=X"}, {"qln: unknown option \"--type=X\" for add"}},
         {{"--version", "now"}, {"qln: --version takes no arguments"}},

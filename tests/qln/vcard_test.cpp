@@ -379,6 +379,21 @@ TEST(QlnVcardImport, ReadsTheCardsOfAddressBooksAndPhones) {
          "\r\n\r\n" + std::string(Begin30) +
              "FN:Two\\nLines\r\nLABEL:1 Main St\\nTown\r\nNOTE:a\\nb\\\\c\r\n" + End,
          {{"TWO LINES", "", "", "", "1 Main St\r\nTown", "", "", "a\r\nb\\c"}}},
+        {"\\N is a line break as \\n is, a line folded with a tab, quoted-printable that ends in "
+         "an escape",
+         std::string(Begin30) + "FN:Ber\r\n\ttha\r\nNOTE:a\\Nb\r\n" + End + Begin40 +
+             "FN:Cy\r\nNOTE:long\r\n\tline\r\n" + End + Begin21 +
+             "FN:Di\r\nNOTE;ENCODING=QUOTED-PRINTABLE:Caf=E9\r\n" + End,
+         {{"BERTHA", "", "", "", "", "", "", "a\r\nb"},
+          {"CY", "", "", "", "", "", "", "longline"},
+          {"DI", "", "", "", "", "", "", "Caf\xC3\xA9"}}},
+        {"of two e-mail addresses, two websites and two notes the first",
+         std::string(Begin30) +
+             "FN:Dee\r\nEMAIL:one@example.com\r\nEMAIL:two@example.com\r\nURL:http://"
+             "one.example\r\n"
+             "URL:http://two.example\r\nNOTE:first\r\nNOTE:second\r\n" +
+             End,
+         {{"DEE", "", "", "", "", "http://one.example", "one@example.com", "first"}}},
         {"fields longer than the list's are cut to their widths, where asked",
          std::string(Begin30) + "FN:" + std::string(45, 'k') + "\r\nTEL:" + std::string(25, '5') +
              "\r\n" + End,

@@ -6,6 +6,7 @@
 #include "support/process.h"
 #include "support/tempdir.h"
 
+#include <QDate>
 #include <QImage>
 #include <QString>
 
@@ -29,6 +30,10 @@ using testsupport::TempDir;
 using testsupport::WriteBytes;
 
 const std::vector<std::string> Western = {"LC_ALL=C", "LC_CTYPE=", "LANG="};
+// The date of the print, fixed as for a build made again: 22 December 2026.
+const std::vector<std::string> Dated = {"LC_ALL=C",
+                                        "LC_CTYPE=", "LANG=", "SOURCE_DATE_EPOCH=1797940800"};
+const std::string PrintedOn = "22 December 2026";
 
 ProcessOutcome Qln(const std::vector<std::string>& args,
                    const std::vector<std::string>& env = Western) {
@@ -154,7 +159,7 @@ int PagesSaid(const ProcessOutcome& o) {
 }
 
 struct Entry {
-    std::string name, type, phone, address;
+    std::string name, type, phone, address, fax;
 };
 
 // Names in order under several initials, some without a number, a type or
@@ -169,8 +174,10 @@ std::vector<Entry> Directory(int n) {
         std::snprintf(name, sizeof name, "%s, %c%c%c", stems[stem], 'A' + (i / 100) % 26,
                       'A' + (i / 10) % 10, 'A' + i % 10);
         std::snprintf(phone, sizeof phone, "555-%04d", i);
+        char fax[16];
+        std::snprintf(fax, sizeof fax, "555-9%03d", i % 1000);
         Entry e{name, i % 3 ? "RESIDENT" : "", i % 7 ? phone : "",
-                i % 5 ? std::to_string(i + 1) + " Long Road\r\nSpringfield" : ""};
+                i % 5 ? std::to_string(i + 1) + " Long Road\r\nSpringfield" : "", i % 4 ? "" : fax};
         entries.push_back(e);
     }
     return entries;
@@ -184,6 +191,7 @@ std::string ListImage(const std::vector<Entry>& entries) {
         f.values[store::Type] = e.type;
         f.values[store::Phone] = e.phone;
         f.values[store::Address] = e.address;
+        f.values[store::Fax] = e.fax;
         listings.push_back(f);
     }
     return testsupport::ListingsImage(listings);
@@ -205,7 +213,7 @@ TEST(QlnPrint, TheTextReadsInTheListsOrderWithHeadsHeadingsAndPageNumbers) {
     const std::vector<Entry> entries = Directory(400);
     TempDir dir;
     WriteBytes(dir.File("l.qln"), ListImage(entries));
-    const ProcessOutcome o = Qln({"print", dir.File("l.qln"), dir.File("d.pdf")});
+    const ProcessOutcome o = Qln({"print", dir.File("l.qln"), dir.File("d.pdf")}, Dated);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.err, "");
     const int pages = PagesSaid(o);
@@ -232,19 +240,89 @@ TEST(QlnPrint, TheTextReadsInTheListsOrderWithHeadsHeadingsAndPageNumbers) {
                 initial = e.name.substr(0, 1);
                 continue;
             }
-            // The name, and its number at the same height.
+            // The name, and its number at the same height; the fax on the
+            // line below where there is one.
             ASSERT_EQ(lines[k], e.phone.empty() ? e.name : e.name + " " + e.phone);
+            if (!e.fax.empty()) {
+                EXPECT_EQ(lines.at(++k), "Fax " + e.fax);
+            }
             if (!Detail(e).empty()) {
                 EXPECT_EQ(lines.at(++k), Detail(e));
             }
             ++next;
         }
         ASSERT_GT(next, first);
-        // The head: the page's first and last names; the foot: its number.
-        EXPECT_EQ(lines.front(), entries[first].name + " " + entries[next - 1].name);
+        // The head: the page's first and last names with the list's name and
+        // the date between them; the foot: its number.
+        EXPECT_EQ(lines.front(),
+                  entries[first].name + " l \xC2\xB7 " + PrintedOn + " " + entries[next - 1].name);
         EXPECT_EQ(lines.back(), std::to_string(p + 1));
     }
     EXPECT_EQ(next, entries.size());
+}
+
+// The PDF is titled with the list's name; its pages are dated today unless
+// SOURCE_DATE_EPOCH says another day.
+TEST(QlnPrint, TheListsNameTitlesThePdfAndTheDateHeadsItsPages) {
+    REQUIRE_POPPLER();
+    TempDir dir;
+    WriteBytes(dir.File("Business Contacts.qln"), ListImage(Directory(5)));
+    const QString before = QDate::currentDate().toString(QStringLiteral("d MMMM yyyy"));
+    ProcessOutcome o = Qln({"print", dir.File("Business Contacts.qln"), dir.File("d.pdf")});
+    const QString after = QDate::currentDate().toString(QStringLiteral("d MMMM yyyy"));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Info(dir.File("d.pdf"), "Title"), "Business Contacts");
+    std::string head;
+    const std::vector<std::vector<Word>> words = WordsOfPages(dir.File("d.pdf"));
+    ASSERT_EQ(words.size(), 1u);
+    head = ReadingOrder(words[0], 3).front();
+    const std::string title = "Business Contacts \xC2\xB7 ";
+    EXPECT_TRUE(head.find(title + before.toStdString()) != std::string::npos ||
+                head.find(title + after.toStdString()) != std::string::npos)
+        << head;
+}
+
+// With more columns the faces shrink with the columns, so that a name that
+// stands beside its number in three still does in four; where even the
+// smallest face leaves too little room, the name takes the column's width.
+TEST(QlnPrint, MoreColumnsShrinkTheFaceSoANameFitsBesideItsNumber) {
+    REQUIRE_POPPLER();
+    TempDir dir;
+    std::vector<store::ListingFields> listings = {
+        testsupport::Listing("ABBOTT, ANNABELLE", "555-0101")};
+    WriteBytes(dir.File("l.qln"), testsupport::ListingsImage(listings));
+    struct Seen {
+        bool oneLine;
+        double height; // of the name's first word
+    };
+    auto print = [&](int columns) {
+        const ProcessOutcome o = Qln(
+            {"print", dir.File("l.qln"), dir.File("d.pdf"), "--columns", std::to_string(columns)});
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::vector<std::vector<Word>> pages = WordsOfPages(dir.File("d.pdf"));
+        Seen seen{false, 0};
+        const Word* name = nullptr;
+        const Word* number = nullptr;
+        for (const Word& w : pages.at(0)) {
+            // The listing's, not the head's, which holds the name too.
+            if (w.text == "ANNABELLE" && (!name || w.top > name->top))
+                name = &w;
+            if (w.text == "555-0101")
+                number = &w;
+        }
+        EXPECT_TRUE(name && number) << columns << " columns";
+        if (name && number) {
+            seen.oneLine = std::abs(name->bottom - number->bottom) < 0.5;
+            seen.height = name->bottom - name->top;
+        }
+        return seen;
+    };
+    const Seen three = print(3), four = print(4), six = print(6);
+    EXPECT_TRUE(three.oneLine);
+    EXPECT_TRUE(four.oneLine);
+    EXPECT_LT(four.height, three.height * 0.9);
+    EXPECT_FALSE(six.oneLine);
+    EXPECT_LT(six.height, four.height);
 }
 
 TEST(QlnPrint, PaperAndColumnsShapeThePages) {
@@ -277,9 +355,9 @@ TEST(QlnPrint, PaperAndColumnsShapeThePages) {
 }
 
 // A list of hard cases, in name order: a name that wraps, listings without
-// a number, a type or an address, letters beyond ASCII. The picture is its
-// first page, drawn with: qln print l.qln d.pdf; pdftoppm -r 50 -gray -png
-// -f 1 -l 1 d.pdf page
+// a number, a type or an address, listings with a fax, letters beyond
+// ASCII. The picture is its first page, drawn with: SOURCE_DATE_EPOCH=1797940800
+// qln print l.qln d.pdf; pdftoppm -r 50 -gray -png -f 1 -l 1 d.pdf page
 std::vector<store::ListingFields> PictureList() {
     std::vector<store::ListingFields> listings;
     auto add = [&](const std::string& name, const std::string& type, const std::string& phone,
@@ -294,6 +372,7 @@ std::vector<store::ListingFields> PictureList() {
     add("ABBOTT, ANN", "RESIDENT", "555-0100", "1 High St\r\nSpringfield");
     add("ACME PLUMBING AND HEATING, EMERGENCY LINE", "PLUMBER", "555-0101",
         "Unit 4, Riverside Trading Estate\r\nSpringfield");
+    listings.back().values[store::Fax] = "555-0191";
     add("ADAMS, JOHN", "", "555-0102", "");
     add("BAKER, BEN", "BAKERY", "", "2 Mill Lane");
     const char* const surnames[] = {"CLARK", "DAVIS", "EVANS", "MILLER", "SMITH"};
@@ -319,7 +398,7 @@ TEST(QlnPrint, APageDrawsAsItsPicture) {
     REQUIRE_POPPLER();
     TempDir dir;
     WriteBytes(dir.File("l.qln"), testsupport::ListingsImage(PictureList()));
-    ProcessOutcome o = Qln({"print", dir.File("l.qln"), dir.File("d.pdf")});
+    ProcessOutcome o = Qln({"print", dir.File("l.qln"), dir.File("d.pdf")}, Dated);
     ASSERT_EQ(o.status, 0) << o.err;
     o = testsupport::RunProgram({"pdftoppm", "-r", "50", "-gray", "-png", "-f", "1", "-l", "1",
                                  dir.File("d.pdf"), dir.File("page")});
@@ -412,14 +491,16 @@ TEST(QlnPrint, WritesThePdfWholeOrLeavesWhatWasThere) {
     EXPECT_NE(o.err.find("qln: cannot write to standard output"), std::string::npos) << o.err;
     EXPECT_EQ(ReadBytes(pdf).substr(0, 5), "%PDF-");
 
-    // A blank list prints one page that holds only its number.
+    // A blank list prints one page that holds only its head's title and its
+    // number.
     WriteBytes(list, store::BlankFileImage());
-    o = Qln({"print", list, pdf});
+    o = Qln({"print", list, pdf}, Dated);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "1 page\n");
     const std::vector<std::vector<Word>> words = WordsOfPages(pdf);
     ASSERT_EQ(words.size(), 1u);
-    EXPECT_EQ(ReadingOrder(words[0], 3), std::vector<std::string>{"1"});
+    EXPECT_EQ(ReadingOrder(words[0], 3),
+              (std::vector<std::string>{"l \xC2\xB7 " + PrintedOn, "1"}));
 }
 
 } // namespace

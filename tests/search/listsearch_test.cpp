@@ -96,7 +96,10 @@ TEST(ListSearch, MatchesAsTheFieldsHoldTheCriteria) {
         ListingOf(
             {"SMITH JOHN", "DOCTOR", "(555) 123-4567", "", "Main St\r\nTown", "Shop", "", ""}),
         ListingOf({"\xC9TIENNE", "", "123-4567", "", "", "caf\xE9", "", "  padded"}),
-        ListingOf({"ZED", "", "ABC-DEFG", "", "", "CAF\xC9", "", "x\r\ny"}),
+        ListingOf({"ZED", "", "ABC-DEFG", "", "", "CAF\xC9", "zoe@zed.example", "x\r\ny"}),
+        // Fields filled to their last byte: a name of 40 letters, a phone
+        // number of 20.
+        ListingOf({std::string(37, 'Q') + "XYZ", "", "12345678901234567890"}),
     };
     ListFile list(listings);
     using F = store::Field;
@@ -114,7 +117,14 @@ TEST(ListSearch, MatchesAsTheFieldsHoldTheCriteria) {
         {"a leading space inside the field only", Query({{F::Notes, " p"}}), {}},
         {"a space between words", Query({{F::Notes, " "}}), {0}},
         {"two lines as one text", Query({{F::Address, "St\r\nTown"}}), {0, 2}},
-        {"an empty criterion in use holds", Query({{F::Fax, ""}}), {0, 1, 2, 3, 4}},
+        {"an empty criterion in use holds", Query({{F::Fax, ""}}), {0, 1, 2, 3, 4, 5}},
+        {"a lower-case z matches a Z", Query({{F::Email, "ZOE@ZED"}}), {4}},
+        {"a Z matches a lower-case z", Query({{F::Name, "zed"}}), {4}},
+        {"ending at the field's last byte", Query({{F::Name, "QXYZ"}}), {5}},
+        {"as long as its field", Query({{F::Name, std::string(37, 'q') + "xyz"}}), {5}},
+        {"a whole phone number of 20",
+         Query({{F::Phone, "12345678901234567890"}}, LetterCase::Kept),
+         {5}},
         {"longer than the field", Query({{F::Phone, std::string(21, '5')}}), {}},
         {"phone with its case", Query({{F::Phone, "abc"}}, LetterCase::Kept), {}},
         {"phone as typed", Query({{F::Phone, "555"}}, LetterCase::Kept), {0, 1, 2}},
@@ -123,11 +133,11 @@ TEST(ListSearch, MatchesAsTheFieldsHoldTheCriteria) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Search(list.path, 5, c.query).records, c.expected);
+        EXPECT_EQ(Search(list.path, 6, c.query).records, c.expected);
         EXPECT_EQ(Reference(listings, c.query), c.expected);
     }
     // The names of the matches come trimmed.
-    EXPECT_EQ(Search(list.path, 5, Query({{F::Name, "SMITH"}})).names,
+    EXPECT_EQ(Search(list.path, 6, Query({{F::Name, "SMITH"}})).names,
               (std::vector<std::string>{"BLACKSMITH ANN", "SMITH", "SMITH JOHN"}));
 }
 

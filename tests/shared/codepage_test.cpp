@@ -72,6 +72,23 @@ TEST(CodePage, OfEachLocale) {
         {"zh_HK.UTF-8", 950},
         {"zh_MO.UTF-8", 950},
         {"RU_RU.UTF-8", 1251},
+        // One of each other language whose ANSI code page is not Windows-1252,
+        // and the two scripts of Serbian and Uzbek without a territory.
+        {"sq_AL.UTF-8", 1250},
+        {"bs_BA.UTF-8", 1250},
+        {"tk_TM.UTF-8", 1250},
+        {"sr@latin", 1250},
+        {"kk_KZ.UTF-8", 1251},
+        {"ky_KG.UTF-8", 1251},
+        {"tt_RU.UTF-8", 1251},
+        {"mn_MN.UTF-8", 1251},
+        {"ba_RU.UTF-8", 1251},
+        {"tg_TJ.UTF-8", 1251},
+        {"sah_RU.UTF-8", 1251},
+        {"uz@cyrillic", 1251},
+        {"iw_IL.UTF-8", 1255},
+        {"ug_CN.UTF-8", 1256},
+        {"ckb_IQ.UTF-8", 1256},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shared::CodePageOfLocale(c.locale), c.page) << c.locale;

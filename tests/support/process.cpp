@@ -15,11 +15,7 @@ extern char** environ;
 
 namespace testsupport {
 
-ProcessOutcome RunProgram(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& env) {
-    ProcessOutcome outcome;
-    if (argv.empty())
-        return outcome;
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& env) {
     std::map<std::string, std::string> vars;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -32,9 +28,18 @@ ProcessOutcome RunProgram(const std::vector<std::string>& argv,
         else
             vars[entry.substr(0, equals)] = entry;
     }
-    std::vector<std::string> envCopies;
+    std::vector<std::string> out;
     for (const auto& v : vars)
-        envCopies.push_back(v.second);
+        out.push_back(v.second);
+    return out;
+}
+
+ProcessOutcome RunProgram(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& env) {
+    ProcessOutcome outcome;
+    if (argv.empty())
+        return outcome;
+    std::vector<std::string> envCopies = EnvironmentWith(env);
     std::vector<std::string> argCopies = argv;
     std::vector<char*> args, envp;
     for (std::string& a : argCopies)

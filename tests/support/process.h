@@ -14,6 +14,10 @@ struct ProcessOutcome {
     std::string err;
 };
 
+// The test's environment, each "NAME=VALUE" of env set on top of it and each
+// "NAME" alone removed, as "NAME=VALUE" entries.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& env);
+
 // Runs argv[0] (looked up on PATH when it names no folder) with standard input
 // from /dev/null. Each "NAME=VALUE" of env is set for it on top of the test's
 // own environment; a "NAME" alone removes that variable.

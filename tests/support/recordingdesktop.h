@@ -49,6 +49,18 @@ public:
     // The window list; empty unless the test gives one.
     std::function<std::vector<platform::windows::WindowInfo>()> listWindows;
     std::function<std::optional<int32_t>(platform::windows::WindowHandle, uint32_t)> sendMessage;
+    struct SentData {
+        platform::windows::WindowHandle window;
+        uint32_t msg;
+        std::string data;
+        bool operator==(const SentData& o) const {
+            return window == o.window && msg == o.msg && data == o.data;
+        }
+    };
+    std::vector<SentData> sentData;
+    std::function<std::optional<int32_t>(platform::windows::WindowHandle, uint32_t,
+                                         const std::string&)>
+        sendData;
 
     void ShowMessage(const std::string& text) override {
         messages.push_back(text);
@@ -83,6 +95,11 @@ public:
     std::optional<int32_t> SendWindowMessage(platform::windows::WindowHandle window, uint32_t msg,
                                              int64_t, int64_t) override {
         return sendMessage ? sendMessage(window, msg) : std::nullopt;
+    }
+    std::optional<int32_t> SendWindowData(platform::windows::WindowHandle window, uint32_t msg,
+                                          const std::string& data) override {
+        sentData.push_back({window, msg, data});
+        return sendData ? sendData(window, msg, data) : std::nullopt;
     }
     bool SetForegroundWindow(platform::windows::WindowHandle) override { return true; }
 };

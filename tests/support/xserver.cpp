@@ -12,11 +12,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <map>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -26,21 +23,14 @@ const char* const Tools[] = {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo"};
 
 // Starts argv[0] from PATH with the test's environment and these variables
 // on top, standard input from /dev/null and its output into log; fd 3 goes
-// to fd3Path when one is given. The process id, or -1.
+// to fd3Path when one is given. It leads a process group of its own, so that
+// what it starts ends with it. The process id, or -1.
 int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
           const std::string& log, const std::string& fd3Path = "") {
-    std::map<std::string, std::string> named;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        named[entry.substr(0, entry.find('='))] = entry;
-    }
     // Nothing of the test's own desktop session.
-    named.erase("SESSION_MANAGER");
-    for (const std::string& v : env)
-        named[v.substr(0, v.find('='))] = v;
-    std::vector<std::string> vars;
-    for (const auto& v : named)
-        vars.push_back(v.second);
+    std::vector<std::string> withoutSession = env;
+    withoutSession.push_back("SESSION_MANAGER");
+    std::vector<std::string> vars = EnvironmentWith(withoutSession);
     std::vector<std::string> args = argv;
     std::vector<char*> argp, envp;
     for (std::string& a : args)
@@ -58,8 +48,13 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
     if (!fd3Path.empty())
         posix_spawn_file_actions_addopen(&actions, 3, fd3Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    const int rc = posix_spawnp(&pid, argp[0], &actions, &attributes, argp.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }
@@ -69,19 +64,22 @@ bool Exited(int pid) {
     return ::waitpid(pid, &status, WNOHANG) == pid;
 }
 
+// Ends the process and its group.
 void Stop(int pid) {
     if (pid <= 0)
         return;
-    ::kill(pid, SIGTERM);
+    ::kill(-pid, SIGTERM);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!Exited(pid)) {
         if (std::chrono::steady_clock::now() >= end) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
-            return;
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // What it started and left behind.
+    ::kill(-pid, SIGKILL);
 }
 
 } // namespace
@@ -111,8 +109,12 @@ std::vector<long long> NumbersIn(const std::string& text) {
     return out;
 }
 
-XServer::XServer() {
-    const std::string missing = MissingXTools();
+XServer::XServer(WindowManager manager) {
+    std::string missing = MissingXTools();
+    if (manager == WindowManager::Xfwm4)
+        for (const char* tool : {"xfwm4", "dbus-run-session"})
+            if (FindOnPath(tool).empty())
+                missing += " " + std::string(tool);
     if (!missing.empty()) {
         why_ = "not installed: " + missing;
         return;
@@ -135,14 +137,21 @@ XServer::XServer() {
         return;
     }
     display_ = ":" + std::to_string(n[0]);
-    manager_ = Spawn({"openbox"}, {"DISPLAY=" + display_}, dir_.File("manager.log"));
+    // xfwm4 reads its settings through a session bus of its own; the
+    // accessibility bus it would start is kept out.
+    manager_ = manager == WindowManager::Openbox
+                   ? Spawn({"openbox"}, {"DISPLAY=" + display_}, dir_.File("manager.log"))
+                   : Spawn({"dbus-run-session", "--", "xfwm4", "--compositor=off"},
+                           {"DISPLAY=" + display_, "NO_AT_BRIDGE=1", "HOME=" + dir_.Path()},
+                           dir_.File("manager.log"));
     // The window manager names the window that shows it runs.
     ready_ = manager_ > 0 && WaitUntil([&] {
                  return X({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
                         std::string::npos;
              });
     if (!ready_)
-        why_ = "openbox did not start on " + display_ + ": " + ReadBytes(dir_.File("manager.log"));
+        why_ = "the window manager did not start on " + display_ + ": " +
+               ReadBytes(dir_.File("manager.log"));
 }
 
 XServer::~XServer() {

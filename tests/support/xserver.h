@@ -17,9 +17,13 @@ std::string MissingXTools();
 
 class XServer {
 public:
+    // openbox, the tests' own; xfwm4, the window manager of Xfce, for
+    // contrast (it draws title bar buttons by the hints a window gives).
+    enum class WindowManager { Openbox, Xfwm4 };
+
     // Starts the server and the window manager and waits until the window
     // manager has taken the screen (1024 x 768).
-    XServer();
+    explicit XServer(WindowManager manager = WindowManager::Openbox);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

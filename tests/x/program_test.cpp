@@ -175,15 +175,17 @@ TEST_F(ProgramOnXTest, TheCaptionThePlaceOnTheScreenAndCtrlWithTheKeyOfADigit) {
 // it has (the main window: moving, minimising and closing; a dialog: moving
 // alone, Manage Lists also its close box) each time it shows: the toolkit
 // makes the window anew for every showing.
-TEST_F(ProgramOnXTest, EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime) {
+namespace {
+
+void EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime(const XServer& x) {
     Installed app;
     app.WithLists({{"home", {"ADAMS", "BAKER", "CLARK"}}});
-    auto program = app.Start();
+    auto program = app.Start({{"DISPLAY", x.Display()}});
     ASSERT_TRUE(program->Started());
-    const std::string main = x().WaitForWindow(MainTitle);
+    const std::string main = x.WaitForWindow(MainTitle);
     ASSERT_FALSE(main.empty());
-    EXPECT_EQ(x().MotifFunctions(main), Move | Minimize | Close);
-    const XServer::Rect owner = SettledFrame(x(), main);
+    EXPECT_EQ(x.MotifFunctions(main), Move | Minimize | Close);
+    const XServer::Rect owner = SettledFrame(x, main);
 
     struct Dialog {
         const char* title;
@@ -202,20 +204,35 @@ TEST_F(ProgramOnXTest, EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime)
     for (const Dialog& d : dialogs) {
         for (int showing = 1; showing <= 2; ++showing) {
             SCOPED_TRACE(std::string(d.title) + ", showing " + std::to_string(showing));
-            Keys(x(), main, d.open, d.open.size() > 1 ? program->Pid() : 0);
-            const std::string dialog = x().WaitForWindow(d.title);
+            Keys(x, main, d.open, d.open.size() > 1 ? program->Pid() : 0);
+            const std::string dialog = x.WaitForWindow(d.title);
             ASSERT_FALSE(dialog.empty());
-            const XServer::Rect frame = SettledFrame(x(), dialog);
+            const XServer::Rect frame = SettledFrame(x, dialog);
             const std::pair<int, int> centre = CentredOver(owner, frame);
             EXPECT_EQ(frame.left, centre.first);
             EXPECT_EQ(frame.top, centre.second);
-            EXPECT_EQ(x().MotifFunctions(dialog), d.functions);
-            Keys(x(), dialog, d.close);
-            ASSERT_TRUE(x().WaitUntilGone(d.title));
+            EXPECT_EQ(x.MotifFunctions(dialog), d.functions);
+            Keys(x, dialog, d.close);
+            ASSERT_TRUE(x.WaitUntilGone(d.title));
             // The main window is back (Manage Lists hides it while it shows).
-            ASSERT_FALSE(x().WaitForWindow(MainTitle).empty());
+            ASSERT_FALSE(x.WaitForWindow(MainTitle).empty());
         }
     }
+}
+
+} // namespace
+
+TEST_F(ProgramOnXTest, EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime) {
+    EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime(x());
+}
+
+// The same under xfwm4, whose frames and buttons are its own.
+TEST_F(ProgramOnXTest, EveryDialogShowsCentredWithItsOwnTitleBarButtonsUnderXfwm4Too) {
+    const XServer xfwm4(XServer::WindowManager::Xfwm4);
+    if (xfwm4.Why().rfind("not installed", 0) == 0)
+        GTEST_SKIP() << xfwm4.Why();
+    ASSERT_TRUE(xfwm4.Ready()) << xfwm4.Why();
+    EveryDialogShowsCentredWithItsOwnTitleBarButtonsEachTime(xfwm4);
 }
 
 // Minimised by Escape and given back by the task bar, the main window is
@@ -390,4 +407,24 @@ TEST_F(ProgramOnXTest, NarrowWindowsAreWideEnoughForTheirTitles) {
     const std::string window = x().WaitForWindow("^ViradEved Quillon Vivazid Averera$");
     ASSERT_FALSE(window.empty());
     EXPECT_GE(x().ClientArea(window).width, needs("ViradEved Quillon Vivazid Averera"));
+}
+
+// Where no private folder for the window endpoints can be had, no running
+// copy could be found, nor this one by the next: the program says so and
+// does not start.
+TEST_F(ProgramOnXTest, WithoutAPrivateEndpointFolderTheProgramSaysSoAndDoesNotStart) {
+    Installed app;
+    app.WithLists({{"home", {"ZED"}}});
+    TempDir cache;
+    std::filesystem::permissions(cache.Path(), std::filesystem::perms::all);
+    auto program = app.Start(
+        {{"QUILLON_ENDPOINT_DIR", ""}, {"XDG_RUNTIME_DIR", ""}, {"XDG_CACHE_HOME", cache.Path()}});
+    ASSERT_TRUE(program->Started());
+    const std::string box = x().WaitForWindow("^Quillon$");
+    ASSERT_FALSE(box.empty()) << "no message";
+    EXPECT_FALSE(x().Shown(MainTitle));
+    Keys(x(), box, {"Return"});
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !program->Running(); }));
+    EXPECT_FALSE(x().Shown(MainTitle));
+    EXPECT_EQ(cache.Entries(), std::vector<std::string>{});
 }

@@ -24,14 +24,15 @@ bool IsOption(const std::string& word) {
     return word.rfind("--", 0) == 0 || word == "-h";
 }
 
+bool IsHelp(const std::string& word) {
+    return word == "--help" || word == "-h";
+}
+
+// Help is asked for by --help as the one word after the command; anywhere
+// else it is a mistake, never a value that makes the command print its usage
+// instead of doing its work.
 bool AsksForHelp(const std::vector<std::string>& words) {
-    for (const std::string& w : words) {
-        if (w == "--")
-            return false;
-        if (w == "--help" || w == "-h")
-            return true;
-    }
-    return false;
+    return words.size() == 1 && IsHelp(words[0]);
 }
 
 // The words after the command name: options wherever they stand before a
@@ -51,6 +52,10 @@ Invocation Parse(const qln::CommandInfo& command, const std::vector<std::string>
             optionsEnded = true;
             continue;
         }
+        if (IsHelp(word))
+            throw qln::Refusal(
+                word + " asks for the usage only as the one word after the command (qln " +
+                command.name + " " + word + "); a value that begins with \"-\" goes after \"--\"");
         std::size_t equals = word.find('=');
         std::string name = word.substr(0, equals);
         const qln::OptionInfo* option = qln::FindOption(command, name);
@@ -105,12 +110,12 @@ int Start(const std::string& first, const std::vector<std::string>& rest,
         qln::WriteOut(qln::VersionText());
         return 0;
     }
-    if (first != "--help" && first != "-h" && first.size() > 1 && first[0] == '-')
+    if (!IsHelp(first) && first.size() > 1 && first[0] == '-')
         throw qln::Refusal("unknown option \"" + first +
                            "\"; expected --help, --version or a command (" + qln::CommandNames() +
                            ")");
     const qln::CommandInfo& command =
-        first == "--help" || first == "-h" ? qln::CommandNamed("help") : qln::CommandNamed(first);
+        IsHelp(first) ? qln::CommandNamed("help") : qln::CommandNamed(first);
     if (AsksForHelp(rest)) {
         qln::WriteOut(qln::CommandHelpText(command));
         return 0;

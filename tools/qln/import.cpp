@@ -418,6 +418,12 @@ void ReadImportRows(const std::string& path, NewRows& rows) {
         ReadCsvRows(text, shown, rows);
 }
 
+NewRows ReadImportRows(const std::string& path, NameCase nameCase) {
+    NewRows rows(nameCase);
+    ReadImportRows(path, rows);
+    return rows;
+}
+
 void ImportFile(const std::string& file, const std::string& path, const RowRules& rules,
                 std::size_t runBytes) {
     CountListings(file);

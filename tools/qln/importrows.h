@@ -136,6 +136,8 @@ private:
 // told apart by what the file begins with, read as they come. Refusal naming
 // the file, the row or card and its line for a malformed one.
 void ReadImportRows(const std::string& path, NewRows& rows);
+// The same into rows kept in memory, a value longer than its field refused.
+NewRows ReadImportRows(const std::string& path, NameCase nameCase);
 
 // Adds the rows to the list in one replacement: the list then equals the one
 // that adding them one by one would give. Refuses a list out of name order or

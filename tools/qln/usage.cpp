@@ -194,10 +194,16 @@ const std::vector<CommandInfo>& Commands() {
          "writes the list as a printable phone directory",
          "Writes the list to a PDF file as a phone book prints it: in columns,\n"
          "each name in bold with its number aligned right after a dotted leader,\n"
-         "the type and address below it in a smaller face, a large letter where a\n"
-         "new initial begins, the first and last name of each page at its head and\n"
-         "the page number at its foot. Prints how many pages it wrote. The PDF is\n"
-         "written whole, then put in place of any file of that name.\n",
+         "the fax on a line below where there is one, the type and address below\n"
+         "it in a smaller face, a large letter where a new initial begins, the\n"
+         "first and last name of each page at its head with the list's name (its\n"
+         "file's, without .qln) and the date between them, and the page number at\n"
+         "its foot. With more than three columns the faces shrink with the\n"
+         "columns, so that a name still fits beside its number where the column\n"
+         "allows. The PDF is titled with the list's name and dated today, or on\n"
+         "the day of SOURCE_DATE_EPOCH where it is set. Prints how many pages it\n"
+         "wrote. The PDF is written whole, then put in place of any file of that\n"
+         "name.\n",
          {{"--columns", "N", "the columns of a page, 1 to 6 (3 when not given)"},
           {"--paper", "a4|letter", "the paper size (a4 when not given)"}},
          "qln-print",

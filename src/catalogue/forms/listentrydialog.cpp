@@ -74,11 +74,11 @@ ListEntryDialog::ListEntryDialog(platform::Desktop& desktop, QWidget* parent, co
 }
 
 std::optional<CatalogueEntry> ListEntryDialog::Ask(const CatalogueEntry& entry,
-                                                   const std::string& appDir) {
+                                                   const std::string& appDir, QWidget* owner) {
     appDir_ = appDir;
     listname->setText(ui::FromBytes(entry.name));
     listlocation->setText(ui::FromBytes(entry.location));
-    ui::CentreOver(this, parentWidget());
+    ui::CentreOver(this, owner ? owner : parentWidget());
     if (exec() != ui::mrOk)
         return std::nullopt;
     return CatalogueEntry{ui::ToBytes(listname->text()), ui::ToBytes(listlocation->text())};

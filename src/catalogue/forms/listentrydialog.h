@@ -27,10 +27,12 @@ inline constexpr int ListNameTypedLimit = 50;
 class ListEntryDialog : public QDialog {
     Q_OBJECT
 public:
-    // Shows the dialog modally over its owner with the entry in its edits;
-    // Browse starts in appDir. The entry as the dialog leaves it when it
-    // closes with OK (the name untrimmed), nothing when it is cancelled.
-    std::optional<CatalogueEntry> Ask(const CatalogueEntry& entry, const std::string& appDir);
+    // Shows the dialog modally over its owner (the window given, else its
+    // parent) with the entry in its edits; Browse starts in appDir. The
+    // entry as the dialog leaves it when it closes with OK (the name
+    // untrimmed), nothing when it is cancelled.
+    std::optional<CatalogueEntry> Ask(const CatalogueEntry& entry, const std::string& appDir,
+                                      QWidget* owner = nullptr);
 
 protected:
     struct Layout {

@@ -74,6 +74,11 @@ std::optional<int32_t> RealDesktop::SendWindowMessage(windows::WindowHandle wind
     return windows::SendWindowMessage(window, msg, wparam, lparam);
 }
 
+std::optional<int32_t> RealDesktop::SendWindowData(windows::WindowHandle window, uint32_t msg,
+                                                   const std::string& data) {
+    return windows::SendWindowData(window, msg, 0, data);
+}
+
 bool RealDesktop::SetForegroundWindow(windows::WindowHandle window) {
     return windows::SetForegroundWindow(window);
 }

@@ -18,6 +18,8 @@ public:
     std::vector<windows::WindowInfo> ListWindows() override;
     std::optional<int32_t> SendWindowMessage(windows::WindowHandle window, uint32_t msg,
                                              int64_t wparam, int64_t lparam) override;
+    std::optional<int32_t> SendWindowData(windows::WindowHandle window, uint32_t msg,
+                                          const std::string& data) override;
     bool SetForegroundWindow(windows::WindowHandle window) override;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,7 +130,57 @@ std::string SessionSuffix() {
     return "";
 }
 
-std::string ChooseFolder() {
+// The user's home folder: $HOME, else the one the user database names; ""
+// when neither names one.
+std::string HomeFolder() {
+    std::string home = Variable("HOME");
+    if (!home.empty() && home[0] == '/')
+        return home;
+    const passwd* user = ::getpwuid(::geteuid());
+    return user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : "";
+}
+
+// The user's cache folder ($XDG_CACHE_HOME, else ~/.cache), made when
+// missing. It may be a link; the folder it names must be the user's, and no
+// one else may write in it, so that no one else can put or take a folder in
+// it.
+bool CacheFolder(std::string& dir, std::string* error) {
+    std::string cache = Variable("XDG_CACHE_HOME");
+    if (cache.empty() || cache[0] != '/') {
+        const std::string home = HomeFolder();
+        if (home.empty())
+            return Refuse(error, "there is no private folder for the window endpoints: neither "
+                                 "XDG_RUNTIME_DIR nor a home folder is set");
+        cache = WithoutTrailingSlashes(home) + "/.cache";
+    }
+    cache = WithoutTrailingSlashes(cache);
+    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
+        return Refuse(error, "cannot create \"" + cache + "\": " + std::strerror(errno));
+    struct stat st {};
+    if (::stat(cache.c_str(), &st) != 0)
+        return Refuse(error, "cannot read \"" + cache + "\": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return Refuse(error, "\"" + cache + "\" is not a folder");
+    if (st.st_uid != ::geteuid())
+        return Refuse(error, "\"" + cache + "\" belongs to another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return Refuse(error, "\"" + cache + "\" can be written by other users");
+    dir = cache;
+    return true;
+}
+
+// This machine's name as part of a folder name: a home folder may be shared
+// by several machines, whose displays have the same names.
+std::string MachineName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "localhost";
+    return SafeName(name);
+}
+
+// The folder the endpoints go in (see the header); empty when none can be
+// chosen (error then says why).
+std::string ChooseFolder(std::string* error) {
     std::string chosen = Variable(filehooks::EndpointFolderVariable);
     if (!chosen.empty())
         return WithoutTrailingSlashes(chosen);
@@ -139,14 +190,17 @@ std::string ChooseFolder() {
         if (IsPrivateFolder(base, nullptr))
             return base + "/quillon-windows" + SessionSuffix();
     }
-    return "/tmp/quillon-windows-" + std::to_string(::geteuid()) + SessionSuffix();
+    std::string cache;
+    if (!CacheFolder(cache, error))
+        return "";
+    return cache + "/quillon-windows-" + MachineName() + SessionSuffix();
 }
 
 } // namespace
 
 std::string EndpointFolder(std::string* error) {
-    std::string dir = ChooseFolder();
-    if (!EnsurePrivateFolder(dir, error))
+    std::string dir = ChooseFolder(error);
+    if (dir.empty() || !EnsurePrivateFolder(dir, error))
         return {};
     return dir + "/";
 }

@@ -10,7 +10,12 @@
 //     platform/filehooks.h);
 //   - $XDG_RUNTIME_DIR/quillon-windows<session> when XDG_RUNTIME_DIR is
 //     itself a private folder of the user;
-//   - /tmp/quillon-windows-<uid><session>.
+//   - else <cache>/quillon-windows-<machine><session> in the user's cache
+//     folder <cache> ($XDG_CACHE_HOME, else ~/.cache; made when missing),
+//     which must be the user's and written by no one else; <machine> is this
+//     machine's name, since a home folder may be shared by several.
+// Never a folder of a name that another user could take first (as in /tmp):
+// where no such folder can be had, there is none.
 // <session> names the desktop the windows show on, so that programs on
 // another display of the same user are never seen: "-w-" and the Wayland
 // display ($WAYLAND_DISPLAY), else "-x-" and the X display ($DISPLAY) by its

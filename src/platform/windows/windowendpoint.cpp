@@ -164,12 +164,23 @@ void WindowEndpoint::Serve(QLocalSocket* socket) {
     }
     if (socket->bytesAvailable() < static_cast<qint64>(protocol::RequestSize))
         return;
-    QByteArray raw = socket->read(protocol::RequestSize);
+    QByteArray raw = socket->peek(protocol::RequestSize);
     std::optional<protocol::Request> request =
         protocol::DecodeRequest(std::string(raw.constData(), static_cast<std::size_t>(raw.size())));
     if (!request) {
         Drop(socket);
         return;
+    }
+    // A data request is served once its bytes are all in, within the
+    // connection's deadline.
+    const qint64 whole = static_cast<qint64>(protocol::RequestSize) +
+                         (request->kind == protocol::Kind::Data ? request->lparam : 0);
+    if (socket->bytesAvailable() < whole)
+        return;
+    socket->read(protocol::RequestSize);
+    if (request->kind == protocol::Kind::Data) {
+        const QByteArray data = socket->read(request->lparam);
+        request->data.assign(data.constData(), static_cast<std::size_t>(data.size()));
     }
     socket->setProperty("served", true);
 
@@ -189,6 +200,10 @@ void WindowEndpoint::Serve(QLocalSocket* socket) {
     case protocol::Kind::Title:
         answer = protocol::EncodeTitleAnswer(TitleBytes());
         break;
+    case protocol::Kind::Data:
+        answer = protocol::EncodeValueAnswer(
+            DispatchData(request->message, request->wparam, request->data));
+        break;
     }
     if (!connection)
         return;
@@ -205,6 +220,11 @@ int32_t WindowEndpoint::Dispatch(uint32_t msg, int64_t wparam, int64_t lparam) {
     // A copy: the handler may end the life of this endpoint.
     MessageHandler handler = handler_;
     return handler ? handler(msg, wparam, lparam) : 0;
+}
+
+int32_t WindowEndpoint::DispatchData(uint32_t msg, int64_t wparam, const std::string& data) {
+    DataHandler handler = dataHandler_;
+    return handler ? handler(msg, wparam, data) : 0;
 }
 
 WindowEndpoint* WindowEndpoint::FindLocal(WindowHandle handle, const std::string& socketPath) {

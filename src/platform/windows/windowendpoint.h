@@ -4,7 +4,8 @@
 // Other programs list the endpoints with their live titles and send them
 // messages (windowlist.h). The endpoint answers a message with what its
 // handler returns, a title request with what its title provider gives at that
-// moment, and a foreground request by emitting ForegroundRequested().
+// moment, a message that carries bytes with what its data handler returns,
+// and a foreground request by emitting ForegroundRequested().
 //
 // A connection carries one request. One that does not send its whole request
 // within RequestDeadlineMs is closed, and at most MaxConnections are held at
@@ -12,7 +13,7 @@
 // idle or hostile connections never use up the program's descriptors.
 #pragma once
 
-#include "platform/windows/windowinfo.h"
+#include "platform/windowinfo.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,6 +30,8 @@ namespace platform::windows {
 
 using TitleProvider = std::function<QString()>;
 using MessageHandler = std::function<int32_t(uint32_t msg, int64_t wparam, int64_t lparam)>;
+// The handler of the messages that carry bytes (protocol::Kind::Data).
+using DataHandler = std::function<int32_t(uint32_t msg, int64_t wparam, const std::string& data)>;
 
 class ListeningSocket;
 
@@ -56,6 +59,10 @@ public:
     // Runs the handler; a message to a window of the sending thread comes
     // here directly, as the window system delivers it.
     int32_t Dispatch(uint32_t msg, int64_t wparam, int64_t lparam);
+    // The handler of the messages that carry bytes; without one they are
+    // answered 0, as a window answers a message it does not handle.
+    void SetDataHandler(DataHandler handler) { dataHandler_ = std::move(handler); }
+    int32_t DispatchData(uint32_t msg, int64_t wparam, const std::string& data);
     void BringToFront() { emit ForegroundRequested(); }
 
     // The endpoint of this thread with that handle and socket file, if any.
@@ -76,6 +83,7 @@ private:
 
     TitleProvider title_;
     MessageHandler handler_;
+    DataHandler dataHandler_;
     ListeningSocket* listener_ = nullptr;
     // The connections accepted and not yet known to be closed, oldest first.
     std::vector<QPointer<QLocalSocket>> held_;

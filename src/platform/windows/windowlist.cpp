@@ -24,6 +24,8 @@ std::optional<int32_t> AskValue(WindowHandle window, const protocol::Request& re
             local->BringToFront();
             return 1;
         }
+        if (request.kind == protocol::Kind::Data)
+            return local->DispatchData(request.message, request.wparam, request.data);
         return local->Dispatch(request.message, request.wparam, request.lparam);
     }
     Exchange exchange = AskAll({path}, request, waitMs).front();
@@ -78,6 +80,13 @@ std::optional<int32_t> SendWindowMessage(WindowHandle window, uint32_t msg, int6
     request.wparam = wparam;
     request.lparam = lparam;
     return AskValue(window, request, waitMs);
+}
+
+std::optional<int32_t> SendWindowData(WindowHandle window, uint32_t msg, int64_t wparam,
+                                      const std::string& data, int waitMs) {
+    if (data.size() > protocol::MaxDataBytes)
+        return std::nullopt;
+    return AskValue(window, protocol::DataRequest(msg, wparam, data), waitMs);
 }
 
 bool SetForegroundWindow(WindowHandle window, int waitMs) {

@@ -32,6 +32,11 @@ std::vector<WindowInfo> ListTopLevelWindows(int waitMs = DefaultWaitMs);
 std::optional<int32_t> SendWindowMessage(WindowHandle window, uint32_t msg, int64_t wparam,
                                          int64_t lparam, int waitMs = DefaultWaitMs);
 
+// Sends a message that carries bytes (at most protocol::MaxDataBytes) and
+// waits for its answer, as SendWindowMessage does.
+std::optional<int32_t> SendWindowData(WindowHandle window, uint32_t msg, int64_t wparam,
+                                      const std::string& data, int waitMs = DefaultWaitMs);
+
 // Asks the window's program to raise and activate it; true when the program
 // took the request.
 bool SetForegroundWindow(WindowHandle window, int waitMs = DefaultWaitMs);

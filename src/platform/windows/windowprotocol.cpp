@@ -36,15 +36,27 @@ bool HasMagic(const std::string& bytes) {
 
 } // namespace
 
+Request DataRequest(uint32_t message, int64_t wparam, const std::string& data) {
+    Request request;
+    request.kind = Kind::Data;
+    request.message = message;
+    request.wparam = wparam;
+    request.lparam = static_cast<int64_t>(data.size());
+    request.data = data;
+    return request;
+}
+
 std::string EncodeRequest(const Request& request) {
     std::string out;
-    out.reserve(RequestSize);
+    out.reserve(RequestSize + request.data.size());
     PutU32(out, Magic);
     PutU32(out, static_cast<uint32_t>(request.kind));
     PutU32(out, request.message);
     PutU32(out, 0);
     PutU64(out, static_cast<uint64_t>(request.wparam));
     PutU64(out, static_cast<uint64_t>(request.lparam));
+    if (request.kind == Kind::Data)
+        out += request.data;
     return out;
 }
 
@@ -52,13 +64,15 @@ std::optional<Request> DecodeRequest(const std::string& bytes) {
     if (bytes.size() != RequestSize || !HasMagic(bytes) || GetU32(bytes, 12) != 0)
         return std::nullopt;
     uint32_t kind = GetU32(bytes, 4);
-    if (kind < static_cast<uint32_t>(Kind::Message) || kind > static_cast<uint32_t>(Kind::Title))
+    if (kind < static_cast<uint32_t>(Kind::Message) || kind > static_cast<uint32_t>(Kind::Data))
         return std::nullopt;
     Request request;
     request.kind = static_cast<Kind>(kind);
     request.message = GetU32(bytes, 8);
     request.wparam = static_cast<int64_t>(GetU64(bytes, 16));
     request.lparam = static_cast<int64_t>(GetU64(bytes, 24));
+    if (request.kind == Kind::Data && GetU64(bytes, 24) > MaxDataBytes)
+        return std::nullopt;
     return request;
 }
 

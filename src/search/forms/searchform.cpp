@@ -54,6 +54,8 @@ SearchForm::SearchForm(platform::Desktop& desktop, QWidget* parent, const QStrin
     cancelsearchbtn = ui::Named(new QPushButton(this), "cancelsearchbtn");
     cancelsearchbtn->setGeometry(clientWidth + 10, clientHeight + 10, 75, 25);
     cancelsearchbtn->setFocusPolicy(Qt::NoFocus);
+    // A screen reader names it by what it does.
+    cancelsearchbtn->setAccessibleName(QStringLiteral("Cancel search"));
     cancelsearchbtn->setAutoDefault(false);
     connect(cancelsearchbtn, &QPushButton::clicked, this,
             [this] { ui::Guarded(desktop_, [this] { cancelsearchbtnClick(); }); });
@@ -134,7 +136,13 @@ void SearchForm::RunSearch(const search::SearchQuery& query, int64_t step,
     auto flush = [&] {
         if (records.empty())
             return;
-        resultlist->addItems(names);
+        // A row shows as much of the name as the list is wide; its hint
+        // shows it whole.
+        for (const QString& name : names) {
+            auto* row = new QListWidgetItem(name);
+            row->setToolTip(name);
+            resultlist->addItem(row);
+        }
         indexlist.insert(indexlist.end(), records.begin(), records.end());
         names.clear();
         records.clear();

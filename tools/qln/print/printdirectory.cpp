@@ -13,6 +13,8 @@
 #include "store/listformat.h"
 #include "store/recordscanner.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -23,8 +25,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace qln {
@@ -51,6 +55,12 @@ constexpr double MinLeader = 8;   // the shortest leader beside a number
 constexpr double DotPitch = 2.4;  // from one dot of a leader to the next
 constexpr double EntryGap = 1.6;  // after each listing
 constexpr double HeadingGap = 3;  // around a letter heading
+
+// The faces are designed for three columns; with more they shrink with the
+// columns' width, so that a name that fits beside its number there still
+// does, but not below this share of their size.
+constexpr int DesignColumns = 3;
+constexpr double SmallestScale = 0.6;
 
 QFont Font(double points, bool bold) {
     QFont font(QString::fromLatin1(FontFamily));
@@ -137,14 +147,18 @@ QStringList Wrap(const QString& text, const QFontMetricsF& fm, double first, dou
 struct Listing {
     QString name;
     QString phone;
+    QString fax;
     QString detail; // the type and the address on one line
     QString initial;
 };
+
+const QString FaxCaption = QStringLiteral("Fax");
 
 Listing ListingOf(const store::RecordFields& r) {
     Listing l;
     l.name = FromBytes(r.text[store::Name]);
     l.phone = FromBytes(r.text[store::Phone]);
+    l.fax = FromBytes(r.text[store::Fax]);
     QString address = FromBytes(r.text[store::Address]);
     address.replace(QLatin1String("\r\n"), QLatin1String(", "));
     address.replace(QLatin1Char('\r'), QLatin1String(", "));
@@ -159,32 +173,66 @@ Listing ListingOf(const store::RecordFields& r) {
     return l;
 }
 
+// The width of one of the columns of a page, in points.
+double ColumnWidthPoints(double pageWidth, int columns) {
+    return (pageWidth - 2 * SideMargin - (columns - 1) * Gutter) / columns;
+}
+
+// How much the faces of the listings shrink for the columns of a page.
+double FaceScale(double pageWidth, int columns) {
+    const double scale =
+        ColumnWidthPoints(pageWidth, columns) / ColumnWidthPoints(pageWidth, DesignColumns);
+    return std::clamp(scale, SmallestScale, 1.0);
+}
+
+// The date of the print, in words ("25 December 2026"): today's, or that of
+// SOURCE_DATE_EPOCH where it is set, as for a build made again.
+QString PrintDate() {
+    QDate date = QDate::currentDate();
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch && *epoch) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (end && *end == '\0' && seconds >= 0)
+            date = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).date();
+    }
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+    return QString::number(date.day()) + QLatin1Char(' ') +
+           QString::fromLatin1(months[date.month() - 1]) + QLatin1Char(' ') +
+           QString::number(date.year());
+}
+
 class Directory {
 public:
-    Directory(QPdfWriter& writer, QPainter& painter, int columns)
-        : writer_(writer), painter_(painter), columns_(columns), name_(8.5, true, &writer),
-          number_(8.5, false, &writer), detail_(7, false, &writer), heading_(18, true, &writer),
-          head_(9, true, &writer), foot_(8, false, &writer) {
+    // title: the list's name and the date, at the head of each page.
+    Directory(QPdfWriter& writer, QPainter& painter, int columns, const QString& title)
+        : writer_(writer), painter_(painter), columns_(columns),
+          scale_(FaceScale(writer.pageLayout().fullRectPoints().width(), columns)),
+          name_(8.5 * scale_, true, &writer), number_(8.5 * scale_, false, &writer),
+          detail_(7 * scale_, false, &writer), heading_(18 * scale_, true, &writer),
+          head_(9, true, &writer), title_(9, false, &writer), foot_(8, false, &writer),
+          headTitle_(title) {
         const QSizeF page = writer.pageLayout().fullRectPoints().size();
         pageWidth_ = page.width() * Dots;
         pageHeight_ = page.height() * Dots;
         bodyTop_ = (TopMargin + HeadHeight) * Dots;
         bodyBottom_ = pageHeight_ - (BottomMargin + FootHeight) * Dots;
-        const double body = pageWidth_ - 2 * SideMargin * Dots;
-        columnWidth_ = (body - (columns_ - 1) * Gutter * Dots) / columns_;
+        columnWidth_ = ColumnWidthPoints(page.width(), columns_) * Dots;
         y_ = bodyTop_;
         leader_ = QPen(Qt::black);
-        leader_.setWidthF(0.75 * Dots);
+        leader_.setWidthF(Measure(0.75));
         leader_.setCapStyle(Qt::RoundCap);
         // A dash of no length is a dot: the pattern counts in pen widths.
-        leader_.setDashPattern({0.001, DotPitch * Dots / leader_.widthF()});
+        leader_.setDashPattern({0.001, Measure(DotPitch) / leader_.widthF()});
     }
 
     void Add(const Listing& l) {
         Layout(l);
         const bool heading = l.initial != initial_;
         const double headingHeight =
-            heading ? heading_.metrics.height() + 2 * HeadingGap * Dots : 0.0;
+            heading ? heading_.metrics.height() + 2 * Measure(HeadingGap) : 0.0;
         if (y_ > bodyTop_ && y_ + headingHeight + entryHeight_ > bodyBottom_)
             NextColumn();
         if (heading) {
@@ -204,6 +252,10 @@ public:
     }
 
 private:
+    // A measure of the listings, in points of the design, on the PDF: it
+    // shrinks with their faces.
+    double Measure(double points) const { return points * scale_ * Dots; }
+
     double ColumnLeft() const {
         return SideMargin * Dots + column_ * (columnWidth_ + Gutter * Dots);
     }
@@ -214,8 +266,8 @@ private:
     // a line of its own where it does not fit there.
     void Layout(const Listing& l) {
         phoneWidth_ = l.phone.isEmpty() ? 0 : number_.metrics.horizontalAdvance(l.phone);
-        const double beside = phoneWidth_ + (MinLeader + 2 * LeaderGap) * Dots;
-        const double indented = columnWidth_ - Indent * Dots;
+        const double beside = phoneWidth_ + Measure(MinLeader + 2 * LeaderGap);
+        const double indented = columnWidth_ - Measure(Indent);
         nameLines_ = Wrap(l.name, name_.metrics,
                           l.phone.isEmpty() ? columnWidth_ : columnWidth_ - beside, indented);
         if (nameLines_.size() > 1 || l.phone.isEmpty())
@@ -223,30 +275,31 @@ private:
         numberLine_ = false;
         if (!l.phone.isEmpty()) {
             const double last = name_.metrics.horizontalAdvance(nameLines_.back()) +
-                                (nameLines_.size() > 1 ? Indent * Dots : 0);
+                                (nameLines_.size() > 1 ? Measure(Indent) : 0);
             numberLine_ = last + beside > columnWidth_;
         }
         detailLines_.clear();
         if (!l.detail.isEmpty())
             detailLines_ = Wrap(l.detail, detail_.metrics, indented, indented);
-        entryHeight_ = (nameLines_.size() + (numberLine_ ? 1 : 0)) * name_.metrics.lineSpacing() +
-                       detailLines_.size() * detail_.metrics.lineSpacing() + EntryGap * Dots;
+        const int faxLines = l.fax.isEmpty() ? 0 : 1;
+        entryHeight_ =
+            (nameLines_.size() + (numberLine_ ? 1 : 0) + faxLines) * name_.metrics.lineSpacing() +
+            detailLines_.size() * detail_.metrics.lineSpacing() + Measure(EntryGap);
     }
 
     void DrawHeading(const QString& initial) {
         const double left = ColumnLeft();
-        y_ += HeadingGap * Dots;
+        y_ += Measure(HeadingGap);
         painter_.setFont(heading_.font);
         painter_.drawText(QPointF(left, y_ + heading_.metrics.ascent()), initial);
         y_ += heading_.metrics.height();
         painter_.setPen(QPen(Qt::black, 0.5 * Dots));
         painter_.drawLine(QPointF(left, y_), QPointF(left + columnWidth_, y_));
-        y_ += HeadingGap * Dots;
+        y_ += Measure(HeadingGap);
     }
 
     void DrawEntry(const Listing& l) {
         const double left = ColumnLeft();
-        const double right = left + columnWidth_;
         painter_.setPen(Qt::black);
         painter_.setFont(name_.font);
         double baseline = y_ + name_.metrics.ascent();
@@ -254,40 +307,56 @@ private:
         for (qsizetype k = 0; k < nameLines_.size(); ++k) {
             if (k > 0)
                 baseline += name_.metrics.lineSpacing();
-            const double x = k == 0 ? left : left + Indent * Dots;
+            const double x = k == 0 ? left : left + Measure(Indent);
             painter_.drawText(QPointF(x, baseline), nameLines_[k]);
             end = x + name_.metrics.horizontalAdvance(nameLines_[k]);
         }
         if (!l.phone.isEmpty()) {
             if (numberLine_) {
                 baseline += name_.metrics.lineSpacing();
-                end = left + Indent * Dots;
+                end = left + Measure(Indent);
             }
-            const double numberLeft = right - phoneWidth_;
+            DrawNumber(l.phone, end, baseline);
+        }
+        // The fax on a line of its own, its caption indented, its number
+        // aligned with the phone's.
+        if (!l.fax.isEmpty()) {
+            baseline += name_.metrics.lineSpacing();
             painter_.setFont(number_.font);
-            painter_.drawText(QPointF(numberLeft, baseline), l.phone);
-            // The dots stand on a grid of the column, so that the leaders of
-            // one column line up.
-            const double pitch = DotPitch * Dots;
-            const double from = left + std::ceil((end + LeaderGap * Dots - left) / pitch) * pitch;
-            const double to = numberLeft - LeaderGap * Dots;
-            if (to > from) {
-                painter_.setPen(leader_);
-                painter_.drawLine(QPointF(from, baseline), QPointF(to, baseline));
-                painter_.setPen(Qt::black);
-            }
+            painter_.drawText(QPointF(left + Measure(Indent), baseline), FaxCaption);
+            DrawNumber(l.fax,
+                       left + Measure(Indent) + number_.metrics.horizontalAdvance(FaxCaption),
+                       baseline);
         }
         y_ = baseline + name_.metrics.descent();
         if (!detailLines_.isEmpty()) {
             painter_.setFont(detail_.font);
             double line = y_ + detail_.metrics.leading() + detail_.metrics.ascent();
             for (const QString& text : detailLines_) {
-                painter_.drawText(QPointF(left + Indent * Dots, line), text);
+                painter_.drawText(QPointF(left + Measure(Indent), line), text);
                 line += detail_.metrics.lineSpacing();
             }
             y_ = line - detail_.metrics.lineSpacing() + detail_.metrics.descent();
         }
-        y_ += EntryGap * Dots;
+        y_ += Measure(EntryGap);
+    }
+
+    // A number at the right of the column, with a dotted leader from end.
+    void DrawNumber(const QString& number, double end, double baseline) {
+        const double left = ColumnLeft();
+        const double numberLeft = left + columnWidth_ - number_.metrics.horizontalAdvance(number);
+        painter_.setFont(number_.font);
+        painter_.drawText(QPointF(numberLeft, baseline), number);
+        // The dots stand on a grid of the column, so that the leaders of
+        // one column line up.
+        const double pitch = Measure(DotPitch);
+        const double from = left + std::ceil((end + Measure(LeaderGap) - left) / pitch) * pitch;
+        const double to = numberLeft - Measure(LeaderGap);
+        if (to > from) {
+            painter_.setPen(leader_);
+            painter_.drawLine(QPointF(from, baseline), QPointF(to, baseline));
+            painter_.setPen(Qt::black);
+        }
     }
 
     void NextColumn() {
@@ -305,17 +374,26 @@ private:
     }
 
     // The running head (the page's first name at the left, its last at the
-    // right), the rules between the columns and the page number.
+    // right, the list's name and the date between them), the rules between
+    // the columns and the page number.
     void FinishPage() {
         const double left = SideMargin * Dots;
         const double right = pageWidth_ - SideMargin * Dots;
-        const double half = (right - left) / 2 - 6 * Dots;
+        const double gap = 12 * Dots;
         const double headBase = TopMargin * Dots + head_.metrics.ascent();
         painter_.setPen(Qt::black);
+        // The title takes at most a third of the width; the names share the
+        // rest.
+        const QString middle =
+            title_.metrics.elidedText(headTitle_, Qt::ElideMiddle, (right - left) / 3);
+        const double middleWidth = title_.metrics.horizontalAdvance(middle);
+        painter_.setFont(title_.font);
+        painter_.drawText(QPointF((pageWidth_ - middleWidth) / 2, headBase), middle);
+        const double side = (right - left - middleWidth) / 2 - gap;
         painter_.setFont(head_.font);
         if (!pageFirst_.isEmpty()) {
-            const QString first = head_.metrics.elidedText(pageFirst_, Qt::ElideRight, half);
-            const QString last = head_.metrics.elidedText(pageLast_, Qt::ElideRight, half);
+            const QString first = head_.metrics.elidedText(pageFirst_, Qt::ElideRight, side);
+            const QString last = head_.metrics.elidedText(pageLast_, Qt::ElideRight, side);
             painter_.drawText(QPointF(left, headBase), first);
             painter_.drawText(QPointF(right - head_.metrics.horizontalAdvance(last), headBase),
                               last);
@@ -339,7 +417,9 @@ private:
     QPdfWriter& writer_;
     QPainter& painter_;
     const int columns_;
-    Face name_, number_, detail_, heading_, head_, foot_;
+    const double scale_;
+    Face name_, number_, detail_, heading_, head_, title_, foot_;
+    const QString headTitle_;
     QPen leader_;
     double pageWidth_ = 0, pageHeight_ = 0;
     double bodyTop_ = 0, bodyBottom_ = 0;
@@ -377,16 +457,23 @@ int PrintDirectory(const std::string& file, const std::string& pdf, const PrintO
             QPageSize(options.paper == Paper::A4 ? QPageSize::A4 : QPageSize::Letter));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setCreator(QStringLiteral("qln (Quillon)"));
-        writer.setTitle(FromBytes(file.substr(file.rfind('/') + 1)));
+        // The list's name: its file's without the extension, as Install New
+        // List names a list it is given.
+        QString name = FromBytes(file.substr(file.rfind('/') + 1));
+        if (name.endsWith(QLatin1String(".qln"), Qt::CaseInsensitive) && name.size() > 4)
+            name.chop(4);
+        writer.setTitle(name);
         QPainter painter;
         if (!painter.begin(&writer))
             throw Refusal(shared::CodePageToUtf8(pdf) + ": the PDF cannot be begun");
-        Directory directory(writer, painter, options.columns);
+        Directory directory(writer, painter, options.columns,
+                            name + QString::fromUtf8(" \u00B7 ") + PrintDate());
         store::ReadStats stats;
         store::RecordScanner(list, stats)
             .EachFields(0, count,
                         store::FieldBit(store::Name) | store::FieldBit(store::Type) |
-                            store::FieldBit(store::Phone) | store::FieldBit(store::Address),
+                            store::FieldBit(store::Phone) | store::FieldBit(store::Fax) |
+                            store::FieldBit(store::Address),
                         [&](const store::RecordFields& r) {
                             directory.Add(ListingOf(r));
                             return true;
