@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace listsync {
@@ -70,6 +71,15 @@ public:
     virtual std::vector<ServerCard> Fetch(const std::vector<std::string>& hrefs) = 0;
     // A new card where none is (If-None-Match: *).
     virtual WriteResult Create(const std::string& href, const std::string& card) = 0;
+    // The same for several cards (address, card) at once, sent side by side
+    // where the address book can; the results in their order.
+    virtual std::vector<WriteResult>
+    CreateAll(const std::vector<std::pair<std::string, std::string>>& cards) {
+        std::vector<WriteResult> results;
+        for (const auto& [href, card] : cards)
+            results.push_back(Create(href, card));
+        return results;
+    }
     // The card replaced while its ETag is still etag (If-Match).
     virtual WriteResult Replace(const std::string& href, const std::string& etag,
                                 const std::string& card) = 0;

@@ -23,6 +23,8 @@ namespace {
 
 // Conditional writes tried again after the card changed meanwhile.
 constexpr int WriteTries = 4;
+// New cards sent side by side.
+constexpr std::size_t UploadBatch = 8;
 
 // The identity of a listing: the UUID of its field bytes.
 std::string KeyOf(const char* plain) {
@@ -131,17 +133,21 @@ private:
         StateEntry e;
         Record r;
     };
+    // A listing new here, kept small: a first sync of a large list holds
+    // one for each listing.
     struct Fresh {
         int64_t index;
-        std::string key;
-        uint64_t phone;
+        uint64_t phone;     // a hash of its phone, for the pairing of edits
         bool taken = false; // paired with a card, or an edit
     };
     std::vector<Kept> kept_;
     std::vector<StateEntry> gone_;
     std::vector<Edit> edits_;
     std::vector<Fresh> fresh_;
+    // The fresh listings by their identity, made when a card is to be paired
+    // with one.
     std::unordered_multimap<std::string, std::size_t> freshByKey_;
+    bool freshKeyed_ = false;
     std::unordered_map<std::string, ServerCard> cards_;
 
     // The state to write: entries of the old state left out or changed in
@@ -150,7 +156,7 @@ private:
     std::set<std::string> dropped_;
     std::unordered_map<std::string, StateEntry> refreshed_;
     std::vector<StateEntry> added_;
-    std::set<int64_t> uploads_;
+    std::vector<int64_t> uploads_; // in record order
     store::ListBatch batch_;
 };
 
@@ -187,7 +193,9 @@ SyncReport Run::Go() {
         DecideServerNew(href);
     for (const Fresh& f : fresh_)
         if (!f.taken)
-            uploads_.insert(f.index);
+            uploads_.push_back(f.index);
+    std::sort(uploads_.begin(), uploads_.end());
+    uploads_.erase(std::unique(uploads_.begin(), uploads_.end()), uploads_.end());
 
     const bool listChanges = !batch_.removals.empty() || !batch_.insertions.empty();
     if (sameBook_ && changes_.token == oldHead_.token && !listChanges && uploads_.empty() &&
@@ -309,8 +317,7 @@ void Run::Group(std::vector<Record>& records, std::vector<StateEntry>& entries) 
     }
     for (; u < unmatched.size(); ++u) {
         const Record& r = *unmatched[u];
-        freshByKey_.emplace(r.key, fresh_.size());
-        fresh_.push_back({r.index, r.key, HashOf(FieldText(r.plain.data(), store::Phone))});
+        fresh_.push_back({r.index, HashOf(FieldText(r.plain.data(), store::Phone))});
     }
     records.clear();
     entries.clear();
@@ -424,6 +431,11 @@ void Run::Insert(const std::string& plain) {
 }
 
 std::ptrdiff_t Run::FreshWithKey(const std::string& key) {
+    if (!freshKeyed_) {
+        freshKeyed_ = true;
+        for (std::size_t i = 0; i < fresh_.size(); ++i)
+            freshByKey_.emplace(ReadRecord(fresh_[i].index).key, i);
+    }
     auto [from, to] = freshByKey_.equal_range(key);
     for (auto it = from; it != to; ++it)
         if (!fresh_[it->second].taken)
@@ -519,7 +531,7 @@ void Run::DecideEdit(const StateEntry& e, const Record& r) {
                 ++report_.removedHere;
                 return;
             }
-            fresh_.push_back({r.index, r.key, 0});
+            fresh_.push_back({r.index, 0});
             Note(Shown(FieldText(r.plain.data(), store::Name)) +
                  ": changed here and removed on the server; sent as a new card");
             return;
@@ -549,7 +561,7 @@ void Run::DecideEdit(const StateEntry& e, const Record& r) {
             dropped_.insert(e.href);
             added_.push_back(EntryOf(read.plain, *card, UidOf(card->text)));
             ++report_.addedHere;
-            fresh_.push_back({r.index, r.key, 0});
+            fresh_.push_back({r.index, 0});
             Note(Shown(FieldText(r.plain.data(), store::Name)) +
                  ": changed here and on the server; both versions are kept");
             return;
@@ -627,6 +639,7 @@ void Run::UploadAndWriteState() {
     StateHead head;
     head.collection = book_.Collection();
     head.token = changes_.token;
+    head.cards = book_.Version() == CardVersion::V4 ? "4.0" : "3.0";
     writer_->Start(head);
     std::sort(added_.begin(), added_.end(), [](const StateEntry& a, const StateEntry& b) {
         return CompareNames(a.name, b.name) < 0;
@@ -658,31 +671,67 @@ void Run::UploadAndWriteState() {
         }
     };
     if (!uploads_.empty()) {
+        // The cards go in batches, side by side; their entries follow in
+        // record order.
+        struct Pending {
+            Record r;
+            std::string uid;
+            std::string href;
+            std::string card;
+        };
+        std::vector<Pending> batch;
+        std::size_t done = 0;
+        auto send = [&] {
+            if (batch.empty())
+                return;
+            Progress("sending cards " + std::to_string(done + 1) + " to " +
+                     std::to_string(done + batch.size()) + " of " +
+                     std::to_string(uploads_.size()));
+            std::vector<std::pair<std::string, std::string>> cards;
+            for (const Pending& p : batch)
+                cards.push_back({p.href, p.card});
+            const std::vector<WriteResult> results = book_.CreateAll(cards);
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                std::optional<StateEntry> e;
+                if (i < results.size() && results[i].status == WriteStatus::Done) {
+                    ++report_.addedThere;
+                    e = EntryOf(batch[i].r.plain, {batch[i].href, results[i].etag, ""},
+                                batch[i].uid);
+                } else {
+                    e = Upload(batch[i].r, batch[i].uid);
+                }
+                if (e) {
+                    emitUpTo(&e->name);
+                    writer_->Add(*e);
+                }
+            }
+            done += batch.size();
+            batch.clear();
+        };
         store::ListingUids uids;
         store::ReadStats stats;
-        std::size_t done = 0;
+        std::size_t next = 0;
         store::RecordScanner(*list_, stats)
             .EachRecord(0, count_, store::AllFields, static_cast<std::size_t>(store::RecordSize),
                         [&](const store::RecordFields& f) {
                             const std::string uid = uids.Next(f.plain);
-                            if (!uploads_.count(f.record))
+                            if (next == uploads_.size() || uploads_[next] != f.record)
                                 return true;
-                            if (done % 100 == 0)
-                                Progress("sending card " + std::to_string(done + 1) + " of " +
-                                         std::to_string(uploads_.size()));
-                            ++done;
-                            Record r;
-                            r.index = f.record;
-                            r.stored.assign(f.stored, static_cast<std::size_t>(store::RecordSize));
-                            r.plain.assign(f.plain, static_cast<std::size_t>(store::RecordSize));
-                            r.key = KeyOf(f.plain);
-                            std::optional<StateEntry> e = Upload(r, uid);
-                            if (e) {
-                                emitUpTo(&e->name);
-                                writer_->Add(*e);
-                            }
+                            ++next;
+                            Pending p;
+                            p.r.index = f.record;
+                            p.r.stored.assign(f.stored,
+                                              static_cast<std::size_t>(store::RecordSize));
+                            p.r.plain.assign(f.plain, static_cast<std::size_t>(store::RecordSize));
+                            p.uid = uid;
+                            p.href = book_.NewHref(uid);
+                            p.card = codec_.Card(f.plain, book_.Version(), uid);
+                            batch.push_back(std::move(p));
+                            if (batch.size() == UploadBatch)
+                                send();
                             return true;
                         });
+        send();
     }
     emitUpTo(nullptr);
 }

@@ -89,11 +89,13 @@ StateReader::StateReader(const std::string& path) : path_(path) {
     std::string line;
     if (!NextLine(line) || line != FormatLine)
         Refuse("does not begin as a sync state does");
-    for (const char* key : {"collection", "token"}) {
+    for (const char* key : {"collection", "token", "cards"}) {
         if (!NextLine(line))
             Refuse("ends before its " + std::string(key) + " line");
         const std::vector<std::string_view> parts = Split(line);
-        std::string& value = key[0] == 'c' ? head_.collection : head_.token;
+        std::string& value = key[0] == 'c' && key[1] == 'o' ? head_.collection
+                             : key[0] == 't'                ? head_.token
+                                                            : head_.cards;
         if (parts.size() != 2 || parts[0] != key || !Decode(parts[1], value))
             Refuse("has no " + std::string(key) + " line where one must be");
     }
@@ -160,6 +162,8 @@ void StateWriter::Start(const StateHead& head) {
     AppendEncoded(head.collection, buffer_);
     buffer_ += "\ntoken ";
     AppendEncoded(head.token, buffer_);
+    buffer_ += "\ncards ";
+    AppendEncoded(head.cards, buffer_);
     buffer_ += '\n';
 }
 

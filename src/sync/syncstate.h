@@ -39,6 +39,8 @@ struct StateHead {
     std::string collection;
     // The collection's sync token when the last run ended ("" when none).
     std::string token;
+    // The version of the cards the collection takes: "3.0" or "4.0".
+    std::string cards;
 };
 
 // "LIST.sync" beside the list file.

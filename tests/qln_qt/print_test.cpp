@@ -439,6 +439,64 @@ TEST(QlnPrint, APageDrawsAsItsPicture) {
     EXPECT_GT(ink / pixels, 0.02);
 }
 
+// Whatever falls at a column's foot, the words of a page keep apart and stay
+// above the page's number: a name long enough to wrap, with a number of 20
+// characters, and the heading of a new initial, each at every place near the
+// foot of the first column in turn.
+TEST(QlnPrint, NoWordOverlapsAnotherAndAllLieAboveThePagesFoot) {
+    REQUIRE_POPPLER();
+    TempDir dir;
+    for (int before = 54; before <= 68; ++before) {
+        SCOPED_TRACE(std::to_string(before) + " listings before");
+        std::vector<store::ListingFields> listings;
+        for (int i = 0; i < before; ++i) {
+            char name[32], phone[16];
+            std::snprintf(name, sizeof name, "ADAMS, %03d", i);
+            std::snprintf(phone, sizeof phone, "555-%04d", i);
+            listings.push_back(testsupport::ListingOf({name, "", phone}));
+        }
+        // Names that wrap: the number beside the last line, or on one of its
+        // own where it does not fit there.
+        listings.push_back(testsupport::ListingOf(
+            {"ALPHA PLUMBING AND HEATING, EMERGENCY LN", "PLUMBER", "(555) 123-4567 x1234", "",
+             "Unit 4, Riverside Trading Estate\r\nSpringfield"}));
+        listings.push_back(testsupport::ListingOf(
+            {"ALPHAPLUMBINGHEATING, EMERGENCYWATERWORK", "", "(555) 123-4567 x1234"}));
+        for (const char* name : {"BAKER, ANN", "BAKER, BEN", "BROWN, CY"})
+            listings.push_back(testsupport::ListingOf({name, "RESIDENT", "555-0001"}));
+        WriteBytes(dir.File("l.qln"), testsupport::ListingsImage(listings));
+        const ProcessOutcome o = Qln({"print", dir.File("l.qln"), dir.File("d.pdf")});
+        ASSERT_EQ(o.status, 0) << o.err;
+        const std::vector<std::vector<Word>> pages = WordsOfPages(dir.File("d.pdf"));
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE("page " + std::to_string(p + 1));
+            const std::vector<Word>& words = pages[p];
+            // The foot: the page's number, below every other word.
+            const Word* foot = nullptr;
+            for (const Word& w : words)
+                if (w.text == std::to_string(p + 1) && (!foot || w.top > foot->top))
+                    foot = &w;
+            ASSERT_NE(foot, nullptr);
+            EXPECT_LE(foot->bottom, 842.0);
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                const Word& a = words[i];
+                if (&a != foot) {
+                    EXPECT_LE(a.bottom, foot->top) << a.text << " lies in or below the foot";
+                }
+                for (std::size_t j = i + 1; j < words.size(); ++j) {
+                    const Word& b = words[j];
+                    const double across = std::min(a.right, b.right) - std::max(a.left, b.left);
+                    const double down = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+                    EXPECT_FALSE(across > 0.05 && down > 0.05)
+                        << "\"" << a.text << "\" (" << a.left << ", " << a.top << ", " << a.right
+                        << ", " << a.bottom << ") overlaps \"" << b.text << "\" (" << b.left << ", "
+                        << b.top << ", " << b.right << ", " << b.bottom << ")";
+                }
+            }
+        }
+    }
+}
+
 TEST(QlnPrint, WritesThePdfWholeOrLeavesWhatWasThere) {
     REQUIRE_POPPLER();
     TempDir dir;

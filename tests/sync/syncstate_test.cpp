@@ -14,7 +14,7 @@ using testsupport::TempDir;
 TEST(SyncState, ReadsBackWhatWasWrittenWhateverTheValuesHold) {
     TempDir dir;
     const std::string path = dir.File("l.qln.sync");
-    listsync::StateHead head{"https://dav.example/u/book/", "http://token/ 1%"};
+    listsync::StateHead head{"https://dav.example/u/book/", "http://token/ 1%", "4.0"};
     std::vector<listsync::StateEntry> entries = {
         {"k1", "", "", "/a b.vcf", "\"1\"", ""},
         {"k2", "O'BRIEN %20\t\xE9", "555 0100", "/book/x%41.vcf", "W/\"2\"", "urn:uuid:x"},
@@ -30,6 +30,7 @@ TEST(SyncState, ReadsBackWhatWasWrittenWhateverTheValuesHold) {
     listsync::StateReader r(path);
     EXPECT_EQ(r.Head().collection, head.collection);
     EXPECT_EQ(r.Head().token, head.token);
+    EXPECT_EQ(r.Head().cards, head.cards);
     listsync::StateEntry e;
     for (const auto& want : entries) {
         ASSERT_TRUE(r.Next(e));
@@ -48,12 +49,13 @@ TEST(SyncState, ReadsBackWhatWasWrittenWhateverTheValuesHold) {
 }
 
 TEST(SyncState, RefusesAFileThatIsNoState) {
-    const std::string good = "Quillon sync state 1\ncollection c\ntoken t\n";
+    const std::string good = "Quillon sync state 1\ncollection c\ntoken t\ncards 3.0\n";
     const char* const bad[] = {
         "",
         "Quillon sync state 2\ncollection c\ntoken t\n",
         "Quillon sync state 1\ntoken t\ncollection c\n",
         "Quillon sync state 1\ncollection c\n",
+        "Quillon sync state 1\ncollection c\ntoken t\n",
     };
     const std::string badEntries[] = {
         "k n p h e\n",                // five values

@@ -44,6 +44,13 @@ std::string ContactServer::Book() const {
     return Root() + (kind_ == ServerKind::Radicale ? "alice/book/" : "user/contacts/addressbook/");
 }
 
+void ContactServer::AddBook(const std::string& name) {
+    const std::string book = dir_.File("storage") + "/collection-root/alice/" + name;
+    std::filesystem::create_directories(book);
+    testsupport::WriteBytes(book + "/.Radicale.props",
+                            "{\"tag\": \"VADDRESSBOOK\", \"D:displayname\": \"" + name + "\"}");
+}
+
 std::string ContactServer::User() const {
     return kind_ == ServerKind::Radicale ? "alice" : "";
 }
@@ -137,8 +144,8 @@ testsupport::ProcessOutcome ContactServer::Tool(const std::vector<std::string>& 
     return testsupport::RunProgram(argv, env);
 }
 
-std::vector<ServerCard> ContactServer::Cards() const {
-    const testsupport::ProcessOutcome o = Tool({"cards", Book()});
+std::vector<ServerCard> ContactServer::CardsOf(const std::string& book) const {
+    const testsupport::ProcessOutcome o = Tool({"cards", book});
     std::vector<ServerCard> cards;
     if (o.status != 0)
         throw std::runtime_error("davtool cards: " + o.err);
@@ -162,9 +169,10 @@ std::size_t ContactServer::Count() const {
     return std::stoul(o.out);
 }
 
-void ContactServer::Put(const std::string& href, const std::string& card) const {
+void ContactServer::PutAt(const std::string& book, const std::string& href,
+                          const std::string& card) const {
     testsupport::WriteBytes(dir_.File("card.vcf"), card);
-    const testsupport::ProcessOutcome o = Tool({"put", Book(), href, dir_.File("card.vcf")});
+    const testsupport::ProcessOutcome o = Tool({"put", book, href, dir_.File("card.vcf")});
     if (o.status != 0)
         throw std::runtime_error("davtool put: " + o.err);
 }

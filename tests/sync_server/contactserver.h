@@ -39,6 +39,9 @@ public:
     // The server's root, and its one address book.
     std::string Root() const;
     std::string Book() const;
+    // Another address book of Radicale's user, made before the server starts
+    // (or while it runs); its address is Root() + "alice/NAME/".
+    void AddBook(const std::string& name);
     // "" for Xandikos, which asks for none.
     std::string User() const;
     // A file holding the password, and the qln options that give both.
@@ -46,9 +49,11 @@ public:
     std::vector<std::string> Credentials() const;
     std::string PasswordCommand() const;
 
-    // Another device at work.
-    std::vector<ServerCard> Cards() const;
-    void Put(const std::string& href, const std::string& card) const;
+    // Another device at work, in the address book or in another one.
+    std::vector<ServerCard> Cards() const { return CardsOf(Book()); }
+    void Put(const std::string& href, const std::string& card) const { PutAt(Book(), href, card); }
+    std::vector<ServerCard> CardsOf(const std::string& book) const;
+    void PutAt(const std::string& book, const std::string& href, const std::string& card) const;
     void Remove(const std::string& href) const;
     // The number of cards in the address book.
     std::size_t Count() const;

@@ -291,6 +291,72 @@ TEST_P(ServerSync, AWrongPasswordOrARedirectToAnotherHostChangesNothing) {
     EXPECT_EQ(ReadBytes(list), before);
 }
 
+// Another device changes a card the moment before qln writes it: the server
+// answers 412, and the run reads the card again and keeps both versions.
+TEST_P(ServerSync, ACardChangedJustBeforeTheWriteIsNeverOverwritten) {
+    QProcess meddler;
+    meddler.start("/usr/bin/python3", {"-I", MEDDLER, QString::fromStdString(server.Root())});
+    ASSERT_TRUE(meddler.waitForReadyRead(20000));
+    const std::string port = meddler.readLine().trimmed().toStdString();
+    std::vector<std::string> args = {
+        "sync", list, "http://127.0.0.1:" + port + server.Book().substr(server.Root().size() - 1)};
+    for (const std::string& c : server.Credentials())
+        args.push_back(c);
+    Add({"Adams", "", "555-0100"});
+    ASSERT_EQ(Qln(args).out,
+              "added 0, changed 0, removed 0 here; added 1, changed 0, removed 0 on the server\n");
+    const std::string href = HrefOf("ADAMS");
+    Delete("ADAMS");
+    Add({"Adams", "", "555-0122"});
+    const ProcessOutcome o = Qln(args);
+    meddler.kill();
+    meddler.waitForFinished();
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+              "ADAMS: changed here and on the server; both versions are kept\n"
+              "added 1, changed 0, removed 0 here; added 1, changed 0, removed 0 on the server\n");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"ADAMS,,555-0100,,,,,from the phone",
+                                                "ADAMS,,555-0122,,,,,"}));
+    EXPECT_NE(CardAt(href).text.find("NOTE:from the phone\n"), std::string::npos);
+    EXPECT_EQ(server.Count(), 2u);
+}
+
+// A server whose answer is not well-formed XML: said so, and nothing done.
+TEST(ServerAnswers, OneThatIsNotWellFormedXmlIsSaidAndChangesNothing) {
+    TempDir dir;
+    const std::string list = dir.File("home.qln");
+    WriteBytes(list, testsupport::ListImage({"ADAMS"}));
+    WriteBytes(dir.File("bad.py"),
+               "import http.server\n"
+               "class B(http.server.BaseHTTPRequestHandler):\n"
+               "    def do_PROPFIND(self):\n"
+               "        self.rfile.read(int(self.headers.get('Content-Length') or 0))\n"
+               "        body = b'<?xml version=\"1.0\"?><multistatus xmlns=\"DAV:\"><response>'\n"
+               "        self.send_response(207)\n"
+               "        self.send_header('Content-Length', str(len(body)))\n"
+               "        self.end_headers()\n"
+               "        self.wfile.write(body)\n"
+               "    def log_message(self, *args):\n"
+               "        pass\n"
+               "s = http.server.HTTPServer(('127.0.0.1', 0), B)\n"
+               "print(s.server_address[1], flush=True)\n"
+               "s.serve_forever()\n");
+    QProcess bad;
+    bad.start("/usr/bin/python3", {"-I", QString::fromStdString(dir.File("bad.py"))});
+    ASSERT_TRUE(bad.waitForReadyRead(20000));
+    const std::string url = "http://127.0.0.1:" + bad.readLine().trimmed().toStdString() + "/";
+    const ProcessOutcome o = Qln({"sync", list, url});
+    bad.kill();
+    bad.waitForFinished();
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(
+        o.err.rfind("qln: the server's answer to PROPFIND of " + url + " is not well-formed: ", 0),
+        0u)
+        << o.err;
+    EXPECT_EQ(testsupport::NamesOf(ReadBytes(list)), std::vector<std::string>{"ADAMS"});
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bad.py", "home.qln"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerSync,
                          ::testing::Values(ServerKind::Radicale, ServerKind::Xandikos),
                          [](const auto& info) {

@@ -114,8 +114,12 @@ CardDavBook::CardDavBook(DavClient& client, const FoundBook& book)
       version_(book.v4 ? listsync::CardVersion::V4 : listsync::CardVersion::V3),
       syncCollection_(book.syncCollection) {}
 
+std::string CollectionAddress(const QUrl& url) {
+    return AsCollection(url).toString(QUrl::FullyEncoded).toStdString();
+}
+
 std::string CardDavBook::Collection() const {
-    return url_.toString(QUrl::FullyEncoded).toStdString();
+    return CollectionAddress(url_);
 }
 
 QUrl CardDavBook::At(const std::string& href) const {
@@ -208,6 +212,11 @@ listsync::WriteResult CardDavBook::Write(const QByteArray& verb, const std::stri
         headers.push_back({"Content-Type", "text/vcard; charset=utf-8"});
     const DavResponse r =
         Send(verb, At(href), QByteArray::fromStdString(card), headers, QString::fromUtf8(verb));
+    return ResultOf(verb, href, r);
+}
+
+listsync::WriteResult CardDavBook::ResultOf(const QByteArray& verb, const std::string& href,
+                                            const DavResponse& r) const {
     listsync::WriteResult w;
     w.etag = r.etag.toStdString();
     if (r.status >= 200 && r.status <= 299)
@@ -223,6 +232,23 @@ listsync::WriteResult CardDavBook::Write(const QByteArray& verb, const std::stri
         Fail(shared::ErrorKind::Io, QString::fromUtf8(verb) + " of " + At(href).toString() +
                                         " answered " + QString::number(r.status));
     return w;
+}
+
+std::vector<listsync::WriteResult>
+CardDavBook::CreateAll(const std::vector<std::pair<std::string, std::string>>& cards) {
+    std::vector<DavClient::Request> requests;
+    for (const auto& [href, card] : cards)
+        requests.push_back(
+            {"PUT",
+             At(href),
+             QByteArray::fromStdString(card),
+             {{"If-None-Match", "*"}, {"Content-Type", "text/vcard; charset=utf-8"}}});
+    requests_ += static_cast<int>(requests.size());
+    const std::vector<DavResponse> responses = client_.SendAll(requests);
+    std::vector<listsync::WriteResult> results;
+    for (std::size_t i = 0; i < responses.size(); ++i)
+        results.push_back(ResultOf("PUT", cards[i].first, responses[i]));
+    return results;
 }
 
 listsync::WriteResult CardDavBook::Create(const std::string& href, const std::string& card) {

@@ -24,6 +24,9 @@ struct FoundBook {
     bool v4 = false;
 };
 
+// The address of a collection as a sync state keeps it.
+std::string CollectionAddress(const QUrl& url);
+
 // The address books at an address: the collection itself when it is one,
 // else those of the account it leads to.
 std::vector<FoundBook> FindAddressBooks(DavClient& client, const QUrl& url);
@@ -37,6 +40,8 @@ public:
     listsync::Changes ChangesSince(const std::string& token) override;
     std::vector<listsync::ServerCard> Fetch(const std::vector<std::string>& hrefs) override;
     listsync::WriteResult Create(const std::string& href, const std::string& card) override;
+    std::vector<listsync::WriteResult>
+    CreateAll(const std::vector<std::pair<std::string, std::string>>& cards) override;
     listsync::WriteResult Replace(const std::string& href, const std::string& etag,
                                   const std::string& card) override;
     listsync::WriteResult Remove(const std::string& href, const std::string& etag) override;
@@ -49,6 +54,8 @@ private:
     DavResponse Send(const QByteArray& verb, const QUrl& url, const QByteArray& body,
                      const DavClient::Headers& headers, const QString& what);
     listsync::Changes AllEtags();
+    listsync::WriteResult ResultOf(const QByteArray& verb, const std::string& href,
+                                   const DavResponse& r) const;
     listsync::WriteResult Write(const QByteArray& verb, const std::string& href,
                                 const QByteArray& condition, const QByteArray& value,
                                 const std::string& card);

@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace qln {
 
@@ -22,6 +24,7 @@ struct DavResponse {
     int status = 0;
     QByteArray body;
     QByteArray etag;
+    QByteArray location;
     // The address that answered, after redirects.
     QUrl url;
 };
@@ -40,19 +43,35 @@ public:
     DavResponse Send(const QByteArray& verb, const QUrl& url, const QByteArray& body = {},
                      const Headers& headers = {});
 
+    // Several requests sent side by side (as many at once as Qt Network
+    // keeps connections to a server), each answered without redirects: a
+    // redirect is the caller's status to judge. Fails as Send does.
+    struct Request {
+        QByteArray verb;
+        QUrl url;
+        QByteArray body;
+        Headers headers;
+    };
+    std::vector<DavResponse> SendAll(const std::vector<Request>& requests);
+
     // Refuses (shared::Error) an address that is neither HTTPS nor HTTP to a
     // loopback address.
     static void CheckTransport(const QUrl& url);
     const QUrl& Origin() const { return origin_; }
 
 private:
+    QNetworkRequest RequestOf(const QUrl& url, const QByteArray& body, const Headers& headers);
+    // The response of a finished reply; throws for no answer, a certificate
+    // that does not verify and a refused password.
+    DavResponse Answer(QNetworkReply* reply, const QUrl& url, const QString& sslProblems);
+
     QUrl origin_;
     QString user_;
     std::function<QString()> password_;
     QString passwordGiven_;
     bool asked_ = false;
-    // The password was given for the request under way.
-    bool answered_ = false;
+    // The requests under way for which the password was given.
+    std::set<const QNetworkReply*> answered_;
     std::unique_ptr<QNetworkAccessManager> nam_;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/terminal.h"
 #include "shared/error.h"
 #include "sync/listsync.h"
+#include "sync/syncstate.h"
 
 #include <QCoreApplication>
 
@@ -76,6 +77,26 @@ std::string BookLine(const FoundBook& b) {
            (b.name.isEmpty() ? "" : "  " + Printable(b.name.toStdString()));
 }
 
+int Sync(const Invocation& inv, const std::string& file, DavClient& client,
+         const FoundBook& found) {
+    CardDavBook book(client, found);
+    ImportExportCodec codec;
+    listsync::SyncOptions options;
+    options.prefer = PreferOf(inv);
+    if (inv.options.count("--progress"))
+        options.progress = [](const std::string& text) {
+            std::fprintf(stderr, "progress: %s\n", text.c_str());
+            std::fflush(stderr);
+        };
+    const listsync::SyncReport report = listsync::SyncList(file, book, codec, options);
+    if (report.addedHere + report.changedHere + report.removedHere > 0)
+        MarkChanged();
+    for (const std::string& note : report.notes)
+        WriteOut(Printable(note) + "\n");
+    WriteOut(listsync::CountsLine(report) + "\n");
+    return 0;
+}
+
 } // namespace
 
 int RunSync(const Invocation& inv) {
@@ -99,8 +120,17 @@ int RunSync(const Invocation& inv) {
         file = ToBytes(inv.args[0], "the file name");
         CountListings(file);
     }
-    const listsync::Prefer prefer = PreferOf(inv);
+    PreferOf(inv); // refused before anything is asked of the server
     DavClient client(url, userName, PasswordSource(inv, userName, url));
+    // The address book of the last sync, which took its token: no need to
+    // ask the server what it is.
+    if (!listing) {
+        const listsync::StateHead last = listsync::StateReader(listsync::StatePathOf(file)).Head();
+        if (!last.token.empty() && last.collection == CollectionAddress(url)) {
+            const FoundBook known = {url, QString(), true, last.cards == "4.0"};
+            return Sync(inv, file, client, known);
+        }
+    }
     const std::vector<FoundBook> books = FindAddressBooks(client, url);
     if (listing) {
         for (const FoundBook& b : books)
@@ -116,22 +146,7 @@ int RunSync(const Invocation& inv) {
         throw Refusal(url.toString().toStdString() + " holds " + std::to_string(books.size()) +
                       " address books; give the address of one: " + names);
     }
-    CardDavBook book(client, books.front());
-    ImportExportCodec codec;
-    listsync::SyncOptions options;
-    options.prefer = prefer;
-    if (inv.options.count("--progress"))
-        options.progress = [](const std::string& text) {
-            std::fprintf(stderr, "progress: %s\n", text.c_str());
-            std::fflush(stderr);
-        };
-    const listsync::SyncReport report = listsync::SyncList(file, book, codec, options);
-    if (report.addedHere + report.changedHere + report.removedHere > 0)
-        MarkChanged();
-    for (const std::string& note : report.notes)
-        WriteOut(Printable(note) + "\n");
-    WriteOut(listsync::CountsLine(report) + "\n");
-    return 0;
+    return Sync(inv, file, client, books.front());
 }
 
 } // namespace qln
