@@ -10,15 +10,35 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
 extern char** environ;
 
 namespace bench {
 
-QlnRun RunQln(const std::vector<std::string>& args) {
-    return RunQlnAt(QLN_PATH, args);
+namespace {
+
+// The VmHWM of a running process in KiB; 0 when it cannot be read.
+long HighWaterKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
 }
 
-QlnRun RunQlnAt(const std::string& path, const std::vector<std::string>& args) {
+} // namespace
+
+QlnRun RunQln(const std::vector<std::string>& args, Peak peak) {
+    return RunQlnAt(QLN_PATH, args, peak);
+}
+
+QlnRun RunQlnAt(const std::string& path, const std::vector<std::string>& args, Peak peak) {
     std::vector<std::string> copies = args;
     std::string program = path;
     std::vector<char*> argv = {program.data()};
@@ -37,6 +57,21 @@ QlnRun RunQlnAt(const std::string& path, const std::vector<std::string>& args) {
             return;
         int status = 0;
         struct rusage usage {};
+        if (peak == Peak::Watched) {
+            long watched = 0;
+            for (;;) {
+                const pid_t ended = ::wait4(pid, &status, WNOHANG, &usage);
+                if (ended == pid)
+                    break;
+                if (ended < 0)
+                    return;
+                watched = std::max(watched, HighWaterKiB(pid));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            run.peakKiB = watched;
+            return;
+        }
         if (::wait4(pid, &status, 0, &usage) != pid)
             return;
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

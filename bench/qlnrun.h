@@ -13,9 +13,21 @@ struct QlnRun {
     std::string out;    // its standard output
 };
 
+// How the peak memory of the run is taken.
+enum class Peak {
+    // As the kernel counts it for the child when it ends, which counts in
+    // what this process held when it started the child.
+    AtEnd,
+    // The program's own peak (VmHWM), read every few milliseconds while it
+    // runs: what it held itself, but its time is then a few milliseconds
+    // coarser.
+    Watched,
+};
+
 // Runs qln with these arguments to its end, its standard output kept.
-QlnRun RunQln(const std::vector<std::string>& args);
-// The same with another build of it.
-QlnRun RunQlnAt(const std::string& program, const std::vector<std::string>& args);
+QlnRun RunQln(const std::vector<std::string>& args, Peak peak = Peak::AtEnd);
+// The same with another build of it, or another program.
+QlnRun RunQlnAt(const std::string& program, const std::vector<std::string>& args,
+                Peak peak = Peak::AtEnd);
 
 } // namespace bench

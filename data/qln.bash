@@ -23,8 +23,8 @@ _qln_commands=(
 # "--name=a|b" for one that takes one of these values. Global: bash-completion
 # sources this file inside a function, where a plain declare is local.
 declare -gA _qln_options=(
-    [add]="--keep-case"
-    [import]="--keep-case"
+    [add]="--keep-case --cut"
+    [import]="--keep-case --cut --skip"
     [search]="--name= --type= --phone= --fax= --address= --website= --email= --notes="
     [export]="--vcard --spreadsheet"
     [print]="--columns=1|2|3|4|5|6 --paper=a4|letter"

@@ -5,9 +5,12 @@
 // by adds and deletes passes the check.
 //
 // Input: a byte choosing the code page (0 Windows-1252, 1 Windows-1251,
-// 2 Windows-932, other values 1252; with 0x80 added, each call of the file
-// layer that the import makes fails in turn, which leaves the list as it
-// was and no scratch file), then the changes that make the list to
+// 2 Windows-932, other values 1252) in its low five bits; with 0x80 added,
+// each call of the file layer that the import makes fails in turn, which
+// leaves the list as it was and no scratch file; with 0x40, the import and
+// the adds cut values longer than their fields (--cut); with 0x20, the import
+// sorts in runs of a kilobyte, written beside the list and merged, instead of
+// in memory. Then the changes that make the list to
 // start from, each ended by a 0 byte, the last by two: a name to add, or the
 // byte 0x7F and a listing number as typed to delete it; then the CSV text.
 // Without two 0 bytes in a row the list starts blank and all of it is CSV.
@@ -72,8 +75,14 @@ template <class F> bool Refused(F&& f) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
-    UseCodePageOnce(CodePageOf(data[0] & 0x7F));
+    UseCodePageOnce(CodePageOf(data[0] & 0x1F));
     const bool failEachCall = data[0] & 0x80;
+    qln::RowRules rules;
+    rules.cut = data[0] & 0x40;
+    const std::size_t runBytes = (data[0] & 0x20) ? 1024 : std::size_t{16} << 20;
+    auto import = [&](const std::string& list, const std::string& path) {
+        qln::ImportFile(list, path, rules, runBytes);
+    };
     const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::vector<std::string> firstChanges;
     std::string csv = input;
@@ -113,8 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (int failAt = 1; failEachCall && failAt <= MaxCalls; ++failAt) {
         bool faulted = false;
         bool failed = false;
-        // A removal of a scratch copy failed: the copy stays until the next
-        // change of the list removes it, which the next round shows.
+        // A removal of a scratch file failed: it stays until the next change
+        // of the list removes it, which a change made at once shows (the
+        // next round may fail before its own change of the list).
         bool removalFailed = false;
         {
             testsupport::FileFault fault([&, calls = 0](const testsupport::FileCall& call) mutable {
@@ -125,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 return EIO;
             });
             try {
-                qln::ImportFile(imported, csvPath);
+                import(imported, csvPath);
             } catch (const qln::Refusal&) {
                 failed = true;
             } catch (const platform::FileError&) {
@@ -136,6 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             FUZZ_CHECK(folder.Entries() == files);
         const std::string bytes = testsupport::ReadBytes(imported);
         testsupport::WriteBytes(imported, start);
+        if (removalFailed) {
+            FUZZ_CHECK(!Refused([&] { qln::AddListing(imported, {"DEBRIS"}); }));
+            FUZZ_CHECK(folder.Entries() == files);
+            testsupport::WriteBytes(imported, start);
+        }
         if (!faulted)
             break;
         if (failed)
@@ -143,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         else
             despiteFailure.push_back(bytes);
     }
-    if (Refused([&] { qln::ImportFile(imported, csvPath); })) {
+    if (Refused([&] { import(imported, csvPath); })) {
         FUZZ_CHECK(testsupport::ReadBytes(imported) == start);
         FUZZ_CHECK(folder.Entries() == files);
         FUZZ_CHECK(despiteFailure.empty());
@@ -170,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     while (reader.Next(row)) {
         for (std::string& value : row)
             value = fuzz::Trimmed(value);
-        FUZZ_CHECK(!Refused([&] { qln::AddListing(added, row); }));
+        FUZZ_CHECK(!Refused([&] { qln::AddListing(added, row, rules); }));
     }
     FUZZ_CHECK(testsupport::ReadBytes(imported) == testsupport::ReadBytes(added));
     FUZZ_CHECK(store::CheckList(added).empty());

@@ -33,7 +33,7 @@ list() { # NAME [listing per argument, fields split by "|"]
   for listing in "$@"; do
     local fields=()
     IFS='|' read -r -a fields <<<"$listing"
-    env LC_ALL="$locale" "$qln" add "$file" "${fields[@]}" >/dev/null
+    env LC_ALL="$locale" "$qln" add --cut "$file" "${fields[@]}" >/dev/null 2>&1
   done
 }
 list blank
@@ -106,6 +106,10 @@ done
 { printf '\x00'; cat "$tmp/several.vcf"; } >"$corpus/qln_import/several-cards"
 # Each call of the import failing in turn.
 { printf '\x80SMITH\x00ZED\x00\x00'; cat "$tmp/several.csv"; } >"$corpus/qln_import/several-fail"
+# Sorted in runs of a kilobyte and merged, the long values cut; and each call
+# failing in turn, the runs' among them.
+{ printf '\x60SMITH\x00ZED\x00ADAMS\x00\x00'; cat "$tmp/several.csv"; } >"$corpus/qln_import/several-runs-cut"
+{ printf '\xa0SMITH\x00ZED\x00\x00'; cat "$tmp/several.csv"; } >"$corpus/qln_import/several-runs-fail"
 # In Windows-932, where a cut to the name's width keeps whole characters.
 locale=ja_JP.UTF-8
 list kanji "A日日日日日日日日日日日日日日日日日日日日" "日本"

@@ -710,46 +710,57 @@ void FileReplacement::Begin(const OpenFile* target) {
     CreateScratch(mode);
 }
 
-void FileReplacement::CreateScratch(unsigned mode) {
-    const char* what = newOnly_ ? "Cannot create file" : "Cannot write file";
-    const std::string stem = FolderOfOs(targetOs_) + ScratchPrefix + TagOf(targetOs_) + "-";
-    for (int attempt = 0; fd_ < 0; ++attempt) {
-        std::string name = stem + RandomLetters(RandomLength);
-        fd_ = SysOpen(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600, true);
-        if (fd_ >= 0)
-            scratch_ = name;
-        else if (errno != EEXIST || attempt == 100)
-            FailInFolder(what, errno);
-    }
-    // Locked while it lives, so that no other writer takes it for debris. A
-    // copy this new is held by no one but another writer's look for debris,
-    // which lets it go at once. An unlocked copy, or one whose mode is not
-    // its target's, is removed again (this runs in a constructor: no
-    // destructor would).
-    int locked;
-    do
-        locked = SysLock(fd_, scratch_, LOCK_EX, true);
-    while (locked != 0 && errno == EINTR);
-    if (locked != 0 || !SetMode(fd_, static_cast<mode_t>(mode))) {
-        const int err = errno;
-        SysClose(fd_, scratch_, true);
-        fd_ = -1;
-        SysUnlink(scratch_, true);
-        Fail(what, target_, err);
-    }
-}
+namespace {
 
-void FileReplacement::FailInFolder(const char* what, int err) const {
-    // The copy is made in the target's folder: where the folder is what may
-    // not be written, the message names it, not the file.
+// Refuses a scratch file that cannot be made in the target's folder: where
+// the folder is what may not be written, the message names it, not the file.
+[[noreturn]] void FailInFolder(const char* what, const std::string& target,
+                               const std::string& targetOs, int err) {
     if (err != EACCES && err != EPERM && err != EROFS)
-        Fail(what, target_, err);
+        Fail(what, target, err);
     const std::string folder =
-        shared::Utf8ToCodePage(FolderOfOs(targetOs_)).value_or(FolderOfOs(target_));
+        shared::Utf8ToCodePage(FolderOfOs(targetOs)).value_or(FolderOfOs(target));
     throw FileError(KindOf(err),
-                    std::string(what) + " \"" + target_ + "\": its folder \"" + folder +
+                    std::string(what) + " \"" + target + "\": its folder \"" + folder +
                         "\" cannot be written: " + std::strerror(err),
                     err);
+}
+
+// Creates a scratch copy of the target (as the system names it) in its
+// folder, locked by its writer, with the mode given; its name into name.
+// A copy this new is held by no one but another writer's look for debris,
+// which lets it go at once. An unlocked copy, or one whose mode could not
+// be set, is removed again.
+int CreateLockedScratch(const std::string& targetOs, unsigned mode, const char* what,
+                        const std::string& target, std::string& name) {
+    const std::string stem = FolderOfOs(targetOs) + ScratchPrefix + TagOf(targetOs) + "-";
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        name = stem + RandomLetters(RandomLength);
+        fd = SysOpen(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600, true);
+        if (fd < 0 && (errno != EEXIST || attempt == 100))
+            FailInFolder(what, target, targetOs, errno);
+    }
+    int locked;
+    do
+        locked = SysLock(fd, name, LOCK_EX, true);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0 || !SetMode(fd, static_cast<mode_t>(mode))) {
+        const int err = errno;
+        SysClose(fd, name, true);
+        SysUnlink(name, true);
+        Fail(what, target, err);
+    }
+    return fd;
+}
+
+} // namespace
+
+void FileReplacement::CreateScratch(unsigned mode) {
+    // Locked while it lives, so that no other writer takes it for debris
+    // (this runs in a constructor: no destructor would remove it).
+    fd_ = CreateLockedScratch(targetOs_, mode, newOnly_ ? "Cannot create file" : "Cannot write file",
+                              target_, scratch_);
 }
 
 FileReplacement::~FileReplacement() {
@@ -891,6 +902,38 @@ void FileReplacement::Commit() {
         SysFsyncFolder(dir, folder);
         SysClose(dir, folder);
     }
+}
+
+ScratchFile::ScratchFile(const std::string& target) : target_(target) {
+    fd_ = CreateLockedScratch(Resolved(Os(target)), 0600, "Cannot write a scratch file beside",
+                              target_, path_);
+}
+
+ScratchFile::~ScratchFile() {
+    SysClose(fd_, path_, true);
+    SysUnlink(path_, true);
+}
+
+void ScratchFile::Append(const void* data, std::size_t n) {
+    WriteAll(fd_, static_cast<const char*>(data), n, size_, target_, path_, true);
+    size_ += n;
+}
+
+std::size_t ScratchFile::ReadSomeAt(uint64_t offset, void* data, std::size_t n) const {
+    char* p = static_cast<char*>(data);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = SysPread(fd_, p + done, n - done, offset + done, path_);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail("Cannot read a scratch file beside", target_, errno);
+        }
+        if (r == 0)
+            break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
 }
 
 void ReplaceFile(const std::string& target, const std::string& bytes, bool executable) {

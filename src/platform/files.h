@@ -195,7 +195,6 @@ private:
     void Begin(const OpenFile* target);
     void CreateScratch(unsigned mode);
     // Fails the making of the new copy with the system's error err.
-    [[noreturn]] void FailInFolder(const char* what, int err) const;
     // Closes and removes the new copy unless it was put in place.
     void Discard();
 
@@ -210,6 +209,31 @@ private:
     uint64_t written_ = 0;
     bool committed_ = false;
     std::vector<char> buffer_;
+};
+
+// A file of passing data beside a target (the sorted runs of an import),
+// written from its start and read back, in the target's folder under a name
+// of the target's scratch copies and locked while it lives: a writer killed
+// midway leaves it for the target's next replacement to remove. It is
+// removed when it goes; nothing of it is flushed.
+class ScratchFile {
+public:
+    explicit ScratchFile(const std::string& target);
+    ~ScratchFile();
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    // Appends n bytes.
+    void Append(const void* data, std::size_t n);
+    // Reads up to n bytes at offset; returns how many were read.
+    std::size_t ReadSomeAt(uint64_t offset, void* data, std::size_t n) const;
+    uint64_t Size() const { return size_; }
+
+private:
+    std::string target_;
+    std::string path_;
+    int fd_ = -1;
+    uint64_t size_ = 0;
 };
 
 // Replaces the target with exactly these bytes, through a FileReplacement;

@@ -277,9 +277,7 @@ TEST_P(ListingDialogTest, NoFieldTakesACharacterTheCodePageCannotHold) {
             w->setFocus();
             QMetaObject::invokeMethod(w, "clear");
             testsupport::TypeKeys(w, QStringLiteral("1") + zhe);
-            QApplication::clipboard()->setText(QStringLiteral("2") + zhe);
-            QMetaObject::invokeMethod(w, "paste");
-            QApplication::processEvents();
+            testsupport::Paste(w, QStringLiteral("2") + zhe);
         }
         Child<QPushButton>(d.get(), "savebtn")->click();
     });

@@ -135,9 +135,7 @@ TEST_F(ListDialogs, NoFieldTakesACharacterTheCodePageCannotHold) {
         field->setText(QStringLiteral("Home"));
         testsupport::TypeKeys(field, zhe + QStringLiteral("s"));
         EXPECT_EQ(field->text(), QStringLiteral("Homes"));
-        QApplication::clipboard()->setText(QStringLiteral("Old ") + zhe);
-        field->paste();
-        QApplication::processEvents();
+        testsupport::Paste(field, QStringLiteral("Old ") + zhe);
         EXPECT_EQ(field->text(), QStringLiteral("Homes"));
         EXPECT_EQ(messages, std::vector<std::string>{"The pasted text holds a character that "
                                                      "Windows-1252 cannot hold: U+0416"});

@@ -410,9 +410,7 @@ TEST_F(SearchDialogsTest, NoCriterionTakesACharacterTheCodePageCannotHold) {
         QWidget* w = Child<QWidget>(dialog, name);
         QMetaObject::invokeMethod(w, "clear");
         Type(w, QStringLiteral("5") + zhe);
-        QApplication::clipboard()->setText(zhe);
-        QMetaObject::invokeMethod(w, "paste");
-        QApplication::processEvents();
+        testsupport::Paste(w, zhe);
         auto* memo = qobject_cast<ui::LimitedMemo*>(w);
         EXPECT_EQ(memo ? memo->toPlainText() : static_cast<QLineEdit*>(w)->text(),
                   QStringLiteral("5"));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QObject>
 #include <QString>
@@ -34,6 +35,14 @@ inline void TypeKeys(QWidget* w, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
     }
+}
+
+// Pastes text into w (an edit or a memo) from the clipboard, then lets the
+// messages the paste posted run.
+inline void Paste(QWidget* w, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QMetaObject::invokeMethod(w, "paste");
+    QApplication::processEvents();
 }
 
 } // namespace testsupport

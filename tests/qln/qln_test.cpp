@@ -134,7 +134,11 @@ TEST(QlnCommands, StatusOutputAndFileOnEveryCase) {
          "",
          "qln: wrong number"},
         {{"add", "{list}", " \t "}, 2, "", "qln: the name is empty"},
-        {{"add", "{list}", std::string(40, ' ') + "X"}, 2, "", "qln: the name is empty"},
+        // What lies past the field's width would be cut off: refused, and
+        // blank once cut.
+        {{"add", "{list}", std::string(40, ' ') + "X"}, 2, "", "qln: the name is 41 bytes"},
+        {{"add", "--cut", "{list}", std::string(40, ' ') + "X"}, 2, "", "qln: the name is empty"},
+        {{"add", "{list}", "X", "", std::string(21, '5')}, 2, "", "qln: the phone is 21 bytes"},
         {{"add", "{list}", "\xCE\xA9MEGA"}, 2, "", "qln: the name holds"},
         {{"add", "{list}", "X", "T", "P", "F", "A", "W", "E", "\xE2\x86\x92"},
          2,
@@ -265,11 +269,13 @@ TEST(QlnImport, EqualsAddingTheRowsOneByOne) {
 
     std::string imported = MakeList(dir, "i.qln");
     std::string added = MakeList(dir, "a.qln");
-    Outcome o = RunQln(dir, {"import", imported, dir.File("in.csv")});
+    // The long name is cut by both, which say so.
+    Outcome o = RunQln(dir, {"import", "--cut", imported, dir.File("in.csv")});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "qln: cut 1 value to the width of its field\n");
     for (const auto& row : ImportRows) {
-        std::vector<std::string> args = {"add", added};
+        std::vector<std::string> args = {"add", "--cut", added};
         args.insert(args.end(), row.begin(), row.end());
         ASSERT_EQ(RunQln(dir, args).status, 0);
     }
@@ -543,8 +549,8 @@ TEST(QlnCodePage, ACyrillicFolderAndFileName) {
     EXPECT_EQ(o.err, "qln: the file name holds a character that Windows-1252 cannot hold\n");
 }
 
-// Cut to its field's width, a name never keeps half a character; import cuts
-// as add does.
+// Cut to its field's width (--cut), a name never keeps half a character;
+// import cuts as add does.
 TEST(QlnCodePage, CutsInADoubleByteCodePageKeepWholeCharacters) {
     TempDir dir;
     std::string name = "A";
@@ -558,11 +564,14 @@ TEST(QlnCodePage, CutsInADoubleByteCodePageKeepWholeCharacters) {
     ASSERT_EQ(RunQln(dir, {"new", added}, Japanese).status, 0);
     ASSERT_EQ(RunQln(dir, {"new", imported}, Japanese).status, 0);
     Outcome o = RunQln(dir, {"add", added, name}, Japanese);
+    EXPECT_EQ(o.err, "qln: the name is 41 bytes in Windows-932, longer than its field of 40; "
+                     "--cut cuts it to its field\n");
+    o = RunQln(dir, {"add", "--cut", added, name}, Japanese);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(testsupport::NamesOf(ReadBytes(added)), std::vector<std::string>{stored});
 
     WriteBytes(dir.File("in.csv"), std::string(Header) + name + ",,,,,,,\r\n");
-    o = RunQln(dir, {"import", imported, dir.File("in.csv")}, Japanese);
+    o = RunQln(dir, {"import", "--cut", imported, dir.File("in.csv")}, Japanese);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(ReadBytes(imported), ReadBytes(added));
     o = RunQln(dir, {"export", added}, Japanese);

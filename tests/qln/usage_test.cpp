@@ -138,7 +138,7 @@ TEST(QlnUsage, MistakesSayWhatWasExpectedAndChangeNothing) {
         {{"export"}, {"qln: wrong number of arguments for export; expected FILE"}},
         {{"delete", "{list}"}, {"qln: wrong number of arguments for delete; expected FILE N"}},
         {{"add", "{list}", "--bogus"},
-         {"qln: unknown option \"--bogus\" for add; expected one of --keep-case, --help",
+         {"qln: unknown option \"--bogus\" for add; expected one of --keep-case, --cut, --help",
           "goes after \"--\""}},
         // Help is asked for only right after the command, never by a value.
         {{"add", "{list}", "NAME", "", "", "", "", "", "--help"},
@@ -320,7 +320,7 @@ TEST_F(QlnCompletion, OffersTheCommandsTheirOptionsAndTheirFiles) {
         {{"qln", "--v"}, {"--version"}},
         {{"qln", "help", ""}, commands},
         {{"qln", "--help", "i"}, {"import"}},
-        {{"qln", "add", "-"}, {"--help", "--keep-case"}},
+        {{"qln", "add", "-"}, {"--cut", "--help", "--keep-case"}},
         {{"qln", "import", "--k"}, {"--keep-case"}},
         {{"qln", "export", "-"}, {"--help", "--spreadsheet", "--vcard"}},
         {{"qln", "print", "--"}, {"--columns", "--help", "--paper"}},

@@ -76,9 +76,14 @@ std::string Shown(const Fields& f) {
 
 // Imports the text as a file into a blank list; returns the outcome.
 ProcessOutcome ImportInto(const TempDir& dir, const std::string& list, const std::string& text,
-                          const std::vector<std::string>& env = Western) {
+                          const std::vector<std::string>& env = Western,
+                          const std::vector<std::string>& options = {}) {
     WriteBytes(dir.File("in.vcf"), text);
-    return Qln({"import", list, dir.File("in.vcf")}, env);
+    std::vector<std::string> args = {"import"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(list);
+    args.push_back(dir.File("in.vcf"));
+    return Qln(args, env);
 }
 
 // ---- Export -------------------------------------------------------------
@@ -282,6 +287,8 @@ TEST(QlnVcardImport, ReadsTheCardsOfAddressBooksAndPhones) {
         const char* what;
         std::string text;
         std::vector<Fields> listings; // the list after the import, in order
+        std::vector<std::string> options = {};
+        std::string err = "";
     };
     const Case cases[] = {
         {"2.1 as a desktop mail program writes it: quoted-printable in Windows-1252 with "
@@ -387,20 +394,22 @@ TEST(QlnVcardImport, ReadsTheCardsOfAddressBooksAndPhones) {
              "URL:http://two.example\r\nNOTE:first\r\nNOTE:second\r\n" +
              End,
          {{"DEE", "", "", "", "", "http://one.example", "one@example.com", "first"}}},
-        {"fields longer than the list's are cut to their widths",
+        {"fields longer than the list's are cut to their widths, where asked",
          std::string(Begin30) + "FN:" + std::string(45, 'k') + "\r\nTEL:" + std::string(25, '5') +
              "\r\n" + End,
-         {{std::string(40, 'K'), "", std::string(20, '5'), "", "", "", "", ""}}},
+         {{std::string(40, 'K'), "", std::string(20, '5'), "", "", "", "", ""}},
+         {"--cut"},
+         "qln: cut 2 values to the width of their fields\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string list = dir.File("l.qln");
         WriteBytes(list, store::BlankFileImage());
-        const ProcessOutcome o = ImportInto(dir, list, c.text);
+        const ProcessOutcome o = ImportInto(dir, list, c.text, Western, c.options);
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.err, c.err);
         const std::vector<Fields> got = ListingsOf(ReadBytes(list));
         ASSERT_EQ(got.size(), c.listings.size());
         for (std::size_t i = 0; i < got.size(); ++i)

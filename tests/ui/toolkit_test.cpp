@@ -139,14 +139,7 @@ TEST(Toolkit, AnEditTakesOnlyWhatTheCodePageHolds) {
         window.show();
         w->setFocus();
         auto text = [&] { return memo ? memo->toPlainText() : edit->text(); };
-        auto paste = [&] {
-            QApplication::clipboard()->setText(c.pasted);
-            if (memo)
-                memo->paste();
-            else
-                edit->paste();
-            QApplication::processEvents();
-        };
+        auto paste = [&] { testsupport::Paste(w, c.pasted); };
 
         testsupport::TypeKeys(w, QStringLiteral("A") + zhuk + QStringLiteral("A"));
         EXPECT_EQ(text(), QStringLiteral("AA"));

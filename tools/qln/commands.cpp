@@ -150,23 +150,49 @@ void NewList(const std::string& file) {
     MarkChanged();
 }
 
+std::string LongerThanItsField(int f, std::size_t bytes) {
+    return "the " + CsvColumns[static_cast<std::size_t>(f)] + " is " + std::to_string(bytes) +
+           " bytes in " + shared::CodePageName() + ", longer than its field of " +
+           std::to_string(store::Fields[static_cast<std::size_t>(f)].width);
+}
+
+void SayCut(int64_t values) {
+    if (values > 0)
+        std::fprintf(stderr, "qln: cut %lld %s to the width of %s\n",
+                     static_cast<long long>(values), values == 1 ? "value" : "values",
+                     values == 1 ? "its field" : "their fields");
+}
+
 int32_t AddListing(const std::string& file, const std::vector<std::string>& values,
-                   NameCase nameCase) {
+                   const RowRules& rules) {
     store::ListingFields fields;
-    for (std::size_t f = 0; f < values.size() && f < store::FieldCount; ++f)
-        fields.values[f] = ToBytes(f == store::Name && nameCase == NameCase::Capitals
-                                       ? shared::UpperCaseAsTyped(values[f])
-                                       : values[f],
-                                   "the " + CsvColumns[f]);
-    // The name as it will be stored: cut to its field's width.
-    if (shared::IsTrimmedEmpty(
-            shared::LeftChars(fields.values[store::Name],
-                              static_cast<std::size_t>(store::Fields[store::Name].width))))
+    int64_t cut = 0;
+    for (std::size_t f = 0; f < values.size() && f < store::FieldCount; ++f) {
+        std::string bytes = ToBytes(f == store::Name && rules.nameCase == NameCase::Capitals
+                                        ? shared::UpperCaseAsTyped(values[f])
+                                        : values[f],
+                                    "the " + CsvColumns[f]);
+        // What a read of the field keeps must fit: its blanks at the end go
+        // (those at its start are stored as given, and count).
+        const std::size_t width = static_cast<std::size_t>(store::Fields[f].width);
+        std::size_t kept = bytes.size();
+        while (kept > 0 && shared::IsTrimmedByte(static_cast<unsigned char>(bytes[kept - 1])))
+            --kept;
+        if (kept > width) {
+            if (!rules.cut)
+                throw Refusal(LongerThanItsField(static_cast<int>(f), kept) +
+                              "; --cut cuts it to its field");
+            ++cut;
+        }
+        fields.values[f] = shared::LeftChars(bytes, width);
+    }
+    if (shared::IsTrimmedEmpty(fields.values[store::Name]))
         throw Refusal("the name is empty");
     OpenStore list(file);
     // The new copy carries its index.
     const store::ListChange change = list.store.InsertListing(store::BuildPlainRecord(fields, 1));
     MarkChanged();
+    SayCut(cut);
     return change.record;
 }
 

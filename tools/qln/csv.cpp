@@ -15,19 +15,6 @@ bool NeedsQuotes(const std::string& s) {
     return s.find_first_of(",\"\r\n") != std::string::npos;
 }
 
-// The position of the next comma, quote, CR or LF from pos, or the end.
-std::size_t NextSpecial(const std::string& text, std::size_t pos) {
-    const std::size_t n = text.size();
-    const char* p = text.data();
-    while (pos < n) {
-        char c = p[pos];
-        if (c == ',' || c == '"' || c == '\r' || c == '\n')
-            return pos;
-        ++pos;
-    }
-    return n;
-}
-
 } // namespace
 
 const char* const Utf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -60,14 +47,41 @@ std::string CsvRow(const std::vector<std::string>& fields) {
     return out;
 }
 
-CsvReader::CsvReader(const std::string& text) : text_(text) {
-    if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0)
+CsvReader::CsvReader(const std::string& text)
+    : own_(std::make_unique<TextStream>(std::string_view(text))), text_(*own_) {
+    SkipMark();
+}
+
+CsvReader::CsvReader(TextStream& text) : text_(text) {
+    SkipMark();
+}
+
+void CsvReader::SkipMark() {
+    if (text_.From(0, 3).substr(0, 3) == "\xEF\xBB\xBF")
         pos_ = 3;
 }
 
+void CsvReader::TakePlain(std::string& field) {
+    for (;;) {
+        const std::string_view rest = text_.From(pos_);
+        if (rest.empty())
+            return;
+        std::size_t k = 0;
+        while (k < rest.size()) {
+            const char c = rest[k];
+            if (c == ',' || c == '"' || c == '\r' || c == '\n')
+                break;
+            ++k;
+        }
+        field.append(rest.data(), k);
+        pos_ += k;
+        if (k < rest.size())
+            return;
+    }
+}
+
 bool CsvReader::Next(std::vector<std::string>& fields) {
-    const std::size_t n = text_.size();
-    if (pos_ >= n) {
+    if (!text_.Has(pos_)) {
         fields.clear();
         return false;
     }
@@ -84,43 +98,46 @@ bool CsvReader::Next(std::vector<std::string>& fields) {
             fields.emplace_back();
         std::string& field = fields[count++];
         field.clear();
-        if (pos_ < n && text_[pos_] == '"') {
+        if (text_.Has(pos_) && text_.At(pos_) == '"') {
             // A quoted field runs to the quote that is not doubled.
             ++pos_;
             for (;;) {
-                if (pos_ >= n)
+                const std::string_view rest = text_.From(pos_);
+                if (rest.empty())
                     throw fail("a quoted field is not closed");
-                char c = text_[pos_++];
-                if (c == '"') {
-                    if (pos_ < n && text_[pos_] == '"') {
-                        field += '"';
-                        ++pos_;
-                        continue;
-                    }
-                    break;
+                const std::size_t quote = rest.find('"');
+                const std::string_view piece = rest.substr(0, quote);
+                for (char c : piece)
+                    nextLine_ += c == '\n';
+                field.append(piece.data(), piece.size());
+                pos_ += piece.size();
+                if (quote == std::string_view::npos)
+                    continue;
+                ++pos_;
+                if (text_.Has(pos_) && text_.At(pos_) == '"') {
+                    field += '"';
+                    ++pos_;
+                    continue;
                 }
-                if (c == '\n')
-                    ++nextLine_;
-                field += c;
+                break;
             }
-            if (pos_ < n && text_[pos_] != ',' && text_[pos_] != '\r' && text_[pos_] != '\n')
+            if (text_.Has(pos_) && text_.At(pos_) != ',' && text_.At(pos_) != '\r' &&
+                text_.At(pos_) != '\n')
                 throw fail("text follows a closing quote");
         } else {
-            std::size_t end = NextSpecial(text_, pos_);
-            if (end < n && text_[end] == '"')
+            TakePlain(field);
+            if (text_.Has(pos_) && text_.At(pos_) == '"')
                 throw fail("a quote inside a field that is not quoted");
-            field.assign(text_, pos_, end - pos_);
-            pos_ = end;
         }
-        if (pos_ >= n) {
+        if (!text_.Has(pos_)) {
             fields.resize(count);
             return true;
         }
-        char c = text_[pos_++];
+        char c = text_.At(pos_++);
         if (c == ',')
             continue;
         if (c == '\r') {
-            if (pos_ < n && text_[pos_] == '\n') {
+            if (text_.Has(pos_) && text_.At(pos_) == '\n') {
                 ++pos_;
                 ++nextLine_;
                 fields.resize(count);

@@ -3,7 +3,11 @@
 // comma, a quote, a CR or an LF, and a quote inside a quoted field doubled.
 #pragma once
 
+#include "textstream.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,12 +28,13 @@ extern const char* const Utf8ByteOrderMark;
 // a "'" before it; any other is returned as it is.
 std::string SpreadsheetValue(const std::string& value);
 
-// Reads rows one by one from a whole CSV text. Rows may end with CR LF or a
-// lone LF, the last row may lack its line end, and a UTF-8 byte-order mark at
-// the start is skipped.
+// Reads rows one by one from a CSV text, in memory or read as it goes. Rows
+// may end with CR LF or a lone LF, the last row may lack its line end, and a
+// UTF-8 byte-order mark at the start is skipped.
 class CsvReader {
 public:
     explicit CsvReader(const std::string& text);
+    explicit CsvReader(TextStream& text);
     // The next row into fields; false at the end. A malformed row throws
     // Refusal naming its row and line.
     bool Next(std::vector<std::string>& fields);
@@ -39,8 +44,14 @@ public:
     std::size_t Line() const { return line_; }
 
 private:
-    const std::string& text_;
-    std::size_t pos_ = 0;
+    void SkipMark();
+    // Appends the bytes up to the next comma, quote, CR or LF (or the end)
+    // to field.
+    void TakePlain(std::string& field);
+
+    std::unique_ptr<TextStream> own_;
+    TextStream& text_;
+    uint64_t pos_ = 0;
     std::size_t row_ = 0;
     std::size_t line_ = 0;
     std::size_t nextLine_ = 1;

@@ -15,8 +15,12 @@ std::string ListFile(const Invocation& inv) {
     return ToBytes(inv.args[0], "the file name");
 }
 
-NameCase NameCaseOf(const Invocation& inv) {
-    return inv.options.count("--keep-case") ? NameCase::AsGiven : NameCase::Capitals;
+RowRules RulesOf(const Invocation& inv) {
+    RowRules rules;
+    rules.nameCase = inv.options.count("--keep-case") ? NameCase::AsGiven : NameCase::Capitals;
+    rules.cut = inv.options.count("--cut") > 0;
+    rules.skip = inv.options.count("--skip") > 0;
+    return rules;
 }
 
 } // namespace
@@ -29,7 +33,7 @@ int RunNew(const Invocation& inv) {
 int RunAdd(const Invocation& inv) {
     const std::string file = ListFile(inv);
     int32_t at = AddListing(file, std::vector<std::string>(inv.args.begin() + 1, inv.args.end()),
-                            NameCaseOf(inv));
+                            RulesOf(inv));
     WriteOut(std::to_string(at) + "\n");
     return 0;
 }
@@ -61,7 +65,7 @@ int RunExport(const Invocation& inv) {
 
 int RunImport(const Invocation& inv) {
     const std::string file = ListFile(inv);
-    ImportFile(file, ToBytes(inv.args[1], "the name of the file to import"), NameCaseOf(inv));
+    ImportFile(file, ToBytes(inv.args[1], "the name of the file to import"), RulesOf(inv));
     return 0;
 }
 

@@ -4,11 +4,15 @@
 // the new rows are sorted (equal names in the reverse of their row order) and
 // merged with the records of the list, each new row before the existing
 // records of an equal name. The rows come from a CSV file or from vCards,
-// told apart by what the file begins with.
+// told apart by what the file begins with, read as they come; a large import
+// sorts them run by run into a scratch file beside the list and merges the
+// runs with the list in the same pass that writes the new copy.
 #include "commands.h"
 #include "csv.h"
 #include "importrows.h"
 #include "refusal.h"
+#include "rowruns.h"
+#include "textstream.h"
 #include "vcardin.h"
 
 #include "platform/files.h"
@@ -25,15 +29,19 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace qln {
 
 namespace {
 
 constexpr std::size_t FlushBytes = 8u << 20;
+// The runs merged at once; more are merged into fewer first.
+constexpr std::size_t FanIn = 64;
 
 // Byte-by-byte comparison, a leading part sorting first.
 int CompareKeys(const char* a, std::size_t la, const char* b, std::size_t lb) {
@@ -50,82 +58,111 @@ bool IsAscii(std::string_view s) {
 
 // Whether a text is vCards: it begins, after a byte-order mark and blank
 // lines, with BEGIN:VCARD in any case.
-bool IsVcard(const std::string& text) {
-    std::size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    while (i < text.size() &&
-           (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+bool IsVcard(TextStream& text) {
+    uint64_t i = text.From(0, 3).substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    while (text.Has(i) &&
+           (text.At(i) == ' ' || text.At(i) == '\t' || text.At(i) == '\r' || text.At(i) == '\n'))
         ++i;
     const std::string_view begin = "BEGIN:VCARD";
-    if (text.size() - i < begin.size())
+    const std::string_view head = text.From(i, begin.size());
+    if (head.size() < begin.size())
         return false;
     for (std::size_t k = 0; k < begin.size(); ++k)
-        if (std::toupper(static_cast<unsigned char>(text[i + k])) != begin[k])
+        if (std::toupper(static_cast<unsigned char>(head[k])) != begin[k])
             return false;
     return true;
 }
 
-NewRows ParseCsvRows(const std::string& text, const std::string& shown, NameCase nameCase) {
+void ReadCsvRows(TextStream& text, const std::string& shown, NewRows& rows) {
     CsvReader reader(text);
     std::vector<std::string> fields;
-    if (!reader.Next(fields))
+    auto next = [&] {
+        try {
+            return reader.Next(fields);
+        } catch (const Refusal& e) {
+            throw Refusal(shown + " " + e.what());
+        }
+    };
+    if (!next())
         throw Refusal(shown + ": empty; the header row is missing");
     if (fields != CsvColumns)
         throw Refusal(shown + ": the header row must be " +
                       CsvRow(CsvColumns).substr(0, CsvRow(CsvColumns).size() - 2));
-    NewRows rows(nameCase);
     std::array<std::string_view, store::FieldCount> values;
-    auto where = [&] {
+    auto where = [&](int) {
         return shown + " row " + std::to_string(reader.Row()) + " (line " +
                std::to_string(reader.Line()) + ")";
     };
-    for (;;) {
-        try {
-            if (!reader.Next(fields))
-                break;
-        } catch (const Refusal& e) {
-            throw Refusal(shown + " " + e.what());
-        }
+    while (next()) {
         if (fields.size() != store::FieldCount)
-            throw Refusal(where() + ": " + std::to_string(fields.size()) + " fields, not " +
+            throw Refusal(where(0) + ": " + std::to_string(fields.size()) + " fields, not " +
                           std::to_string(store::FieldCount));
         for (int f = 0; f < store::FieldCount; ++f)
             values[f] = fields[f];
-        const std::string refused = rows.AddUtf8(values);
-        if (!refused.empty())
-            throw Refusal(where() + ": " + refused);
+        rows.Take(values, where);
     }
-    return rows;
 }
 
 } // namespace
 
+// ---- the rows ---------------------------------------------------------------
+
+NewRows::NewRows(NameCase nameCase) {
+    rules_.nameCase = nameCase;
+}
+
+NewRows::NewRows(const RowRules& rules, const std::string& list, std::size_t runBytes)
+    : rules_(rules), list_(list), runBytes_(std::max<std::size_t>(runBytes, 1024)) {
+    for (std::string* arena : {&arena_, &spareArena_})
+        arena->reserve(runBytes_ / 4 * 3);
+    for (std::vector<Entry>* entries : {&entries_, &spareEntries_})
+        entries->reserve(runBytes_ / 4 / sizeof(Entry));
+}
+
+NewRows::~NewRows() {
+    if (writer_.joinable())
+        writer_.join();
+}
+
+NewRows::NewRows(NewRows&&) noexcept = default;
+
 std::string NewRows::AddUtf8(const std::array<std::string_view, store::FieldCount>& utf8,
-                             int* refused) {
+                             int* field, bool* skippable) {
     std::array<std::string_view, store::FieldCount> values;
+    int cut = 0;
     for (int f = 0; f < store::FieldCount; ++f) {
+        if (field)
+            *field = f;
+        if (skippable)
+            *skippable = true;
         std::string_view v = utf8[f];
-        if (f == store::Name && nameCase_ == NameCase::Capitals) {
+        if (f == store::Name && rules_.nameCase == NameCase::Capitals) {
             capitals_ = shared::UpperCaseAsTyped(v);
             v = capitals_;
         }
         if (!IsAscii(v)) {
             std::optional<std::string> bytes = shared::Utf8ToCodePage(v);
-            if (!bytes) {
-                if (refused)
-                    *refused = f;
+            if (!bytes)
                 return shared::CannotHold("the " + CsvColumns[f]);
-            }
             converted_[f] = std::move(*bytes);
             v = converted_[f];
         }
-        // Trimmed as a read trims, then cut to the field's width, never
-        // through a two-byte character.
+        // Trimmed as a read trims; a value longer than its field is cut only
+        // where the rules say so, never through a two-byte character.
         v = shared::Trimmed(v);
-        values[f] = v.substr(
-            0, shared::WholeCharsLength(v, static_cast<std::size_t>(store::Fields[f].width)));
+        const std::size_t width = static_cast<std::size_t>(store::Fields[f].width);
+        if (v.size() > width) {
+            if (!rules_.cut)
+                return LongerThanItsField(f, v.size());
+            v = v.substr(0, shared::WholeCharsLength(v, width));
+            ++cut;
+        }
+        values[f] = v;
     }
-    if (refused)
-        *refused = store::Name;
+    if (field)
+        *field = store::Name;
+    if (skippable)
+        *skippable = false;
     if (values[store::Name].empty())
         return "the name is empty";
     // An add compares a control byte inside a name with the spaces of
@@ -134,92 +171,284 @@ std::string NewRows::AddUtf8(const std::array<std::string_view, store::FieldCoun
     for (char c : values[store::Name])
         if (static_cast<unsigned char>(c) < 32)
             return "the name holds a control character; add such a row with qln add";
+    cut_ += cut;
     Add(values);
     return "";
 }
 
+void NewRows::Refused(const std::string& why, bool skippable) {
+    if (!skippable || !rules_.skip)
+        throw Refusal(why);
+    ++skipped_;
+    std::fprintf(stderr, "qln: left out %s\n", Printable(why).c_str());
+}
+
 void NewRows::Add(const std::array<std::string_view, store::FieldCount>& values) {
+    std::size_t bytes = store::FieldCount;
+    for (std::string_view v : values)
+        bytes += v.size();
+    // The rows in memory go to a run before they pass their room.
+    if (!list_.empty() && !entries_.empty() &&
+        (arena_.size() + bytes > arena_.capacity() || entries_.size() == entries_.capacity()))
+        Spill();
     Entry e;
     e.at = arena_.size();
-    e.seq = static_cast<uint32_t>(entries_.size());
+    e.seq = static_cast<uint32_t>(added_++);
     for (std::string_view v : values)
         arena_ += static_cast<char>(v.size());
     for (std::string_view v : values)
         arena_.append(v.data(), v.size());
-    std::string_view name = values[store::Name];
-    // Its leading blanks are gone already; the cut may have left some at its
-    // end.
-    e.keyLength = static_cast<uint8_t>(shared::Trimmed(name).size());
+    const std::string_view key = KeyOf(reinterpret_cast<const unsigned char*>(arena_.data() + e.at),
+                                       arena_.data() + e.at + store::FieldCount);
+    e.keyLength = static_cast<uint8_t>(key.size());
     e.prefix = 0;
     for (std::size_t i = 0; i < 8; ++i)
-        e.prefix = (e.prefix << 8) | (i < e.keyLength ? static_cast<unsigned char>(name[i]) : 0u);
+        e.prefix = (e.prefix << 8) | (i < e.keyLength ? static_cast<unsigned char>(key[i]) : 0u);
     entries_.push_back(e);
 }
 
-void NewRows::Sort() {
-    std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) {
+void NewRows::SortEntries(const std::string& arena, std::vector<Entry>& entries) {
+    auto key = [&](const Entry& e) { return arena.data() + e.at + store::FieldCount; };
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        int c = CompareKeys(Key(a), a.keyLength, Key(b), b.keyLength);
+        int c = CompareKeys(key(a), a.keyLength, key(b), b.keyLength);
         if (c != 0)
             return c < 0;
         return a.seq > b.seq;
     });
 }
 
-unsigned char NewRows::AppendRecord(std::size_t i, std::string& out) const {
-    // The rows are taken in name order, not in the arena's: fetch ahead.
-    if (i + 8 < entries_.size())
-        __builtin_prefetch(arena_.data() + entries_[i + 8].at);
-    const Entry& e = entries_[i];
-    const char* p = arena_.data() + e.at;
-    const char* text = p + store::FieldCount;
-    std::size_t start = out.size();
-    out.append(static_cast<std::size_t>(store::RecordSize), ' ');
-    char* rec = &out[start];
-    for (int f = 0; f < store::FieldCount; ++f) {
-        std::size_t len = static_cast<unsigned char>(p[f]);
-        std::memcpy(rec + store::Fields[f].offset, text, len);
-        text += len;
+void NewRows::WriteRun(std::string& arena, std::vector<Entry>& entries) {
+    SortEntries(arena, entries);
+    for (const Entry& e : entries) {
+        const char* row = arena.data() + e.at;
+        std::size_t n = store::FieldCount;
+        for (int f = 0; f < store::FieldCount; ++f)
+            n += static_cast<unsigned char>(row[f]);
+        runs_->Append(e.seq, row, n);
     }
-    unsigned char first = static_cast<unsigned char>(rec[0]);
-    rec[store::MarkerOffset] = 1;
-    rec[store::MarkerOffset + 1] = 0;
-    store::ScrambleRecordInto(rec, rec);
-    return first;
+    runs_->EndRun();
+    arena.clear();
+    entries.clear();
 }
 
-std::string ReadImportFile(const std::string& path) {
-    platform::OpenFile in(path, platform::OpenFile::Mode::Read);
-    std::string text(static_cast<std::size_t>(in.Size()), '\0');
-    text.resize(in.ReadSomeAt(0, text.data(), text.size()));
-    return text;
+void NewRows::Join() {
+    if (writer_.joinable())
+        writer_.join();
+    if (writerFailed_)
+        std::rethrow_exception(std::exchange(writerFailed_, nullptr));
+}
+
+void NewRows::Spill() {
+    Join();
+    if (!runs_)
+        runs_ = std::make_unique<RowRuns>(list_);
+    arena_.swap(spareArena_);
+    entries_.swap(spareEntries_);
+    writer_ = std::thread([this] {
+        try {
+            WriteRun(spareArena_, spareEntries_);
+        } catch (...) {
+            writerFailed_ = std::current_exception();
+        }
+    });
+}
+
+unsigned char NewRows::AppendRecord(std::size_t i, std::string& out) const {
+    const char* row = arena_.data() + entries_.at(i).at;
+    return AppendStoredRecord(reinterpret_cast<const unsigned char*>(row), row + store::FieldCount,
+                              out);
+}
+
+// ---- the rows in name order ---------------------------------------------------
+
+// The rows in memory and the runs, each a source in name order, merged by
+// the first row of each.
+class SortedRows::Merge {
+public:
+    Merge(std::string arena, std::vector<NewRows::Entry> entries, std::unique_ptr<RowRuns> runs,
+          std::size_t from, std::size_t to, std::size_t buffer)
+        : arena_(std::move(arena)), entries_(std::move(entries)), runs_(std::move(runs)) {
+        sources_.resize(1);
+        if (runs_)
+            for (std::size_t k = from; k < to; ++k) {
+                sources_.emplace_back();
+                sources_.back().run =
+                    std::make_unique<RunReader>(runs_->File(), runs_->Runs()[k], buffer);
+            }
+        for (std::size_t s = 0; s < sources_.size(); ++s) {
+            Advance(sources_[s]);
+            if (sources_[s].valid)
+                heap_.push_back(s);
+        }
+        std::make_heap(heap_.begin(), heap_.end(), later_);
+    }
+
+    bool Valid() const { return !heap_.empty(); }
+    const RowView& Row() const { return sources_[heap_.front()].row; }
+    void Next() {
+        std::pop_heap(heap_.begin(), heap_.end(), later_);
+        Source& s = sources_[heap_.back()];
+        Advance(s);
+        if (s.valid)
+            std::push_heap(heap_.begin(), heap_.end(), later_);
+        else
+            heap_.pop_back();
+    }
+    // The runs the merge reads, where a merge of runs writes its own.
+    RowRuns& Runs() { return *runs_; }
+    // The runs, once merged: given back to the caller.
+    std::unique_ptr<RowRuns> TakeRuns() {
+        sources_.clear();
+        heap_.clear();
+        return std::move(runs_);
+    }
+
+private:
+    struct Source {
+        // Null for the rows in memory.
+        std::unique_ptr<RunReader> run;
+        std::size_t next = 0;
+        bool valid = false;
+        RowView row;
+    };
+    // The order of a heap whose first source holds the first row.
+    struct Later {
+        const std::vector<Source>* sources;
+        bool operator()(std::size_t a, std::size_t b) const {
+            return Before((*sources)[b].row, (*sources)[a].row);
+        }
+    };
+
+    void Advance(Source& s) {
+        if (s.run) {
+            if (s.valid)
+                s.run->Next();
+            s.valid = s.run->Valid();
+            if (s.valid)
+                s.row = s.run->Row();
+            return;
+        }
+        s.valid = s.next < entries_.size();
+        if (!s.valid)
+            return;
+        // The rows are taken in name order, not in the arena's: fetch ahead.
+        if (s.next + 8 < entries_.size())
+            __builtin_prefetch(arena_.data() + entries_[s.next + 8].at);
+        const NewRows::Entry& e = entries_[s.next++];
+        s.row.seq = e.seq;
+        s.row.lengths = reinterpret_cast<const unsigned char*>(arena_.data() + e.at);
+        s.row.texts = arena_.data() + e.at + store::FieldCount;
+        s.row.key = std::string_view(s.row.texts, e.keyLength);
+    }
+
+    std::string arena_;
+    std::vector<NewRows::Entry> entries_;
+    std::unique_ptr<RowRuns> runs_;
+    std::vector<Source> sources_;
+    std::vector<std::size_t> heap_;
+    Later later_{&sources_};
+};
+
+SortedRows::SortedRows(std::unique_ptr<Merge> merge) : merge_(std::move(merge)) {}
+SortedRows::~SortedRows() = default;
+SortedRows::SortedRows(SortedRows&&) noexcept = default;
+
+bool SortedRows::Valid() const {
+    return merge_->Valid();
+}
+
+std::string_view SortedRows::Key() const {
+    return merge_->Row().key;
+}
+
+unsigned char SortedRows::AppendRecord(std::string& out) const {
+    const RowView& row = merge_->Row();
+    return AppendStoredRecord(row.lengths, row.texts, out);
+}
+
+void SortedRows::Next() {
+    merge_->Next();
+}
+
+SortedRows NewRows::Sort() {
+    Join();
+    if (!runs_) {
+        SortEntries(arena_, entries_);
+        return SortedRows(std::make_unique<SortedRows::Merge>(
+            std::move(arena_), std::move(entries_), nullptr, 0, 0, 0));
+    }
+    // The last rows as a run too, so that their memory goes before the
+    // merge; each run is then read through a buffer of its own.
+    WriteRun(arena_, entries_);
+    for (std::string* arena : {&arena_, &spareArena_})
+        *arena = std::string();
+    for (std::vector<Entry>* entries : {&entries_, &spareEntries_})
+        *entries = std::vector<Entry>();
+    const std::size_t buffer = std::clamp<std::size_t>(runBytes_ / FanIn, 512, 1u << 20);
+    // Too many runs to merge at once: the first ones are merged into one run,
+    // until few enough are left.
+    while (runs_->Runs().size() > FanIn) {
+        SortedRows::Merge merge(std::string(), {}, std::move(runs_), 0, FanIn, buffer);
+        for (; merge.Valid(); merge.Next()) {
+            const RowView& row = merge.Row();
+            std::size_t n = store::FieldCount;
+            for (int f = 0; f < store::FieldCount; ++f)
+                n += row.lengths[f];
+            merge.Runs().Append(row.seq, reinterpret_cast<const char*>(row.lengths), n);
+        }
+        runs_ = merge.TakeRuns();
+        runs_->EndRun();
+        runs_->Replace(0, FanIn);
+    }
+    const std::size_t count = runs_->Runs().size();
+    return SortedRows(std::make_unique<SortedRows::Merge>(std::string(), std::vector<Entry>(),
+                                                          std::move(runs_), 0, count, buffer));
+}
+
+// ---- reading a file to import --------------------------------------------------
+
+void ReadImportRows(const std::string& path, NewRows& rows) {
+    TextStream text(path);
+    const std::string shown = shared::CodePageToUtf8(path);
+    if (IsVcard(text))
+        ReadVcards(text, shown, rows);
+    else
+        ReadCsvRows(text, shown, rows);
 }
 
 NewRows ReadImportRows(const std::string& path, NameCase nameCase) {
-    const std::string text = ReadImportFile(path);
-    const std::string shown = shared::CodePageToUtf8(path);
-    return IsVcard(text) ? ParseVcards(text, shown, nameCase) : ParseCsvRows(text, shown, nameCase);
+    NewRows rows(nameCase);
+    ReadImportRows(path, rows);
+    return rows;
 }
 
-void ImportFile(const std::string& file, const std::string& path, NameCase nameCase) {
+void ImportFile(const std::string& file, const std::string& path, const RowRules& rules,
+                std::size_t runBytes) {
     CountListings(file);
-    NewRows rows = ReadImportRows(path, nameCase);
+    NewRows rows(rules, file, runBytes);
+    ReadImportRows(path, rows);
     MergeRows(file, rows);
+    SayCut(rows.CutValues());
 }
 
-void MergeRows(const std::string& file, NewRows& rows) {
-    if (rows.Size() == 0)
+// ---- the merge -----------------------------------------------------------------
+
+void MergeRows(const std::string& file, NewRows& newRows) {
+    if (newRows.Size() == 0)
         return; // adding nothing leaves the file as it is
-    rows.Sort();
+    const int64_t added = static_cast<int64_t>(newRows.Size());
+    SortedRows rows = newRows.Sort();
 
     // From here on the list is read and replaced under its writer lock.
     platform::OpenFile src(file, platform::OpenFile::Mode::Change);
     uint64_t size = src.Size();
     const int64_t count = store::RecordCount(static_cast<int64_t>(size));
-    if (count + static_cast<int64_t>(rows.Size()) >= std::numeric_limits<int32_t>::max())
+    if (count + added >= std::numeric_limits<int32_t>::max())
         throw Refusal("too many listings");
     platform::FileReplacement out(src);
+    out.Reserve(size + static_cast<uint64_t>(added) * store::RecordSize);
     store::ReadStats stats;
     // The records before the first new row keep their offsets: they (and
     // the head, whose index is written anew at the end) are taken at once
@@ -233,11 +462,9 @@ void MergeRows(const std::string& file, NewRows& rows) {
         kept = true;
     };
 
-    std::vector<uint8_t> firstBytes;
-    firstBytes.reserve(static_cast<std::size_t>(count) + rows.Size());
+    store::LetterIndexRule index;
     std::string buffer;
     buffer.reserve(FlushBytes + static_cast<std::size_t>(store::RecordSize));
-    std::size_t next = 0;
     auto flush = [&](bool always) {
         if (always || buffer.size() >= FlushBytes) {
             out.Write(buffer);
@@ -277,12 +504,12 @@ void MergeRows(const std::string& file, NewRows& rows) {
                                       " by a control character in a name; add the rows one by one");
                 }
                 prev.assign(name, nameWidth);
-                while (next < rows.Size() && CompareKeys(rows.Key(next), rows.KeyLength(next),
-                                                         key.data(), key.size()) <= 0) {
+                while (rows.Valid() && rows.Key().compare(key) <= 0) {
                     keep(r.record);
-                    firstBytes.push_back(rows.AppendRecord(next++, buffer));
+                    index.Feed(rows.AppendRecord(buffer));
+                    rows.Next();
                 }
-                firstBytes.push_back(static_cast<uint8_t>(name[0]));
+                index.Feed(static_cast<uint8_t>(name[0]));
                 if (kept) {
                     buffer.append(r.stored, static_cast<std::size_t>(store::RecordSize));
                     flush(false);
@@ -290,8 +517,8 @@ void MergeRows(const std::string& file, NewRows& rows) {
                 return true;
             });
     keep(count);
-    while (next < rows.Size()) {
-        firstBytes.push_back(rows.AppendRecord(next++, buffer));
+    for (; rows.Valid(); rows.Next()) {
+        index.Feed(rows.AppendRecord(buffer));
         flush(false);
     }
     flush(true);
@@ -300,8 +527,8 @@ void MergeRows(const std::string& file, NewRows& rows) {
     uint64_t tail = static_cast<uint64_t>(store::RecordOffset(count));
     if (size > tail)
         out.CopyFrom(src, tail, size - tail);
-    std::string index = store::EncodeLetterIndex(store::BuildLetterIndex(firstBytes));
-    out.WriteAt(static_cast<uint64_t>(store::IndexOffset), index.data(), index.size());
+    std::string bytes = store::EncodeLetterIndex(index.Finish());
+    out.WriteAt(static_cast<uint64_t>(store::IndexOffset), bytes.data(), bytes.size());
     out.Commit();
     MarkChanged();
 }

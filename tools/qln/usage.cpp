@@ -71,10 +71,14 @@ const std::vector<CommandInfo>& Commands() {
          "one empty. The name is stored in capitals, as the program's name edit\n"
          "makes them (a letter whose capital the code page cannot hold stays as it\n"
          "is), so that it sorts and is found as the program's own names are;\n"
-         "--keep-case stores it as given. Each value is cut to its field's width\n"
-         "(name, type, website and e-mail 40 characters, phone and fax 20, address\n"
-         "80, notes 100); a name that is blank within its width is refused.\n",
-         {{"--keep-case", nullptr, "stores the name as given, not in capitals"}}},
+         "--keep-case stores it as given. A value longer than its field (name,\n"
+         "type, website and e-mail 40 bytes in the code page, phone and fax 20,\n"
+         "address 80, notes 100) is refused, naming the field and its width, and\n"
+         "nothing is added; --cut cuts such a value to its field instead (never\n"
+         "through a character) and says how many values it cut. A blank name is\n"
+         "refused.\n",
+         {{"--keep-case", nullptr, "stores the name as given, not in capitals"},
+          {"--cut", nullptr, "cuts a value longer than its field to the field"}}},
         {"delete",
          RunDelete,
          2,
@@ -125,6 +129,16 @@ const std::vector<CommandInfo>& Commands() {
          "left as it was. The names are stored in capitals, as add stores them;\n"
          "--keep-case stores them as the file gives them.\n"
          "\n"
+         "A row or card with a value longer than its field (as add takes them) is\n"
+         "refused, naming the row or card, the field and its width, and so is one\n"
+         "with a character that the code page cannot hold; the list is left as it\n"
+         "was. --cut cuts such values to their fields and says how many it cut.\n"
+         "--skip leaves out each row or card that would be refused for such a\n"
+         "character or (without --cut) for a long value, naming it on standard\n"
+         "error, and imports the rest. The file is read as it comes and sorted in\n"
+         "runs of a fixed size in scratch files beside the list, so that an import\n"
+         "of millions of rows takes as little memory as one of a few.\n"
+         "\n"
          "Cards of vCard 2.1, 3.0 and 4.0 are read as address books and phones\n"
          "write them: folded lines, quoted-printable values and CHARSET, escaped\n"
          "commas and semicolons, grouped properties. The name comes from FN (from N\n"
@@ -133,7 +147,9 @@ const std::vector<CommandInfo>& Commands() {
          "number the fax; ADR (or LABEL) is the address, CATEGORIES (or ORG, when\n"
          "the name is not from it) the type, and URL, EMAIL and NOTE the website,\n"
          "e-mail and notes.\n",
-         {{"--keep-case", nullptr, "stores the names as given, not in capitals"}}},
+         {{"--keep-case", nullptr, "stores the names as given, not in capitals"},
+          {"--cut", nullptr, "cuts values longer than their fields to the fields"},
+          {"--skip", nullptr, "leaves out, naming them, the rows it would refuse"}}},
         {"search",
          RunSearch,
          1,

@@ -239,15 +239,13 @@ struct Param {
 
 class VcardReader {
 public:
-    VcardReader(const std::string& text, const std::string& shown, NameCase nameCase,
-                std::vector<CardSources>* sources)
-        : text_(text), shown_(shown), nameCase_(nameCase), sources_(sources) {
-        if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    VcardReader(TextStream& text, const std::string& shown, std::vector<CardSources>* sources)
+        : text_(text), shown_(shown), sources_(sources) {
+        if (text_.From(0, 3).substr(0, 3) == "\xEF\xBB\xBF")
             pos_ = 3;
     }
 
-    NewRows Read() {
-        NewRows rows(nameCase_);
+    void Read(NewRows& rows) {
         while (NextContentLine()) {
             ParseContentLine();
             if (depth_ == 0) {
@@ -260,7 +258,6 @@ public:
         }
         if (depth_ > 0)
             Fail(cardLine_, "the card has no END:VCARD");
-        return rows;
     }
 
 private:
@@ -280,27 +277,39 @@ private:
     // The next line as the file holds it, without its line end (CR LF, LF or
     // a lone CR).
     bool NextPhysical(std::string_view& line) {
-        const std::size_t n = text_.size();
-        if (pos_ >= n)
+        if (!text_.Has(pos_))
             return false;
-        const char* base = text_.data();
-        const void* lf = std::memchr(base + pos_, '\n', n - pos_);
-        std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - base) : n;
-        const void* cr = std::memchr(base + pos_, '\r', end - pos_);
-        std::size_t next = end < n ? end + 1 : n;
-        if (cr) {
-            const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - base);
-            next = at + 1 == end ? next : at + 1;
-            end = at;
+        // The line, its end and the byte after it in memory, so that a look
+        // at the next line's first byte keeps the line where it is.
+        std::size_t want = 256;
+        for (;;) {
+            const std::string_view rest = text_.From(pos_, want);
+            std::size_t end = 0;
+            while (end < rest.size() && rest[end] != '\n' && rest[end] != '\r')
+                ++end;
+            const bool ended = rest.size() < want; // the text ends within rest
+            if (end == rest.size() && !ended) {
+                want = rest.size() * 2;
+                continue;
+            }
+            if (end < rest.size() && end + 2 >= rest.size() && !ended) {
+                want = end + 3;
+                continue;
+            }
+            std::size_t next = end;
+            if (end < rest.size())
+                next = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n'
+                           ? end + 2
+                           : end + 1;
+            line = rest.substr(0, end);
+            pos_ += next;
+            ++lineNo_;
+            return true;
         }
-        line = std::string_view(base + pos_, end - pos_);
-        pos_ = next;
-        ++lineNo_;
-        return true;
     }
 
-    bool FoldedNext() const {
-        return pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t');
+    bool FoldedNext() {
+        return text_.Has(pos_) && (text_.At(pos_) == ' ' || text_.At(pos_) == '\t');
     }
 
     // The next content line that is not blank, its folds undone: a line end
@@ -420,7 +429,8 @@ private:
     // writers leave those lines unfolded: they belong to the value.
     void SkipBase64Lines() {
         for (;;) {
-            const std::size_t pos = pos_, lineNo = lineNo_;
+            const uint64_t pos = pos_;
+            const std::size_t lineNo = lineNo_;
             std::string_view next;
             if (!NextPhysical(next))
                 return;
@@ -728,12 +738,14 @@ private:
             NormaliseLineEnds(fields_[f], f == store::Address || f == store::Notes);
             values_[f] = fields_[f];
         }
-        int field = store::Name;
-        const std::string refused = rows.AddUtf8(values_, &field);
-        if (!refused.empty()) {
+        const std::size_t before = rows.Size();
+        rows.Take(values_, [&](int field) {
             const std::size_t line = slotLines_[from[field]];
-            FailCard(line ? line : cardLine_, refused);
-        }
+            return shown_ + " card " + std::to_string(cardNumber_) + " (line " +
+                   std::to_string(line ? line : cardLine_) + ")";
+        });
+        if (rows.Size() == before)
+            return; // left out
         if (sources_) {
             CardSources lines;
             for (int f = 0; f < store::FieldCount; ++f)
@@ -742,11 +754,10 @@ private:
         }
     }
 
-    const std::string& text_;
+    TextStream& text_;
     const std::string& shown_;
-    const NameCase nameCase_;
     std::vector<CardSources>* sources_;
-    std::size_t pos_ = 0;
+    uint64_t pos_ = 0;
     std::size_t lineNo_ = 0;
 
     // The content line and its parts.
@@ -781,7 +792,14 @@ private:
 
 NewRows ParseVcards(const std::string& text, const std::string& shown, NameCase nameCase,
                     std::vector<CardSources>* sources) {
-    return VcardReader(text, shown, nameCase, sources).Read();
+    NewRows rows(nameCase);
+    TextStream stream{std::string_view(text)};
+    VcardReader(stream, shown, sources).Read(rows);
+    return rows;
+}
+
+void ReadVcards(TextStream& text, const std::string& shown, NewRows& rows) {
+    VcardReader(text, shown, nullptr).Read(rows);
 }
 
 } // namespace qln

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "importrows.h"
+#include "textstream.h"
 
 #include <array>
 #include <string>
@@ -23,5 +24,8 @@ using CardSources = std::array<std::size_t, store::FieldCount>;
 NewRows ParseVcards(const std::string& text, const std::string& shown,
                     NameCase nameCase = NameCase::Capitals,
                     std::vector<CardSources>* sources = nullptr);
+// The same from a text read as it goes, into the rows of an import, by their
+// rules: a card they leave out is named on standard error.
+void ReadVcards(TextStream& text, const std::string& shown, NewRows& rows);
 
 } // namespace qln
