@@ -33,6 +33,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace qln {
@@ -102,6 +103,46 @@ void ReadCsvRows(TextStream& text, const std::string& shown, NewRows& rows) {
         rows.Take(values, where);
     }
 }
+
+// Writes the pieces of a new copy on a thread of its own, one at a time,
+// while the next piece is made: the system's work on the written pages then
+// runs beside the merge.
+class WriteBehind {
+public:
+    explicit WriteBehind(platform::FileReplacement& out) : out_(out) {
+        pending_.reserve(FlushBytes + static_cast<std::size_t>(store::RecordSize));
+    }
+    ~WriteBehind() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // Hands the piece over; piece comes back empty, with its room.
+    void Write(std::string& piece) {
+        Wait();
+        pending_.swap(piece);
+        piece.clear();
+        thread_ = std::thread([this] {
+            try {
+                out_.Write(pending_);
+            } catch (...) {
+                failed_ = std::current_exception();
+            }
+        });
+    }
+    // Waits for the piece being written; its failure is the caller's.
+    void Wait() {
+        if (thread_.joinable())
+            thread_.join();
+        if (failed_)
+            std::rethrow_exception(std::exchange(failed_, nullptr));
+    }
+
+private:
+    platform::FileReplacement& out_;
+    std::string pending_;
+    std::thread thread_;
+    std::exception_ptr failed_;
+};
 
 } // namespace
 
@@ -223,10 +264,7 @@ void NewRows::WriteRun(std::string& arena, std::vector<Entry>& entries) {
     SortEntries(arena, entries);
     for (const Entry& e : entries) {
         const char* row = arena.data() + e.at;
-        std::size_t n = store::FieldCount;
-        for (int f = 0; f < store::FieldCount; ++f)
-            n += static_cast<unsigned char>(row[f]);
-        runs_->Append(e.seq, row, n);
+        runs_->Append(e.seq, row, RowBytes(reinterpret_cast<const unsigned char*>(row)));
     }
     runs_->EndRun();
     arena.clear();
@@ -382,10 +420,11 @@ SortedRows NewRows::Sort() {
     // The last rows as a run too, so that their memory goes before the
     // merge; each run is then read through a buffer of its own.
     WriteRun(arena_, entries_);
+    // (Swapped with empty ones: a moved empty string would keep the room.)
     for (std::string* arena : {&arena_, &spareArena_})
-        *arena = std::string();
+        std::string().swap(*arena);
     for (std::vector<Entry>* entries : {&entries_, &spareEntries_})
-        *entries = std::vector<Entry>();
+        std::vector<Entry>().swap(*entries);
     const std::size_t buffer = std::clamp<std::size_t>(runBytes_ / FanIn, 512, 1u << 20);
     // Too many runs to merge at once: the first ones are merged into one run,
     // until few enough are left.
@@ -393,10 +432,8 @@ SortedRows NewRows::Sort() {
         SortedRows::Merge merge(std::string(), {}, std::move(runs_), 0, FanIn, buffer);
         for (; merge.Valid(); merge.Next()) {
             const RowView& row = merge.Row();
-            std::size_t n = store::FieldCount;
-            for (int f = 0; f < store::FieldCount; ++f)
-                n += row.lengths[f];
-            merge.Runs().Append(row.seq, reinterpret_cast<const char*>(row.lengths), n);
+            merge.Runs().Append(row.seq, reinterpret_cast<const char*>(row.lengths),
+                                RowBytes(row.lengths));
         }
         runs_ = merge.TakeRuns();
         runs_->EndRun();
@@ -465,11 +502,12 @@ void MergeRows(const std::string& file, NewRows& newRows) {
     store::LetterIndexRule index;
     std::string buffer;
     buffer.reserve(FlushBytes + static_cast<std::size_t>(store::RecordSize));
+    WriteBehind behind(out);
     auto flush = [&](bool always) {
-        if (always || buffer.size() >= FlushBytes) {
-            out.Write(buffer);
-            buffer.clear();
-        }
+        if (always || buffer.size() >= FlushBytes)
+            behind.Write(buffer);
+        if (always)
+            behind.Wait();
     };
 
     const std::size_t nameWidth = static_cast<std::size_t>(store::Fields[store::Name].width);
