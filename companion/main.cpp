@@ -3,8 +3,8 @@
 // at once when another companion runs.
 #include "companion.h"
 
-#include "app/appfolders.h"
 #include "platform/desktop/realdesktop.h"
+#include "prefs/appfolders.h"
 #include "prefs/traycompanion.h"
 #include "shared/codepage.h"
 #include "shared/constants.h"

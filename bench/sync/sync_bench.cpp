@@ -1,5 +1,5 @@
 // quillon_sync_bench: qln sync against Radicale on loopback, each cost beside
-// Debian's vdirsyncer doing the same with the same server from a folder of
+// Debian's vdirsyncer doing the same with a Radicale of its own from a folder of
 // the same cards, in the same run: the first upload, an unchanged sync, and
 // a sync with ten changes on each side; the unchanged sync also against the
 // server's own sync-collection request plus one read of the list; and the
@@ -112,10 +112,12 @@ std::string TokenOf(const std::string& list) {
 
 void BM_SyncAgainstVdirsyncer(benchmark::State& st, int64_t n) {
     for (auto _ : st) {
+        // Each program syncs with a Radicale of its own, so that neither
+        // finds the other's cards in the server's storage.
         ContactServer server(synctest::ServerKind::Radicale);
-        server.AddBook("vbook");
-        Check(server.Start(), "radicale would not start");
-        const std::string other = server.Root() + "alice/vbook/";
+        ContactServer vserver(synctest::ServerKind::Radicale);
+        Check(server.Start() && vserver.Start(), "radicale would not start");
+        const std::string other = vserver.Book();
         const std::string book = server.Book();
         const std::string list = WorkingCopy(n);
         std::string password = platform::ReadWholeFile(server.PasswordFile());
@@ -138,10 +140,10 @@ void BM_SyncAgainstVdirsyncer(benchmark::State& st, int64_t n) {
                         vdir +
                         "/\"\nfileext = \".vcf\"\n\n[storage remote]\ntype = \"carddav\"\n"
                         "url = \"" +
-                        server.Root() +
-                        "alice/vbook/\"\nusername = \"alice\"\n"
+                        other +
+                        "\"\nusername = \"alice\"\n"
                         "password.fetch = [\"command\", \"cat\", \"" +
-                        server.PasswordFile() + "\"]\n");
+                        vserver.PasswordFile() + "\"]\n");
         Vdirsyncer(config, "discover");
 
         // The first upload.
@@ -178,10 +180,10 @@ void BM_SyncAgainstVdirsyncer(benchmark::State& st, int64_t n) {
                                   Changed(platform::ReadWholeFile(entry.path().string())));
             ++changedFiles;
         }
-        const std::vector<synctest::ServerCard> vcards = server.CardsOf(other);
+        const std::vector<synctest::ServerCard> vcards = vserver.Cards();
         for (int k = 0; k < 10; ++k) {
             const auto& c = vcards[vcards.size() / 10 * static_cast<std::size_t>(k) + 3];
-            server.PutAt(other, c.href, Changed(c.text));
+            vserver.Put(c.href, Changed(c.text));
         }
         const double vChanges = Vdirsyncer(config, "sync");
 

@@ -3,12 +3,12 @@
 // and the loading of the preferences shortly after start-up.
 #include "app/phonebookwindow.h"
 
-#include "app/appfolders.h"
 #include "app/hintpause.h"
 #include "app/programfolder.h"
 #include "catalogue/cataloguefile.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
+#include "prefs/appfolders.h"
 #include "prefs/forms/preferencesdialog.h"
 #include "prefs/preffile.h"
 #include "shared/codepage.h"

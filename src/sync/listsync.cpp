@@ -97,6 +97,11 @@ private:
     // The entry of a listing and the card it is.
     StateEntry EntryOf(const std::string& plain, const ServerCard& card, const std::string& uid);
     void Insert(const std::string& plain);
+    // A card of the server that has no listing here: the fresh listing of
+    // the same fields where there is one (a run that stopped before its state
+    // was kept, an export read by another device), else a new listing; true
+    // for a new listing.
+    bool TakeCard(const ServerCard& card, const CardListing& read);
     void Remove(const Record& r) { batch_.removals.push_back(r.stored); }
     // A fresh listing of these fields not yet paired; -1 when none.
     std::ptrdiff_t FreshWithKey(const std::string& key);
@@ -503,16 +508,9 @@ void Run::DecideGone(const StateEntry& e) {
         if (!ReadCard(*card, read))
             return;
         dropped_.insert(e.href);
-        const std::ptrdiff_t twin = FreshWithKey(KeyOf(read.plain.data()));
-        if (twin >= 0) {
-            fresh_[static_cast<std::size_t>(twin)].taken = true;
-        } else {
-            Insert(read.plain);
-            ++report_.addedHere;
+        if (TakeCard(*card, read))
             Note(Shown(e.name) + ": removed here and changed on the server; the server's "
                                  "version is kept");
-        }
-        added_.push_back(EntryOf(read.plain, *card, UidOf(card->text)));
         return;
     }
     Note(Shown(e.name) + ": the server's card kept changing; left for the next sync");
@@ -591,15 +589,20 @@ void Run::DecideServerNew(const std::string& href) {
     CardListing read;
     if (!ReadCard(*card, read))
         return;
+    TakeCard(*card, read);
+}
+
+bool Run::TakeCard(const ServerCard& card, const CardListing& read) {
+    added_.push_back(EntryOf(read.plain, card, UidOf(card.text)));
     const std::ptrdiff_t twin = FreshWithKey(KeyOf(read.plain.data()));
     if (twin >= 0) {
         // The same listing new on both sides: paired.
         fresh_[static_cast<std::size_t>(twin)].taken = true;
-    } else {
-        Insert(read.plain);
-        ++report_.addedHere;
+        return false;
     }
-    added_.push_back(EntryOf(read.plain, *card, UidOf(card->text)));
+    Insert(read.plain);
+    ++report_.addedHere;
+    return true;
 }
 
 // ---- Writing ----------------------------------------------------------------

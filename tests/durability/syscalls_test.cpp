@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,60 +31,108 @@ struct Syscall {
     std::string result;
 };
 
+bool StartsWith(const std::string& s, const std::string& head) {
+    return s.compare(0, head.size(), head) == 0;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// "name(args) = result" as strace writes a call that returned.
+bool ReadCall(const std::string& text, Syscall& call) {
+    std::size_t open = 0;
+    while (open < text.size() &&
+           (std::islower(static_cast<unsigned char>(text[open])) ||
+            std::isdigit(static_cast<unsigned char>(text[open])) || text[open] == '_'))
+        ++open;
+    const std::size_t equals = text.rfind(" = ");
+    if (open == 0 || open >= text.size() || text[open] != '(' || equals == std::string::npos)
+        return false;
+    std::size_t close = equals;
+    while (close > open && text[close - 1] == ' ')
+        --close;
+    if (close <= open || text[close - 1] != ')')
+        return false;
+    call = {text.substr(0, open), text.substr(open + 1, close - open - 2), text.substr(equals + 3)};
+    return true;
+}
+
 // The calls of a strace -f log in their order; a call that another process
 // interrupted is put back together from its two lines.
 std::vector<Syscall> ReadLog(const std::string& log) {
-    static const std::regex head(R"(^(\d+) +(.*)$)");
-    static const std::regex unfinished(R"(^(.*) <unfinished \.\.\.>$)");
-    static const std::regex resumed(R"(^<\.\.\. [a-z0-9_]+ resumed>(.*)$)");
-    static const std::regex call(R"(^([a-z0-9_]+)\((.*)\) += (.*)$)");
+    const std::string unfinished = " <unfinished ...>";
+    const std::string resumed = " resumed>";
     std::map<std::string, std::string> pending;
     std::vector<Syscall> calls;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (!std::regex_match(line, m, head))
+        // "pid  text"
+        std::size_t digits = 0;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
+            ++digits;
+        std::size_t text = digits;
+        while (text < line.size() && line[text] == ' ')
+            ++text;
+        if (digits == 0 || text == digits)
             continue;
-        const std::string pid = m[1];
-        std::string text = m[2];
-        if (std::regex_match(text, m, unfinished)) {
-            pending[pid] = m[1];
+        const std::string pid = line.substr(0, digits);
+        std::string rest = line.substr(text);
+        if (EndsWith(rest, unfinished)) {
+            pending[pid] = rest.substr(0, rest.size() - unfinished.size());
             continue;
         }
-        if (std::regex_match(text, m, resumed)) {
-            text = pending[pid] + std::string(m[1]);
+        if (StartsWith(rest, "<... ")) {
+            const std::size_t at = rest.find(resumed);
+            if (at == std::string::npos)
+                continue;
+            rest = pending[pid] + rest.substr(at + resumed.size());
             pending.erase(pid);
         }
-        if (std::regex_match(text, m, call))
-            calls.push_back({m[1], m[2], m[3]});
+        Syscall call;
+        if (ReadCall(rest, call))
+            calls.push_back(call);
     }
     return calls;
 }
 
-// The path strace gives for the descriptor that is the nth argument (from 0).
+// The path strace gives for the descriptor that is the nth argument (from 0):
+// "fd<path>" at the start of an argument.
 std::string DescriptorPath(const std::string& args, int nth) {
-    static const std::regex fd(R"(\d+<([^>]*)>)");
     int i = 0;
-    for (auto it = std::sregex_iterator(args.begin(), args.end(), fd); it != std::sregex_iterator();
-         ++it, ++i) {
-        // Only a descriptor at the start of an argument counts.
-        const auto at = static_cast<std::size_t>(it->position());
-        if (at != 0 && args.compare(at - 2, 2, ", ") != 0) {
-            --i;
+    for (std::size_t at = 0; at < args.size();) {
+        const bool argumentStart = at == 0 || args.compare(at - 2, 2, ", ") == 0;
+        std::size_t digits = at;
+        while (digits < args.size() && std::isdigit(static_cast<unsigned char>(args[digits])))
+            ++digits;
+        if (argumentStart && digits > at && digits < args.size() && args[digits] == '<') {
+            const std::size_t close = args.find('>', digits);
+            if (close == std::string::npos)
+                return "";
+            if (i++ == nth)
+                return args.substr(digits + 1, close - digits - 1);
+            at = close + 1;
             continue;
         }
-        if (i == nth)
-            return (*it)[1];
+        at = digits > at ? digits : at + 1;
     }
     return "";
 }
 
+// The texts in double quotes, their escapes kept as strace wrote them.
 std::vector<std::string> QuotedStrings(const std::string& args) {
-    static const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
     std::vector<std::string> out;
-    for (auto it = std::sregex_iterator(args.begin(), args.end(), quoted);
-         it != std::sregex_iterator(); ++it)
-        out.push_back((*it)[1]);
+    for (std::size_t at = args.find('"'); at != std::string::npos; at = args.find('"', at)) {
+        std::string text;
+        std::size_t k = at + 1;
+        for (; k < args.size() && args[k] != '"'; ++k) {
+            if (args[k] == '\\' && k + 1 < args.size())
+                text += args[k++];
+            text += args[k];
+        }
+        out.push_back(text);
+        at = k + 1;
+    }
     return out;
 }
 
@@ -153,6 +201,8 @@ ProcessOutcome Traced(const std::vector<std::string>& argv, const std::string& l
         "-e",
         "trace=write,pwrite64,writev,pwritev,pwritev2,sendfile,copy_file_range,fsync,fdatasync,"
         "rename,renameat,renameat2"};
+    // A sanitizer build's leak check stops a program that is being traced.
+    traced.insert(traced.end(), {"env", "ASAN_OPTIONS=detect_leaks=0"});
     traced.insert(traced.end(), argv.begin(), argv.end());
     return RunProgram(traced);
 }

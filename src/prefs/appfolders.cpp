@@ -1,4 +1,4 @@
-#include "app/appfolders.h"
+#include "prefs/appfolders.h"
 
 #include "platform/desktop.h"
 #include "platform/files.h"
