@@ -182,6 +182,26 @@ int SysMakeFolder(const std::string& os, mode_t mode) {
     return Refused(FileCall{Call::MakeFolder, os}) ? -1 : ::mkdir(os.c_str(), mode);
 }
 
+// Reads up to n bytes at offset, fewer only at the end of the file; what and
+// path name a failure.
+std::size_t ReadSome(int fd, uint64_t offset, void* data, std::size_t n, const std::string& os,
+                     const char* what, const std::string& path) {
+    char* p = static_cast<char*>(data);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = SysPread(fd, p + done, n - done, offset + done, os);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(what, path, errno);
+        }
+        if (r == 0)
+            break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
 void WriteAll(int fd, const char* p, std::size_t n, uint64_t offset, const std::string& path,
               const std::string& os, bool scratch) {
     while (n > 0) {
@@ -605,20 +625,7 @@ uint64_t OpenFile::Size() const {
 }
 
 std::size_t OpenFile::ReadSomeAt(uint64_t offset, void* data, std::size_t n) const {
-    char* p = static_cast<char*>(data);
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t r = SysPread(fd_, p + done, n - done, offset + done, os_);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail("Cannot read file", path_, errno);
-        }
-        if (r == 0)
-            break;
-        done += static_cast<std::size_t>(r);
-    }
-    return done;
+    return ReadSome(fd_, offset, data, n, os_, "Cannot read file", path_);
 }
 
 void OpenFile::ReadAt(uint64_t offset, void* data, std::size_t n) const {
@@ -920,20 +927,7 @@ void ScratchFile::Append(const void* data, std::size_t n) {
 }
 
 std::size_t ScratchFile::ReadSomeAt(uint64_t offset, void* data, std::size_t n) const {
-    char* p = static_cast<char*>(data);
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t r = SysPread(fd_, p + done, n - done, offset + done, path_);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail("Cannot read a scratch file beside", target_, errno);
-        }
-        if (r == 0)
-            break;
-        done += static_cast<std::size_t>(r);
-    }
-    return done;
+    return ReadSome(fd_, offset, data, n, path_, "Cannot read a scratch file beside", target_);
 }
 
 void ReplaceFile(const std::string& target, const std::string& bytes, bool executable) {

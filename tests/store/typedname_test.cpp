@@ -3,6 +3,7 @@
 // not in order is read from its start.
 #include "store/listingstore.h"
 
+#include "shared/strings.h"
 #include "storefixture.h"
 
 #include <gtest/gtest.h>
@@ -19,21 +20,12 @@ using Names = std::vector<std::string>;
 
 namespace {
 
-std::string Trimmed(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    return s.substr(b, e - b);
-}
-
 // The look-up as the browser's rule has it: the first record from start to
 // end whose first L name bytes, trimmed, equal the typed text.
 int32_t ScanModel(const Names& names, const std::string& typed, int32_t start, int32_t end) {
     for (int32_t a = std::max(start, 0); a <= end && a < static_cast<int32_t>(names.size()); ++a)
-        if (Trimmed((names[static_cast<std::size_t>(a)] + std::string(40, ' '))
-                        .substr(0, typed.size())) == typed)
+        if (shared::Trimmed((names[static_cast<std::size_t>(a)] + std::string(40, ' '))
+                                .substr(0, typed.size())) == typed)
             return a;
     return -1;
 }
@@ -117,7 +109,7 @@ TEST(TypedName, RunsNotInOrderGiveTheScansRecord) {
         spaced.push_back((k % 37 == 5 ? "  B" : "B") + std::to_string(1000 + k));
     Names shuffled = spaced;
     for (std::string& n : shuffled)
-        n = Trimmed(n);
+        n = std::string(shared::Trimmed(n));
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
     Names control = shuffled;
     std::sort(control.begin(), control.end());

@@ -41,6 +41,13 @@ unsigned char AppendStoredRecord(const unsigned char* lengths, const char* texts
     return first;
 }
 
+std::size_t RowBytes(const unsigned char* lengths) {
+    std::size_t n = store::FieldCount;
+    for (int f = 0; f < store::FieldCount; ++f)
+        n += lengths[f];
+    return n;
+}
+
 std::string_view KeyOf(const unsigned char* lengths, const char* texts) {
     // Its leading blanks are gone already; a cut may have left some at its
     // end.
@@ -109,20 +116,18 @@ void RunReader::Next() {
     valid_ = false;
     if (!fill(RowHead))
         return;
-    const char* head = buffer_.data() + pos_;
-    std::size_t texts = 0;
-    for (int f = 0; f < store::FieldCount; ++f)
-        texts += static_cast<unsigned char>(head[4 + f]);
-    if (!fill(RowHead + texts))
+    const std::size_t row =
+        4 + RowBytes(reinterpret_cast<const unsigned char*>(buffer_.data() + pos_ + 4));
+    if (!fill(row))
         throw std::runtime_error("a scratch file of the import ended early");
-    head = buffer_.data() + pos_;
+    const char* head = buffer_.data() + pos_;
     row_.seq = 0;
     for (int k = 0; k < 4; ++k)
         row_.seq |= static_cast<uint32_t>(static_cast<unsigned char>(head[k])) << (8 * k);
     row_.lengths = reinterpret_cast<const unsigned char*>(head + 4);
     row_.texts = head + RowHead;
     row_.key = KeyOf(row_.lengths, row_.texts);
-    rowSize_ = RowHead + texts;
+    rowSize_ = row;
     valid_ = true;
 }
 

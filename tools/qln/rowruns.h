@@ -32,6 +32,9 @@ inline bool Before(const RowView& a, const RowView& b) {
 // out; returns the first byte of its plain name.
 unsigned char AppendStoredRecord(const unsigned char* lengths, const char* texts, std::string& out);
 
+// The bytes of a row of eight field lengths and texts, the lengths included.
+std::size_t RowBytes(const unsigned char* lengths);
+
 // The name of a row of eight field lengths and texts, without trailing blanks.
 std::string_view KeyOf(const unsigned char* lengths, const char* texts);
 
