@@ -115,6 +115,7 @@ ListingDialog::ListingDialog(platform::Desktop& desktop, QWidget* parent, const 
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     for (QLineEdit* w : {rname, rtype, rphone, rfax, rsite, remail}) {
+        ui::TakeNoLineBreaks(w);
         ui::TakeOnlyCodePage(w, desktop_);
         w->installEventFilter(this);
     }

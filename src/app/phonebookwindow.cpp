@@ -219,6 +219,7 @@ void PhoneBookWindow::BuildNamePanel() {
     ResidentName = new ui::UpperCaseEdit(Panel1, 40);
     ResidentName->setObjectName("ResidentName");
     ResidentName->setGeometry(4, 5, 234, 21);
+    ui::TakeNoLineBreaks(ResidentName);
     ui::TakeOnlyCodePage(ResidentName, desktop_);
     // The selection stays visible while another window has the focus.
     QPalette namePalette = ResidentName->palette();

@@ -71,7 +71,9 @@ void InstallButtonKeys();
 void CentreOver(QWidget* dialog, QWidget* owner);
 
 // An edit of a line of a text file (a list name, a location) takes no line
-// break, typed or pasted: each would start a new line in the file.
+// break, typed or pasted: each would start a new line in the file. Nor does
+// a one-line field of a listing, whose edit would show the lines side by
+// side while the card and the name list show the first.
 void TakeNoLineBreaks(QLineEdit* edit);
 
 // An edit takes only text that the code page can hold, as it takes no

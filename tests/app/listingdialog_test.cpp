@@ -327,6 +327,26 @@ TEST_P(ListingDialogTest, LeavingANumberKeepsWhatTheCodePageCannotHold) {
     }
 }
 
+// A one-line field takes no line break, pasted: the edit would show the lines
+// side by side while the listing kept the break, and the card and the name
+// list would show only the first line.
+TEST_P(ListingDialogTest, AOneLineFieldTakesNoPastedLineBreak) {
+    const char* const oneLine[] = {"rname", "rtype", "rphone", "rfax", "rsite", "remail"};
+    int r = RunModal(*d, [&] {
+        for (const char* name : oneLine) {
+            auto* w = Child<QLineEdit>(d.get(), name);
+            w->setFocus();
+            w->clear();
+            testsupport::Paste(w, QStringLiteral("12\r\n34\n5\r"));
+        }
+        Child<QPushButton>(d.get(), "savebtn")->click();
+    });
+    EXPECT_EQ(r, ui::mrOk);
+    for (int f : {store::Name, store::Type, store::Phone, store::Fax, store::Website, store::Email})
+        EXPECT_EQ(d->Text(static_cast<store::Field>(f)), "12345") << FieldControls[f];
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, ListingDialogTest, ::testing::Values(Kind::Add, Kind::Edit),
                          [](const auto& info) { return info.param == Kind::Add ? "Add" : "Edit"; });
 

@@ -437,6 +437,16 @@ TEST_F(PhonebookTest, TypingFindsTheFirstNameThatBeginsWithTheText) {
     }
 }
 
+// A name pasted with the line break it was copied with finds its listing,
+// and Add takes it without the break.
+TEST_F(PhonebookTest, ANamePastedWithALineBreakFindsItsListing) {
+    PhoneBookWindow* f = StartWith(Names(People));
+    auto* edit = Child<QLineEdit>(f, "ResidentName");
+    testsupport::Paste(edit, QStringLiteral("smythe\r\n"));
+    EXPECT_EQ(edit->text(), QStringLiteral("SMYTHE"));
+    EXPECT_EQ(f->Session().State.CurrentIndex, 7);
+}
+
 // A lookup that matches nothing still takes the selection as its last match:
 // the selection was put on SMITH without a lookup, and a letter no name
 // begins with then makes it the last match.
