@@ -229,7 +229,7 @@ private:
     // end of the list, and its name into the name edit.
     void Reposition(const std::string& record);
     // After a search dialog: the result chosen, if any, made current.
-    void ShowSearchResult(std::optional<int32_t> chosen);
+    void ShowSearchResult(std::optional<int32_t> chosen, const std::string& found);
 
     platform::Desktop& desktop_;
     session::ListSession session_;

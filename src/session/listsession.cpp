@@ -202,11 +202,26 @@ Lookup ListSession::LookupTyped(const std::string& typed) {
     return result;
 }
 
-void ListSession::ShowChosen(std::optional<int32_t> chosen) {
-    if (chosen) {
-        State.CurrentIndex = *chosen;
-        State.TopIndex = *chosen;
+void ListSession::ShowChosen(std::optional<int32_t> chosen, const std::string& found) {
+    if (!chosen)
+        return;
+    int32_t at = *chosen;
+    if (!found.empty()) {
+        // The window may have followed the file already, while the results
+        // were shown.
+        if (ListFileChanged())
+            Follow();
+        store::SeenRecord seen;
+        seen.path = ListFile();
+        seen.record = at;
+        seen.stored = found;
+        const int64_t now = Store.FindSeen(seen);
+        if (now < 0)
+            throw shared::Error(shared::ErrorKind::Changed, shared::msg::ListingChangedElsewhere);
+        at = static_cast<int32_t>(now);
     }
+    State.CurrentIndex = at;
+    State.TopIndex = at;
 }
 
 // ---- the listing commands ----

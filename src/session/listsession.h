@@ -102,8 +102,12 @@ public:
     // The typed-name lookup of the name edit's text.
     Lookup LookupTyped(const std::string& typed);
     // A listing chosen in a search goes to the first row (or lower, near the
-    // end of the list).
-    void ShowChosen(std::optional<int32_t> chosen);
+    // end of the list). found, where given, is the stored record the search
+    // found there: when another program changed the list since, the listing
+    // is the one that holds it now, wherever it stands, and a listing that
+    // was changed or removed meanwhile is refused with an error of kind
+    // Changed (the selection stays).
+    void ShowChosen(std::optional<int32_t> chosen, const std::string& found = std::string());
 
     // ---- another program's changes ----
 

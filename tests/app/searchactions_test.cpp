@@ -6,8 +6,10 @@
 #include "catalogue/cataloguefile.h"
 #include "gui_support/modal.h"
 #include "gui_support/widgets.h"
+#include "shared/constants.h"
 #include "shared/strings.h"
 #include "support/listimage.h"
+#include "support/otherprogram.h"
 #include "support/recordingdesktop.h"
 #include "support/tempdir.h"
 #include "ui/toolkit.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,56 @@ TEST_F(SearchActions, AChosenResultBecomesTheCurrentListing) {
         EXPECT_EQ(Child<QLineEdit>(&f, "ResidentName")->text(), QStringLiteral("N"));
         EXPECT_EQ(f.focusWidget(), Child<QLineEdit>(&f, "ResidentName"));
         EXPECT_TRUE(desktop.messages.empty());
+    }
+}
+
+// Another program changed the list while the results were shown: the result
+// chosen is the listing that was found, wherever it now stands, or, where it
+// was changed or removed meanwhile, the refusal says so and the main window
+// shows what it showed.
+TEST_F(SearchActions, AChosenResultIsTheListingFoundWhereverItNowStands) {
+    struct Case {
+        const char* what;
+        std::function<void(testsupport::OtherProgram&)> change;
+        int32_t current; // in the main window after
+        const char* card;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"two inserted before",
+         [](testsupport::OtherProgram& o) {
+             o.Insert("A1");
+             o.Insert("A2");
+         },
+         15, "N10013", false},
+        {"removed", [](testsupport::OtherProgram& o) { o.store.DeleteListing(13); }, 0, "N10000",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop.messages.clear();
+        PhoneBookWindow& f = Open(50);
+        testsupport::AnswerNextModal([&](QDialog* d) {
+            auto* field = Child<QLineEdit>(d, "rname");
+            field->setFocus();
+            QTest::keyClicks(field, QStringLiteral("N1001"));
+            Child<QPushButton>(d, "searchbtn")->click();
+            testsupport::OtherProgram other(dir.File("test.qln"));
+            c.change(other);
+            auto* results = Child<QListWidget>(d, "resultlist");
+            const QPoint at = results->visualItemRect(results->item(3)).center();
+            QTest::mouseClick(results->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(results->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        });
+        Child<QAction>(&f, "AdvancedSearch1")->trigger();
+        EXPECT_EQ(f.Session().State.CurrentIndex, c.current);
+        EXPECT_EQ(Child<QLabel>(&f, "detailsrname")->text().toStdString(), c.card);
+        EXPECT_EQ(f.focusWidget(), Child<QLineEdit>(&f, "ResidentName"));
+        if (c.refused)
+            EXPECT_EQ(desktop.messages,
+                      std::vector<std::string>{shared::msg::ListingChangedElsewhere});
+        else
+            EXPECT_TRUE(desktop.messages.empty());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "search/forms/searchform.h"
 
+#include "store/listformat.h"
+
 #include "platform/desktop.h"
 #include "ui/busyscope.h"
 #include "ui/formparts.h"
@@ -91,6 +93,7 @@ std::optional<int32_t> SearchForm::Ask(const std::string& listFile, int32_t list
     listFile_ = listFile;
     listingCount_ = listingCount;
     chosen_.reset();
+    chosenRecord_.clear();
     ui::CentreOver(this, parentWidget());
     exec();
     return chosen_;
@@ -102,6 +105,7 @@ bool SearchForm::Searching() const {
 
 void SearchForm::EmptyResults() {
     indexlist.clear();
+    foundRecords_.clear();
     resultlist->clear();
 }
 
@@ -133,6 +137,7 @@ void SearchForm::RunSearch(const search::SearchQuery& query, int64_t step,
     // The matches since the last update, put into both lists together.
     QStringList names;
     std::vector<int32_t> records;
+    std::vector<std::string> stored;
     auto flush = [&] {
         if (records.empty())
             return;
@@ -144,16 +149,21 @@ void SearchForm::RunSearch(const search::SearchQuery& query, int64_t step,
             resultlist->addItem(row);
         }
         indexlist.insert(indexlist.end(), records.begin(), records.end());
+        for (std::string& r : stored)
+            foundRecords_.push_back(std::move(r));
         names.clear();
         records.clear();
+        stored.clear();
     };
     search::SearchOptions options;
     options.step = step;
     options.limit = search::MatchLimit;
+    options.keepRecords = true;
     search::SearchHooks hooks;
     hooks.found = [&](const search::Match& m) {
         names.push_back(ui::FromBytes(std::string(m.name)));
         records.push_back(static_cast<int32_t>(m.record));
+        stored.emplace_back(m.stored, static_cast<std::size_t>(store::RecordSize));
     };
     hooks.progress = [&](int64_t k) {
         flush();
@@ -180,6 +190,7 @@ void SearchForm::resultlistDblClick() {
     if (i < 0 || !resultlist->item(i)->isSelected() || i >= static_cast<int>(indexlist.size()))
         return;
     chosen_ = indexlist[static_cast<std::size_t>(i)];
+    chosenRecord_ = foundRecords_[static_cast<std::size_t>(i)];
     // While a search runs the choice is only recorded.
     closebtnClick();
 }

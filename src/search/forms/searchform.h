@@ -29,6 +29,10 @@ public:
     // Shows the dialog modally over its owner to search this list file of
     // that many listings. The record of the result chosen last, or nothing.
     std::optional<int32_t> Ask(const std::string& listFile, int32_t listingCount);
+    // The stored record of the result chosen last, as the search found it,
+    // so that the listing can be found again where another program's changes
+    // moved it; empty when none was chosen.
+    const std::string& ChosenRecord() const { return chosenRecord_; }
 
     // The auto-convert setting, read each time a number is formatted.
     std::function<bool()> AutoConvert = [] { return true; };
@@ -77,10 +81,13 @@ protected:
     QListWidget* resultlist = nullptr;
     // Row i holds the record number of row i of resultlist.
     std::vector<int32_t> indexlist;
+    // Row i holds the stored record that the search found for row i.
+    std::vector<std::string> foundRecords_;
     QPushButton* cancelsearchbtn = nullptr;
 
 private:
     std::string listFile_;
     int32_t listingCount_ = 0;
     std::optional<int32_t> chosen_;
+    std::string chosenRecord_;
 };
