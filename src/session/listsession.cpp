@@ -308,14 +308,17 @@ bool ListSession::Replace(const std::string& plain, int32_t visibleRows) {
 
 void ListSession::Rewrite(const std::string& plain) {
     const int32_t at = Store.RewriteListing(State.CurrentIndex, plain, &seen_);
-    if (at >= 0)
-        State.CurrentIndex = at;
+    if (at < 0 || at == State.CurrentIndex)
+        return;
+    // Another program moved the listing: the list is taken as it now is.
+    KeepRow(at);
+    ReadCount();
 }
 
 void ListSession::Delete(int32_t visibleRows) {
     const store::ListChange change = Store.DeleteListing(State.CurrentIndex, &seen_);
     seen_ = store::SeenRecord();
-    State.CurrentIndex = change.record;
+    KeepRow(change.record);
     State.ListingCount = Counted(change.count);
     State.VisibleRows = visibleRows;
     ClampCurrent();
@@ -358,6 +361,11 @@ void ListSession::ReadCount() {
     }
     s.ListingCount = 0;
     Store.Index.Clear();
+}
+
+void ListSession::KeepRow(int32_t at) {
+    State.TopIndex = static_cast<int32_t>(int64_t{State.TopIndex} + at - State.CurrentIndex);
+    State.CurrentIndex = at;
 }
 
 void ListSession::ClampCurrent() {

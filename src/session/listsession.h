@@ -153,6 +153,10 @@ public:
 
 private:
     void ClampCurrent();
+    // The current listing now stands at record at (a command found it where
+    // another program's changes moved it): the window moves with it, so that
+    // it keeps its row.
+    void KeepRow(int32_t at);
     WindowRows FillOnce(bool always);
     // Follows the file: count, index, the card's listing kept current.
     void Follow();

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -389,6 +390,41 @@ TEST_F(ManageFromMainWindow, UnreadableCatalogueAtCloseGivesTheMainWindowBack) {
     EXPECT_FALSE(manage->isVisible());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("ListDefs.dat"), std::string::npos) << messages[0];
+}
+
+// A failure told after one of the list dialogs closed, while the main window
+// is hidden, is told over Manage Lists: a message box of its own would be the
+// program's last window, and closing it would end the program.
+TEST_F(ManageFromMainWindow, AFailureAfterAListDialogIsToldOverManageLists) {
+    ThreeLists();
+    platform::RealDesktop real;
+    windows = CreateProgramWindows(real, dir.Path());
+    main = windows.get();
+    manage = main->findChild<ManageListsDialog*>();
+    WaitForTimer1();
+    OpenManageLists();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(manage));
+    auto* tree = Child<QTreeWidget>(manage, "treelist");
+    tree->setCurrentItem(tree->topLevelItem(1));
+    // The catalogue cannot be replaced any more.
+    std::remove(CatalogueFile().c_str());
+    QDir().mkdir(ui::FromBytes(CatalogueFile()));
+
+    QWidget* owner = nullptr;
+    bool told = false;
+    AnswerNextModal([&](QDialog* edit) {
+        AnswerNextModal([&](QDialog* box) {
+            told = true;
+            owner = box->parentWidget();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        Child<QLineEdit>(edit, "listname")->setText(QStringLiteral("Renamed"));
+        Click(Child<QPushButton>(edit, "installbtn"));
+    });
+    Click(Child<QPushButton>(manage, "editbtn"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told; }, 5000));
+    EXPECT_EQ(owner, manage);
+    EXPECT_TRUE(manage->isVisible());
 }
 
 } // namespace

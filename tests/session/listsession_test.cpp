@@ -189,4 +189,43 @@ TEST(ListSession, AListingChangedByAnotherProgramSinceItWasReadIsNotChanged) {
     EXPECT_EQ(f.FileNames(), (Names{"AARON", "ADAMS", "BAKER", "CLARK", "YOUNG", "ZED"}));
 }
 
+// Another program inserted before the card's listing while the edit dialog or
+// the confirmation was open: the command acts on the listing where it now
+// stands, and the window moves with it, so the listing keeps its row.
+TEST(ListSession, AListingMovedByAnotherProgramKeepsItsRowThroughACommand) {
+    struct Case {
+        const char* what;
+        bool rewrite; // else a deletion
+        Names after;
+        int32_t current, top;
+    };
+    const Case cases[] = {
+        {"rewrite", true, {"AARON", "ABEL", "BAKER", "CLARK", "DAVIS", "EVANS", "FOX"}, 4, 3},
+        {"delete", false, {"AARON", "ABEL", "BAKER", "CLARK", "EVANS", "FOX"}, 4, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenSession f({"BAKER", "CLARK", "DAVIS", "EVANS", "FOX"});
+        ListSession& s = f.session;
+        s.State.TopIndex = 1;
+        s.State.CurrentIndex = 2;
+        ASSERT_EQ(s.Fill(true).marked, 1);
+        ASSERT_EQ(s.Card(2).values[store::Name], "DAVIS");
+        if (c.rewrite)
+            ASSERT_EQ(s.ReadForEdit().values[store::Name], "DAVIS");
+        else
+            ASSERT_EQ(s.ReadForDelete(), "DAVIS");
+        f.OtherInserts("AARON");
+        f.OtherInserts("ABEL");
+        if (c.rewrite)
+            s.Rewrite(Plain("DAVIS", "555-0100"));
+        else
+            s.Delete(3);
+        EXPECT_EQ(f.FileNames(), c.after);
+        EXPECT_EQ(s.State.CurrentIndex, c.current);
+        EXPECT_EQ(s.State.TopIndex, c.top);
+        EXPECT_EQ(s.Fill(true).marked, 1);
+    }
+}
+
 } // namespace

@@ -20,9 +20,26 @@ QString Text(const std::string& bytes) {
     return QString::fromStdString(shared::CodePageToUtf8(bytes));
 }
 
+// The window a message box or the open-file dialog belongs to: the active
+// one, or, in the moment after a dialog closed and before the window manager
+// activated the one beneath, the modal dialog or window still shown. A box
+// that belongs to none is a window of its own, and where it is the only one
+// shown (the main window is hidden while Manage Lists is open), closing it
+// would end the program.
+QWidget* Owner() {
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->isWindow() && !top->isMinimized())
+            return top;
+    return nullptr;
+}
+
 void Box(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(shared::ApplicationTitle), text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, Owner());
     // As wide as its title needs, however short the text: the window manager
     // would cut the title otherwise.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
@@ -46,7 +63,7 @@ void RealDesktop::ShowUtf8Message(const std::string& text) {
 }
 
 std::string RealDesktop::ChooseListFile(const std::string& startFolder) {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(Owner());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDirectory(Text(startFolder));
