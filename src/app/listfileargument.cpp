@@ -17,11 +17,13 @@ ListFileArgument ReadListFileArgument(int argc, char** argv) {
         return argument;
     // Relative to the folder the program was started in, which a running
     // copy that is handed the file does not share.
-    const QString given = QString::fromLocal8Bit(argv[1]);
-    const std::optional<std::string> path = ui::ToBytesChecked(QFileInfo(given).absoluteFilePath());
+    const QString given = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const std::optional<std::string> path = ui::ToBytesChecked(given);
     if (!path) {
+        // The path is named with the numbers of the characters it cannot
+        // hold.
         argument.refusal =
-            shared::CannotHold("The path of the list file \"" + ui::ToBytes(given) + "\"");
+            shared::CannotHold("The path of the list file \"" + ui::ForMessage(given) + "\"");
         return argument;
     }
     const platform::FileType type = platform::WhatIsAt(*path);

@@ -181,6 +181,12 @@ TEST(ListFileArgument, OneFileIsTakenWithItsWholePath) {
         {{"Quillon.exe", dir.File("home.qln")}, false, dir.File("home.qln"), ""},
         {{"Quillon.exe", "gone.qln"}, false, "", "Cannot open \"" + dir.File("gone.qln") + "\""},
         {{"Quillon.exe", "."}, false, "", "Cannot open \""},
+        // A path the code page cannot hold is named in the refusal by the
+        // characters' numbers.
+        {{"Quillon.exe", "\xD0\x94.qln"},
+         false,
+         "",
+         "The path of the list file \"" + dir.File("U+0414.qln") + "\" holds a character"},
         {{"Quillon.exe", "home.qln", "home.qln"}, true, "", ""},
     };
     for (const Case& c : cases) {
