@@ -94,7 +94,7 @@ void PhoneBookWindow::ImportDroppedFiles(const QStringList& files) {
             const std::optional<std::string> path = ui::ToBytesChecked(file);
             if (!path) {
                 desktop_.ShowMessage(
-                    shared::CannotHold("The name of the file \"" + ui::ToBytes(file) + "\""));
+                    shared::CannotHold("The name of the file \"" + ui::ForMessage(file) + "\""));
                 return;
             }
             try {
