@@ -1,8 +1,7 @@
 #include "search/forms/searchform.h"
 
-#include "store/listformat.h"
-
 #include "platform/desktop.h"
+#include "store/listformat.h"
 #include "ui/busyscope.h"
 #include "ui/formparts.h"
 #include "ui/toolkit.h"
