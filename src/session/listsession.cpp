@@ -325,9 +325,11 @@ void ListSession::Rewrite(const std::string& plain) {
     const int32_t at = Store.RewriteListing(State.CurrentIndex, plain, &seen_);
     if (at < 0 || at == State.CurrentIndex)
         return;
-    // Another program moved the listing: the list is taken as it now is.
+    // Another program moved the listing: the list is taken as it now is, and
+    // the next lookup scans its letter's run from the start.
     KeepRow(at);
     ReadCount();
+    State.LastMatch = 0;
 }
 
 void ListSession::Delete(int32_t visibleRows) {

@@ -228,4 +228,20 @@ TEST(ListSession, AListingMovedByAnotherProgramKeepsItsRowThroughACommand) {
     }
 }
 
+// The listings before the previous match went while an edit was open: typing
+// on after the edit scans the letter's run from its start.
+TEST(ListSession, TypingAfterAnEditOfAMovedListingFindsWhatNowStandsBeforeTheLastMatch) {
+    OpenSession f({"AARON", "ABEL", "BAKER", "CLARK", "DAVIS", "EVANS"});
+    ListSession& s = f.session;
+    ASSERT_EQ(s.LookupTyped("E"), Lookup::Found);
+    ASSERT_EQ(s.State.CurrentIndex, 5);
+    ASSERT_EQ(s.Card(4).values[store::Name], "DAVIS");
+    ASSERT_EQ(s.ReadForEdit().values[store::Name], "DAVIS");
+    testsupport::WriteBytes(f.path, testsupport::ListImage({"BAKER", "CLARK", "DAVIS", "EVANS"}));
+    s.Rewrite(Plain("DAVIS", "555-0100"));
+    EXPECT_EQ(s.State.CurrentIndex, 2);
+    EXPECT_EQ(s.LookupTyped("EV"), Lookup::Found);
+    EXPECT_EQ(s.State.CurrentIndex, 3);
+}
+
 } // namespace
