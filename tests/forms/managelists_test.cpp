@@ -192,6 +192,44 @@ INSTANTIATE_TEST_SUITE_P(, Installing,
                                            InstallCase{"FileAlreadyInAppDir", false, false, true}),
                          [](const auto& info) { return std::string(info.param.title); });
 
+// A copy that would replace the file of a list the catalogue holds asks
+// first: No keeps that list's listings and the dialog open; Yes replaces
+// the file, as installing a newer copy of the same list wants.
+TEST_F(ManageLists, ACopyOverAnotherListsFileAsksFirst) {
+    testsupport::TempDir elsewhere;
+    WriteCatalogue({{"Home", WriteList("home.qln", 3)}});
+    const std::string source = elsewhere.File("home.qln");
+    WriteBytes(source, ListBytes(1));
+    Open();
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        QString question;
+        bool stayedOpen = false;
+        AnswerNextModal([&](QDialog* d) {
+            InstallListDialog* f = install;
+            ASSERT_EQ(d, f);
+            Child<QLineEdit>(f, "listname")->setText(QStringLiteral("New Home"));
+            Child<QLineEdit>(f, "listlocation")->setText(ui::FromBytes(source));
+            Child<QCheckBox>(f, "linkonly")->setChecked(false);
+            AnswerNextModal([&](QDialog* confirm) {
+                question = Child<QLabel>(confirm, "yesnomessage")->text();
+                Click(Child<QPushButton>(confirm, yes ? "yesbtn" : "nobtn"));
+            });
+            Click(Child<QPushButton>(f, "installbtn"));
+            stayedOpen = f->isVisible();
+            if (stayedOpen)
+                Click(Child<QPushButton>(f, "cancelbtn"));
+        });
+        Click(Child<QPushButton>(manage, "installbtn"));
+        EXPECT_EQ(question, QStringLiteral("Replace the file of the list \"Home\"?"));
+        EXPECT_EQ(stayedOpen, !yes);
+        EXPECT_EQ(ReadBytes(app.File("home.qln")), ListBytes(yes ? 1 : 3));
+        EXPECT_EQ(Names(), yes ? (std::vector<std::string>{"Home", "New Home"})
+                               : (std::vector<std::string>{"Home"}));
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(ManageLists, InstallingTheSameFileTwiceGivesTwoEntries) {
     WriteCatalogue({});
     const std::string file = WriteList("x.qln", 0);

@@ -1,9 +1,11 @@
 #include "catalogue/forms/installlistdialog.h"
 
+#include "catalogue/cataloguefile.h"
 #include "catalogue/forms/dialoglook.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "shared/constants.h"
+#include "ui/confirmdialog.h"
 #include "ui/toolkit.h"
 
 #include <QCheckBox>
@@ -25,6 +27,7 @@ InstallListDialog::InstallListDialog(platform::Desktop& desktop, QWidget* parent
         "linkonly");
     linkonly->setGeometry(6, 58, 341, 21);
     firstFocus_ = Browsebtn;
+    replace_ = new ConfirmDialog(this);
 }
 
 namespace {
@@ -43,6 +46,17 @@ private:
     QWidget* window_;
     QString caption_;
 };
+
+// The lists of the catalogue in appDir, none where it cannot be read.
+catalogue::ListCatalogue ListsInCatalogue(const std::string& appDir) {
+    try {
+        const std::string path = catalogue::CataloguePath(appDir);
+        if (platform::FileExists(path))
+            return catalogue::ReadCatalogue(path);
+    } catch (const std::exception&) {
+    }
+    return {};
+}
 
 } // namespace
 
@@ -63,6 +77,15 @@ bool InstallListDialog::Accept() {
     }
     // A file that already lies in the application folder is used as it is.
     if (!platform::SameFile(source, target)) {
+        // The file of a list the catalogue holds is replaced only when the
+        // user says so: the copy would take that list's listings away.
+        for (const catalogue::CatalogueEntry& list : ListsInCatalogue(appDir_)) {
+            if (!platform::SameFile(list.location, target))
+                continue;
+            if (!replace_->Ask("Replace the file of the list \"" + list.name + "\"?"))
+                return false;
+            break;
+        }
         std::string failure;
         {
             CaptionGuard caption(this);

@@ -4,6 +4,7 @@
 
 #include "catalogue/forms/listentrydialog.h"
 
+class ConfirmDialog;
 class QCheckBox;
 
 class InstallListDialog : public catalogue::forms::ListEntryDialog {
@@ -13,9 +14,11 @@ public:
 
 protected:
     // Copies the chosen file into the application folder unless linkonly is
-    // checked; false (after its message) when the copy failed.
+    // checked; false (after its message) when the copy failed, or when it
+    // would replace the file of another list and the user said No.
     bool Accept() override;
 
 private:
     QCheckBox* linkonly;
+    ConfirmDialog* replace_;
 };
