@@ -168,7 +168,7 @@ void Companion::EnableSync(const std::string& dataDir) {
         if (tray_->isVisible())
             tray_->showMessage(heading, text, QSystemTrayIcon::Warning);
         else
-            desktop_.ShowMessage((heading + ": " + text).toStdString());
+            desktop_.ShowUtf8Message((heading + ": " + text).toStdString());
     };
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -449,6 +450,30 @@ std::string CodePageToUtf8(std::string_view bytes) {
 
 std::optional<std::string> Utf8ToCodePage(std::string_view utf8) {
     return Current().FromUtf8(utf8);
+}
+
+std::string MessageText(std::string_view utf8) {
+    if (std::optional<std::string> whole = Utf8ToCodePage(utf8))
+        return *whole;
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t at = i;
+        char32_t cp = 0xFFFD;
+        if (!NextCodePoint(utf8, i, cp)) {
+            ++i;
+            cp = 0xFFFD;
+        }
+        const std::optional<std::string> held =
+            cp == 0xFFFD ? std::nullopt : Utf8ToCodePage(utf8.substr(at, i - at));
+        if (held) {
+            out += *held;
+        } else {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+            out += code;
+        }
+    }
+    return out;
 }
 
 bool IsUtf8(std::string_view text) {

@@ -60,6 +60,11 @@ std::string CodePageToUtf8(std::string_view bytes);
 // valid UTF-8 or holds a character that the code page cannot hold.
 std::optional<std::string> Utf8ToCodePage(std::string_view utf8);
 
+// A UTF-8 text for a message in the code page: each character that the code
+// page cannot hold written as its code ("U+0416"), a byte that is not UTF-8
+// as "U+FFFD".
+std::string MessageText(std::string_view utf8);
+
 // True when text is valid UTF-8 (no form cut short or overlong, no surrogate,
 // nothing beyond U+10FFFF).
 bool IsUtf8(std::string_view text);

@@ -167,17 +167,7 @@ std::optional<char32_t> FirstNotHeld(const QString& text) {
 }
 
 std::string ForMessage(const QString& text) {
-    std::string out;
-    for (char32_t c : text.toUcs4()) {
-        if (std::optional<std::string> b = ToBytesChecked(QString::fromUcs4(&c, 1))) {
-            out += *b;
-        } else {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-            out += code;
-        }
-    }
-    return out;
+    return shared::MessageText(text.toStdString());
 }
 
 std::string PastedTextRefused(char32_t c) {

@@ -297,6 +297,30 @@ TEST(CodePage, RefusesWhatTheCodePageCannotHold) {
     }
 }
 
+// A message from UTF-8 (a server's, the secret service's) in the code page:
+// what it holds as itself, the rest by its code.
+TEST(CodePage, AMessageTextNamesWhatTheCodePageCannotHold) {
+    struct Case {
+        int page;
+        std::string utf8;
+        std::string bytes;
+    } cases[] = {
+        {1252, "plain", "plain"},
+        {1252,
+         "\xE2\x80\x9C"
+         "dbus-launch\xE2\x80\x9D",
+         "\x93"
+         "dbus-launch\x94"},
+        {1252, "\xD0\x96UK", "U+0416UK"},
+        {1251, "\xD0\x96UK", "\xC6UK"},
+        {1252, "a\xC3", "aU+FFFD"},
+    };
+    for (const Case& c : cases) {
+        ScopedCodePage page(c.page);
+        EXPECT_EQ(shared::MessageText(c.utf8), c.bytes) << c.utf8;
+    }
+}
+
 TEST(CodePage, OnlyDoubleByteCodePagesHaveLeadBytes) {
     struct Case {
         int page;

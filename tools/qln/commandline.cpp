@@ -141,7 +141,9 @@ int Main(int argc, char** argv, const std::vector<PartCommand>& held) {
         return status;
     } catch (const qln::Refusal& e) {
         std::fprintf(stderr, "qln: %s\n", qln::Printable(e.what()).c_str());
-    } catch (const platform::FileError& e) {
+    } catch (const shared::Error& e) {
+        // The program's errors carry texts in the code page; qln's own
+        // refusals (above) are UTF-8.
         std::fprintf(stderr, "qln: %s\n", qln::Printable(shared::CodePageToUtf8(e.what())).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qln: %s\n", qln::Printable(e.what()).c_str());

@@ -2,6 +2,7 @@
 
 #include "carddav/multistatus.h"
 
+#include "shared/codepage.h"
 #include "shared/error.h"
 
 #include <set>
@@ -26,7 +27,7 @@ QByteArray XmlEscaped(const QString& text) {
 }
 
 [[noreturn]] void Fail(shared::ErrorKind kind, const QString& text) {
-    throw shared::Error(kind, text.toStdString());
+    throw shared::Error(kind, shared::MessageText(text.toStdString()));
 }
 
 // A collection's address ends with "/".

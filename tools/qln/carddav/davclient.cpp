@@ -1,5 +1,6 @@
 #include "davclient.h"
 
+#include "shared/codepage.h"
 #include "shared/error.h"
 
 #include <QAuthenticator>
@@ -30,7 +31,7 @@ bool SameOrigin(const QUrl& a, const QUrl& b) {
 }
 
 [[noreturn]] void Fail(shared::ErrorKind kind, const QString& text) {
-    throw shared::Error(kind, text.toStdString());
+    throw shared::Error(kind, shared::MessageText(text.toStdString()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "passwords.h"
 
+#include "shared/codepage.h"
 #include "shared/error.h"
 
 #include <QEventLoop>
@@ -23,7 +24,7 @@ void RunJob(QKeychain::Job& job) {
 }
 
 [[noreturn]] void Fail(const QString& text) {
-    throw shared::Error(shared::ErrorKind::Io, text.toStdString());
+    throw shared::Error(shared::ErrorKind::Io, shared::MessageText(text.toStdString()));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "synccodec.h"
 
 #include "platform/terminal.h"
+#include "shared/codepage.h"
 #include "shared/error.h"
 #include "sync/listsync.h"
 #include "sync/syncstate.h"
@@ -55,7 +56,7 @@ std::function<QString()> PasswordSource(const Invocation& inv, const QString& us
         try {
             KeepPassword(user, server, password);
         } catch (const shared::Error& e) {
-            std::fprintf(stderr, "qln: %s\n", Printable(e.what()).c_str());
+            std::fprintf(stderr, "qln: %s\n", Printable(shared::CodePageToUtf8(e.what())).c_str());
         }
         return password;
     };
