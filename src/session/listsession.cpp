@@ -224,8 +224,6 @@ void ListSession::ShowChosen(std::optional<int32_t> chosen, const std::string& f
     State.TopIndex = at;
 }
 
-// ---- the listing commands ----
-
 // ---- another program's changes ----
 
 bool ListSession::ListFileChanged() const {
@@ -255,10 +253,8 @@ void ListSession::Follow() {
             lookAgain_ = true;
             throw;
         }
-        if (at >= 0) {
-            s.TopIndex = static_cast<int32_t>(at - (int64_t{s.CurrentIndex} - s.TopIndex));
-            s.CurrentIndex = static_cast<int32_t>(at);
-        }
+        if (at >= 0)
+            KeepRow(static_cast<int32_t>(at));
     }
     ClampCurrent();
     if (s.CurrentIndex < 0 && s.ListingCount > 0)
