@@ -18,20 +18,13 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using testsupport::LinesOf;
 using testsupport::ProcessOutcome;
 using testsupport::RunProgram;
 
 namespace {
 
 const std::string AppId = QUILLON_APP_ID;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 // Every file and link under root, relative to it, leaving out skip.
 std::set<std::string> TreeUnder(std::string root, const std::string& skip = "") {
@@ -116,7 +109,7 @@ TEST_F(DebianPackage, HoldsTheInstallTreeUnderUsr) {
     ASSERT_EQ(listed.status, 0) << listed.err;
     std::set<std::string> files;
     std::vector<std::pair<std::string, std::string>> links;
-    for (const std::string& line : Lines(listed.out)) {
+    for (const std::string& line : LinesOf(listed.out)) {
         // "lrwxrwxrwx root/root 0 2026-01-01 00:00 ./usr/bin/qln -> ../lib/quillon/qln"
         std::istringstream words(line);
         std::string mode, owner, size, date, time, path, arrow, target;
@@ -160,7 +153,7 @@ TEST_F(DebianPackage, LintianFindsNoError) {
     if (testsupport::FindOnPath("lintian").empty())
         GTEST_SKIP() << "not installed: lintian";
     ProcessOutcome o = RunProgram({"lintian", "--no-cfg", deb_});
-    for (const std::string& line : Lines(o.out))
+    for (const std::string& line : LinesOf(o.out))
         EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
     // lintian exits 2 when it could not check the package at all.
     EXPECT_NE(o.status, 2) << o.out << o.err;

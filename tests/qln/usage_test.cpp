@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 
 namespace {
 
+using testsupport::LinesOf;
 using testsupport::ProcessOutcome;
 using testsupport::ReadBytes;
 using testsupport::TempDir;
@@ -25,14 +25,6 @@ ProcessOutcome Qln(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {QLN_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     return testsupport::RunProgram(argv);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 std::string Lower(std::string s) {
@@ -47,7 +39,7 @@ std::string Lower(std::string s) {
 std::vector<std::string> HelpEntries(const std::string& help, const std::string& heading) {
     std::vector<std::string> entries;
     bool in = false;
-    for (const std::string& line : Lines(help)) {
+    for (const std::string& line : LinesOf(help)) {
         if (line == heading) {
             in = true;
         } else if (in && line.empty()) {
@@ -98,7 +90,7 @@ TEST(QlnUsage, HelpAndVersionPrintToStandardOutputAndSucceed) {
         const ProcessOutcome usage = Qln({"help", command});
         EXPECT_EQ(usage.status, 0);
         EXPECT_EQ(usage.err, "");
-        EXPECT_EQ(Lines(usage.out).at(0), "usage: qln " + entry);
+        EXPECT_EQ(LinesOf(usage.out).at(0), "usage: qln " + entry);
         for (const std::vector<std::string>& asked :
              {std::vector<std::string>{command, "--help"}, {command, "-h"}, {"--help", command}}) {
             ProcessOutcome o = Qln(asked);
@@ -110,7 +102,7 @@ TEST(QlnUsage, HelpAndVersionPrintToStandardOutputAndSucceed) {
     EXPECT_EQ(ReadBytes(list), store::BlankFileImage());
     // Every text fits a terminal of 80 columns.
     for (const std::string& text : texts)
-        for (const std::string& line : Lines(text))
+        for (const std::string& line : LinesOf(text))
             EXPECT_LE(line.size(), 80u) << line;
 
     const ProcessOutcome version = Qln({"--version"});
@@ -210,7 +202,7 @@ TEST(QlnManual, PassesTheCheckerAndDescribesEveryCommandAndOption) {
     ASSERT_EQ(page.status, 0) << page.err;
     EXPECT_EQ(page.err, "") << "the checker's warnings";
     EXPECT_EQ(page.out.rfind("QLN(1)", 0), 0u) << page.out;
-    const std::vector<std::string> lines = Lines(page.out);
+    const std::vector<std::string> lines = LinesOf(page.out);
 
     // Each command of the help has an entry of the same synopsis, in the
     // page's lower case; each option of the help, one of its own. An entry's
@@ -292,7 +284,7 @@ protected:
              "QLN_TEST_WORK=" + dir_.File("work"), "QLN_TEST_WORDS=" + dir_.File("words"),
              "QLN_TEST_REPLIES=" + dir_.File("replies")});
         EXPECT_EQ(o.status, 0) << o.out << o.err;
-        std::vector<std::string> replies = Lines(ReadBytes(dir_.File("replies")));
+        std::vector<std::string> replies = LinesOf(ReadBytes(dir_.File("replies")));
         replies.erase(std::remove(replies.begin(), replies.end(), ""), replies.end());
         std::sort(replies.begin(), replies.end());
         return replies;

@@ -55,10 +55,7 @@ std::string ListOf(const std::vector<Fields>& listings, int codePage = 1252) {
 std::vector<Fields> ListingsOf(const std::string& image, int codePage = 1252) {
     testsupport::ScopedCodePage page(codePage);
     std::vector<Fields> listings;
-    const int64_t count = store::RecordCount(static_cast<int64_t>(image.size()));
-    for (int64_t i = 0; i < count; ++i) {
-        const store::ListingFields f = store::FieldsOf(store::DecodeRecord(
-            image.substr(static_cast<std::size_t>(store::RecordOffset(i)), store::RecordSize)));
+    for (const store::ListingFields& f : testsupport::ListingsIn(image)) {
         Fields l;
         for (int k = 0; k < store::FieldCount; ++k)
             l[k] = shared::CodePageToUtf8(f.values[k]);

@@ -8,6 +8,7 @@
 #include "store/listcheck.h"
 #include "storefixture.h"
 #include "support/filefaults.h"
+#include "support/listimage.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,9 @@ struct OtherStore {
 };
 
 std::vector<std::pair<std::string, std::string>> NamesAndPhones(const std::string& path) {
-    const std::string bytes = testsupport::ReadBytes(path);
     std::vector<std::pair<std::string, std::string>> out;
-    for (int64_t i = 0; i < RecordCount(static_cast<int64_t>(bytes.size())); ++i) {
-        ListingFields f = FieldsOf(DecodeRecord(bytes.substr(RecordOffset(i), 382)));
+    for (const ListingFields& f : testsupport::ListingsIn(testsupport::ReadBytes(path)))
         out.emplace_back(f.values[Name], f.values[Phone]);
-    }
     return out;
 }
 

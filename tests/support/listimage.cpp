@@ -52,4 +52,13 @@ std::vector<std::string> NamesOf(const std::string& image) {
     return names;
 }
 
+std::vector<store::ListingFields> ListingsIn(const std::string& image) {
+    std::vector<store::ListingFields> listings;
+    const int64_t count = store::RecordCount(static_cast<int64_t>(image.size()));
+    for (int64_t i = 0; i < count; ++i)
+        listings.push_back(store::FieldsOf(store::DecodeRecord(
+            image.substr(static_cast<std::size_t>(store::RecordOffset(i)), store::RecordSize))));
+    return listings;
+}
+
 } // namespace testsupport

@@ -24,5 +24,7 @@ std::string ListImage(const std::vector<std::string>& names, const std::string& 
 
 // The trimmed names of a list file, straight from its bytes.
 std::vector<std::string> NamesOf(const std::string& image);
+// The listings of a list file, straight from its bytes, in record order.
+std::vector<store::ListingFields> ListingsIn(const std::string& image);
 
 } // namespace testsupport

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 
 extern char** environ;
 
@@ -91,6 +92,14 @@ std::string FindOnPath(const std::string& name) {
         start = end + 1;
     }
     return std::string();
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 } // namespace testsupport

@@ -27,4 +27,7 @@ ProcessOutcome RunProgram(const std::vector<std::string>& argv,
 // The path of a program on PATH; empty when there is none.
 std::string FindOnPath(const std::string& name);
 
+// The lines of a program's output, without their line ends.
+std::vector<std::string> LinesOf(const std::string& text);
+
 } // namespace testsupport

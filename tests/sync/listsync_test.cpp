@@ -52,15 +52,8 @@ std::string ListFile(const std::vector<Fields>& listings) {
 
 std::vector<Fields> ListingsIn(const std::string& image) {
     std::vector<Fields> out;
-    const int64_t count = store::RecordCount(static_cast<int64_t>(image.size()));
-    for (int64_t i = 0; i < count; ++i) {
-        const store::ListingFields f = store::FieldsOf(store::DecodeRecord(
-            image.substr(static_cast<std::size_t>(store::RecordOffset(i)), store::RecordSize)));
-        Fields l;
-        for (int k = 0; k < store::FieldCount; ++k)
-            l[k] = f.values[k];
-        out.push_back(l);
-    }
+    for (const store::ListingFields& f : testsupport::ListingsIn(image))
+        out.push_back(f.values);
     return out;
 }
 
