@@ -9,8 +9,7 @@ namespace shared {
 namespace {
 
 unsigned char UpperByte(char c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - ('a' - 'A')) : b;
+    return static_cast<unsigned char>(UpperAsciiByte(c));
 }
 
 template <typename Map> int CompareMapped(std::string_view a, std::string_view b, Map map) {

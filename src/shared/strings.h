@@ -36,6 +36,19 @@ int CompareBytes(std::string_view a, std::string_view b);
 int CompareBytesIgnoreCase(std::string_view a, std::string_view b);
 // Only a..z become A..Z; every other byte is kept.
 std::string UpperAscii(const std::string& s);
+inline char UpperAsciiByte(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+// True when a and b are the same bytes once a..z are capitals (inline: the
+// vCard reader asks it of every property name).
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperAsciiByte(a[i]) != UpperAsciiByte(b[i]))
+            return false;
+    return true;
+}
 
 // Pads s on the right with spaces to width, or cuts it to its first width
 // bytes. In a double-byte code page the cut never leaves the first half of a

@@ -10,19 +10,7 @@ namespace listsync {
 
 namespace {
 
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i]))
-            return false;
-    return true;
-}
-
+using shared::EqualsIgnoreCase;
 using shared::Trimmed;
 
 // One content line of a card: its physical lines (numbered from 1, as the
@@ -82,8 +70,10 @@ std::vector<ContentLine> ContentLines(const std::string& card) {
             c.name.remove_prefix(dot + 1);
         const std::size_t colon = text.find(':');
         c.value = colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
-        const bool begin = EqualsNoCase(c.name, "BEGIN") && EqualsNoCase(Trimmed(c.value), "VCARD");
-        const bool end = EqualsNoCase(c.name, "END") && EqualsNoCase(Trimmed(c.value), "VCARD");
+        const bool begin =
+            EqualsIgnoreCase(c.name, "BEGIN") && EqualsIgnoreCase(Trimmed(c.value), "VCARD");
+        const bool end =
+            EqualsIgnoreCase(c.name, "END") && EqualsIgnoreCase(Trimmed(c.value), "VCARD");
         if (begin)
             ++depth;
         c.top = depth == 1;
@@ -97,7 +87,7 @@ std::vector<ContentLine> ContentLines(const std::string& card) {
 // The first content line of the card itself of that property; -1 when none.
 int FirstOf(const std::vector<ContentLine>& lines, std::string_view name) {
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].top && EqualsNoCase(lines[i].name, name))
+        if (lines[i].top && EqualsIgnoreCase(lines[i].name, name))
             return static_cast<int>(i);
     return -1;
 }
@@ -171,7 +161,8 @@ std::string MergeListing(const std::string& card, const CardListing& read, const
         case store::Type:
             // A type read from ORG leaves the organisation as it is: the new
             // categories stand before it.
-            if (from >= 0 && EqualsNoCase(lines[static_cast<std::size_t>(from)].name, "CATEGORIES"))
+            if (from >= 0 &&
+                EqualsIgnoreCase(lines[static_cast<std::size_t>(from)].name, "CATEGORIES"))
                 targets = {from};
             break;
         case store::Address:
@@ -195,7 +186,7 @@ std::string MergeListing(const std::string& card, const CardListing& read, const
     out.append(card, 0, lines.empty() ? card.size() : lines[0].begin);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const ContentLine& c = lines[i];
-        const bool end = c.top && EqualsNoCase(c.name, "END");
+        const bool end = c.top && EqualsIgnoreCase(c.name, "END");
         for (int f = 0; f < store::FieldCount; ++f)
             if (changed[f] && (at[f] == static_cast<int>(i) || (end && at[f] < 0)))
                 out += codec.Properties(plain, version, static_cast<store::Field>(f));

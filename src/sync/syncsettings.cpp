@@ -26,13 +26,7 @@ std::vector<ListSyncSettings> ReadSyncSettings(const std::string& path) {
         const std::string_view l(text.data() + at, end - at);
         at = end + 1;
         ++line;
-        std::vector<std::string_view> parts;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i <= l.size(); ++i)
-            if (i == l.size() || l[i] == ' ') {
-                parts.push_back(l.substr(start, i - start));
-                start = i + 1;
-            }
+        const std::vector<std::string_view> parts = SplitValues(l);
         ListSyncSettings s;
         std::string minutes;
         const bool ok = parts.size() == 4 && DecodeValue(parts[0], s.list) &&

@@ -49,8 +49,9 @@ bool Decode(std::string_view text, std::string& out) {
     return true;
 }
 
-// The values of a line, separated by single spaces.
-std::vector<std::string_view> Split(std::string_view line) {
+} // namespace
+
+std::vector<std::string_view> SplitValues(std::string_view line) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= line.size(); ++i)
@@ -60,8 +61,6 @@ std::vector<std::string_view> Split(std::string_view line) {
         }
     return parts;
 }
-
-} // namespace
 
 std::string EncodedValue(const std::string& value) {
     std::string out;
@@ -92,7 +91,7 @@ StateReader::StateReader(const std::string& path) : path_(path) {
     for (const char* key : {"collection", "token", "cards"}) {
         if (!NextLine(line))
             Refuse("ends before its " + std::string(key) + " line");
-        const std::vector<std::string_view> parts = Split(line);
+        const std::vector<std::string_view> parts = SplitValues(line);
         std::string& value = key[0] == 'c' && key[1] == 'o' ? head_.collection
                              : key[0] == 't'                ? head_.token
                                                             : head_.cards;
@@ -139,7 +138,7 @@ bool StateReader::Next(StateEntry& e) {
     std::string line;
     if (!NextLine(line))
         return false;
-    const std::vector<std::string_view> parts = Split(line);
+    const std::vector<std::string_view> parts = SplitValues(line);
     if (parts.size() != 6)
         Refuse("has an entry that is not six values");
     std::string* values[] = {&e.key, &e.name, &e.phone, &e.href, &e.etag, &e.uid};

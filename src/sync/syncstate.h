@@ -94,6 +94,8 @@ private:
 // and back; false for a "%" that is not %XX.
 std::string EncodedValue(const std::string& value);
 bool DecodeValue(std::string_view text, std::string& out);
+// The values of a line as the file holds them, separated by single spaces.
+std::vector<std::string_view> SplitValues(std::string_view line);
 
 // The order of entries, and of the list's names: -1, 0 or 1.
 int CompareNames(const std::string& a, const std::string& b);

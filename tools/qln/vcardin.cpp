@@ -13,21 +13,10 @@ namespace qln {
 
 namespace {
 
-char UpperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
-}
+using shared::EqualsIgnoreCase;
 
 bool StartsNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
+    return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
 }
 
 using shared::Trimmed;
@@ -133,7 +122,7 @@ void NormaliseLineEnds(std::string& s, bool lines) {
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
-    c = UpperAscii(c);
+    c = shared::UpperAsciiByte(c);
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
@@ -206,7 +195,7 @@ bool IsBase64Line(std::string_view s) {
 // The telephone kinds that are no voice number.
 bool IsOtherKind(std::string_view type) {
     for (const char* kind : {"fax", "pager", "modem", "bbs", "textphone", "text", "video"})
-        if (EqualsNoCase(type, kind))
+        if (EqualsIgnoreCase(type, kind))
             return true;
     return false;
 }
@@ -223,7 +212,7 @@ Property PropertyOf(std::string_view name) {
         {"LABEL", Property::Label},    {"CATEGORIES", Property::Categories},
         {"VERSION", Property::Version}};
     for (const auto& [text, property] : names)
-        if (EqualsNoCase(name, text))
+        if (EqualsIgnoreCase(name, text))
             return property;
     return Property::Other;
 }
@@ -385,7 +374,7 @@ private:
 
     std::string_view ParamValue(std::string_view name) const {
         for (const Param& p : params_)
-            if (EqualsNoCase(p.name, name))
+            if (EqualsIgnoreCase(p.name, name))
                 return Unquoted(p.value);
         return {};
     }
@@ -393,7 +382,7 @@ private:
     // The kinds the TYPE parameters (and bare values) give, one by one.
     template <class Visit> void EachType(Visit&& visit) {
         for (const Param& p : params_) {
-            if (!p.name.empty() && !EqualsNoCase(p.name, "TYPE"))
+            if (!p.name.empty() && !EqualsIgnoreCase(p.name, "TYPE"))
                 continue;
             SplitUnescapedInto(Unquoted(p.value), ',', types_);
             for (std::string_view t : types_)
@@ -403,26 +392,27 @@ private:
 
     bool IsQuotedPrintable() const {
         for (const Param& p : params_)
-            if ((p.name.empty() || EqualsNoCase(p.name, "ENCODING")) &&
-                EqualsNoCase(Unquoted(p.value), "QUOTED-PRINTABLE"))
+            if ((p.name.empty() || EqualsIgnoreCase(p.name, "ENCODING")) &&
+                EqualsIgnoreCase(Unquoted(p.value), "QUOTED-PRINTABLE"))
                 return true;
         return false;
     }
 
     bool IsBase64() const {
         for (const Param& p : params_)
-            if ((p.name.empty() && EqualsNoCase(p.value, "BASE64")) ||
-                (EqualsNoCase(p.name, "ENCODING") && (EqualsNoCase(Unquoted(p.value), "BASE64") ||
-                                                      EqualsNoCase(Unquoted(p.value), "B"))))
+            if ((p.name.empty() && EqualsIgnoreCase(p.value, "BASE64")) ||
+                (EqualsIgnoreCase(p.name, "ENCODING") &&
+                 (EqualsIgnoreCase(Unquoted(p.value), "BASE64") ||
+                  EqualsIgnoreCase(Unquoted(p.value), "B"))))
                 return true;
         return false;
     }
 
     bool IsBeginCard() const {
-        return EqualsNoCase(name_, "BEGIN") && EqualsNoCase(Trimmed(value_), "VCARD");
+        return EqualsIgnoreCase(name_, "BEGIN") && EqualsIgnoreCase(Trimmed(value_), "VCARD");
     }
     bool IsEndCard() const {
-        return EqualsNoCase(name_, "END") && EqualsNoCase(Trimmed(value_), "VCARD");
+        return EqualsIgnoreCase(name_, "END") && EqualsIgnoreCase(Trimmed(value_), "VCARD");
     }
 
     // vCard 2.1 ends the lines of a base64 value with a blank line, and some
@@ -591,7 +581,7 @@ private:
     int Preference() {
         int rank = NotPreferred;
         EachType([&](std::string_view t) {
-            if (EqualsNoCase(t, "pref"))
+            if (EqualsIgnoreCase(t, "pref"))
                 rank = 1;
         });
         const std::string_view pref = Trimmed(ParamValue("PREF"));
@@ -611,8 +601,8 @@ private:
     void TakeTel() {
         bool fax = false, voice = false, other = false;
         EachType([&](std::string_view t) {
-            fax = fax || EqualsNoCase(t, "fax");
-            voice = voice || EqualsNoCase(t, "voice") || EqualsNoCase(t, "cell");
+            fax = fax || EqualsIgnoreCase(t, "fax");
+            voice = voice || EqualsIgnoreCase(t, "voice") || EqualsIgnoreCase(t, "cell");
             other = other || IsOtherKind(t);
         });
         // A number of no kind but the others is a voice number, as vCard's
